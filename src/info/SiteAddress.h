@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The maker's web site, fixed when the program is built.
+namespace SiteAddress {
+
+// The full address, with its scheme.
+QString Address();
+// The address as the link labels show it: without its scheme.
+QString DisplayText();
+// Hands the address to the user's web browser; the result is not examined.
+void Open();
+
+} // namespace SiteAddress

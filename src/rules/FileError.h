@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+// What went wrong with a file operation, handed back to the caller instead of
+// ending the program. `path` names the file, `reason` is the system's own words.
+struct FileError
+{
+    enum Kind {
+        None = 0,
+        NotFound,        // the file (or rule) does not exist
+        OpenFailed,      // could not be opened for reading
+        ReadFailed,
+        ReadOnly,        // an existing read-only file is never replaced or removed
+        WriteFailed,     // creating, writing, flushing or renaming failed
+        RemoveFailed,
+        DirectoryFailed, // the rule directory could not be created or read
+        NotAFile         // the path names a directory
+    };
+
+    Kind kind = None;
+    QString path;
+    QString reason;
+
+    bool isError() const { return kind != None; }
+    explicit operator bool() const { return isError(); }
+
+    // A Chinese sentence for the user: what failed, with which file, and why.
+    QString message() const;
+
+    static FileError make(Kind kind, const QString &path, const QString &reason = QString());
+};

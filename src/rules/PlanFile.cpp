@@ -1,0 +1,148 @@
+#include "PlanFile.h"
+
+#include "RuleFiles.h"
+#include "modCommon.h"
+
+#include <vector>
+
+namespace PlanFile {
+
+QString Problem::describe() const
+{
+    QString why;
+    switch (reason) {
+    case ParentMissing:
+        why = QStringLiteral("它的上一级不在前面的行里");
+        break;
+    case PathRepeated:
+        why = QStringLiteral("前面已经有同样的位置");
+        break;
+    case NotARecord:
+        why = QStringLiteral("格式不对");
+        break;
+    case BadLastStep:
+        why = QStringLiteral("位置的最后一位不是1或2");
+        break;
+    }
+    return QStringLiteral("第%1行“%2”：%3").arg(lineNumber).arg(text, why);
+}
+
+QString RootText(const QString &side, const QString &stake)
+{
+    return QStringLiteral("下一局请下") + stake + QStringLiteral("个注码到") + side + QStringLiteral("，");
+}
+
+QString BranchText(const QString &digit, const QString &side, const QString &stake)
+{
+    if (digit == QLatin1String("1"))
+        return QStringLiteral("如果赢，下注") + stake + QStringLiteral("到") + side;
+    if (digit == QLatin1String("2"))
+        return QStringLiteral("如果输，下注") + stake + QStringLiteral("到") + side;
+    return QString();
+}
+
+ReadResult ReadPlanLines(const QStringList &lines, NodeTree &tree, Mode mode)
+{
+    ReadResult result;
+    if (lines.isEmpty())
+        return result;
+
+    // Shared by all lines, as a line that does not split keeps the values
+    // of the line before it.
+    QString side, stake, path, bet;
+
+    const QString &first = lines.first();
+    modCommon::SplitBet(first, side, stake);
+    Node *root = tree.AddTopLevel(QStringLiteral("Root"), RootText(side, stake));
+    if (!root) {
+        // Only possible when the caller left a root in the tree.
+        result.problems.append({1, first, Problem::PathRepeated});
+        return result;
+    }
+    root->SetExpanded(true);
+    root->SetTag(QStringLiteral("0 ") + first);
+    result.hasRoot = true;
+
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        if (line.isEmpty())
+            continue;
+        const int lineNumber = int(i + 1);
+
+        if (mode == Mode::Edit) {
+            // A record is exactly a path and a bet, separated by one blank.
+            if (line.count(QLatin1Char(' ')) != 1) {
+                result.problems.append({lineNumber, line, Problem::NotARecord});
+                continue;
+            }
+            modCommon::SplitRecord(line, path, bet);
+            if (!path.endsWith(QLatin1Char('1')) && !path.endsWith(QLatin1Char('2'))) {
+                result.problems.append({lineNumber, line, Problem::BadLastStep});
+                continue;
+            }
+        } else {
+            modCommon::SplitRecord(line, path, bet);
+        }
+
+        const QString parentKey = path.size() <= 1 ? QStringLiteral("Root")
+                                                   : QLatin1Char('A') + path.left(path.size() - 2);
+        const QString digit = path.right(1);
+        modCommon::SplitBet(bet, side, stake);
+
+        NodeTree::AddResult added = NodeTree::AddResult::Added;
+        Node *node = tree.AddChild(parentKey, QLatin1Char('A') + path, BranchText(digit, side, stake), &added);
+        if (!node) {
+            result.problems.append({lineNumber, line,
+                                    added == NodeTree::AddResult::ParentMissing ? Problem::ParentMissing
+                                                                                : Problem::PathRepeated});
+            if (mode == Mode::Play)
+                return result;
+            continue;
+        }
+        node->SetExpanded(true);
+        node->SetTag(digit + QLatin1Char(' ') + bet);
+    }
+    return result;
+}
+
+ReadResult ReadPlan(const QString &path, NodeTree &tree, Mode mode)
+{
+    QStringList lines;
+    if (FileError e = RuleFiles::ReadLines(path, lines)) {
+        ReadResult result;
+        result.error = e;
+        return result;
+    }
+    return ReadPlanLines(lines, tree, mode);
+}
+
+QStringList PlanLines(const NodeTree &tree)
+{
+    QStringList lines;
+    Node *root = tree.Item1();
+    if (!root)
+        return lines;
+    std::vector<const Node *> pending{root};
+    while (!pending.empty()) {
+        const Node *n = pending.back();
+        pending.pop_back();
+        if (n->Key() == QLatin1String("Root"))
+            lines.append(n->Tag().mid(2));
+        else
+            lines.append(n->Key().mid(1) + n->Tag().mid(1));
+        const int c = n->Children();
+        // The first branch's subtree is written before the second's.
+        if (c == 2)
+            pending.push_back(n->Child()->Next());
+        if (c >= 1)
+            pending.push_back(n->Child());
+    }
+    return lines;
+}
+
+FileError WritePlan(const QString &path, const NodeTree &tree)
+{
+    return RuleFiles::WriteFileAtomically(path, RuleFiles::JoinLines(PlanLines(tree)));
+}
+
+} // namespace PlanFile

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "FileError.h"
+#include "NodeTree.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Reading a rule file into a node tree, and writing a whole plan back.
+//
+// Node keys: "Root" for the root bet, "A" + plan path for every other bet.
+// Node tags: "0 " + line 1 for the root, outcome digit + " " + bet text for
+// the others.
+namespace PlanFile {
+
+enum class Mode {
+    // The main window: a line that does not split keeps the previous line's
+    // path and bet; reading stops at the first line that cannot be placed,
+    // and what was read up to there stays.
+    Play,
+    // The plan editor: every line that cannot be placed (including lines
+    // that are no record, and paths that end in neither 1 nor 2) is skipped
+    // and reported, and the rest is read.
+    Edit
+};
+
+struct Problem
+{
+    enum Reason { ParentMissing, PathRepeated, NotARecord, BadLastStep };
+    int lineNumber = 0; // counted from 1
+    QString text;       // the line as it stands in the file
+    Reason reason = NotARecord;
+
+    QString describe() const; // Chinese, for the user
+};
+
+struct ReadResult
+{
+    FileError error;         // the file could not be read at all
+    bool hasRoot = false;    // false for a file without any line
+    QList<Problem> problems; // in Play mode at most one: where reading stopped
+};
+
+// Display texts of the nodes.
+QString RootText(const QString &side, const QString &stake);
+QString BranchText(const QString &digit, const QString &side, const QString &stake);
+
+// Adds the plan held by `lines` to `tree` (which the caller has emptied).
+ReadResult ReadPlanLines(const QStringList &lines, NodeTree &tree, Mode mode);
+// Reads the file at `path` and adds its plan to `tree`.
+ReadResult ReadPlan(const QString &path, NodeTree &tree, Mode mode);
+
+// The lines of the whole plan, root first, in depth-first pre-order: every
+// bet before what lies below it, its first branch's subtree before its
+// second branch's. Empty for an empty tree.
+QStringList PlanLines(const NodeTree &tree);
+
+// Writes the whole plan to `path`, replacing the old file only once the new
+// one is complete.
+FileError WritePlan(const QString &path, const NodeTree &tree);
+
+} // namespace PlanFile

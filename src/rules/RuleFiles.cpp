@@ -1,0 +1,259 @@
+#include "RuleFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace RuleFiles {
+
+namespace {
+
+QString &directoryOverride()
+{
+    static QString path;
+    return path;
+}
+
+QString systemReason()
+{
+#ifdef Q_OS_WIN
+    const DWORD code = GetLastError();
+    wchar_t *buffer = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+    QString text = buffer ? QString::fromWCharArray(buffer).trimmed() : QString::number(code);
+    LocalFree(buffer);
+    return text;
+#else
+    return QString::fromLocal8Bit(std::strerror(errno));
+#endif
+}
+
+// A read-only file is one without the owner's write permission (on Windows:
+// the read-only attribute). Checked on the bits, not by asking whether this
+// process could write, so the answer is the same for every user.
+bool isReadOnlyFile(const QFileInfo &info)
+{
+    return info.exists() && info.isFile() && !(info.permissions() & QFileDevice::WriteOwner);
+}
+
+bool flushToDisk(QFile &file)
+{
+    if (!file.flush())
+        return false;
+#ifdef Q_OS_WIN
+    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
+    return h != INVALID_HANDLE_VALUE && FlushFileBuffers(h);
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
+bool renameOver(const QString &from, const QString &to)
+{
+#ifdef Q_OS_WIN
+    return MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
+                       reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+#else
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return false;
+    // Make the rename itself durable.
+    const int dir = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+#endif
+}
+
+} // namespace
+
+QString RuleDirectory()
+{
+    if (!directoryOverride().isEmpty())
+        return directoryOverride();
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Rules"));
+}
+
+void SetRuleDirectory(const QString &path)
+{
+    directoryOverride() = path.isEmpty() ? QString() : QDir::cleanPath(QDir(path).absolutePath());
+}
+
+QString RuleFilePath(const QString &name)
+{
+    return RuleDirectory() + QLatin1Char('/') + name;
+}
+
+FileError EnsureRuleDirectory()
+{
+    const QString dir = RuleDirectory();
+    const QFileInfo info(dir);
+    if (info.isDir())
+        return {};
+    if (info.exists())
+        return FileError::make(FileError::DirectoryFailed, dir, QStringLiteral("同名的文件已经存在"));
+    if (!QDir().mkdir(dir)) {
+        const QString reason = systemReason();
+        if (!QFileInfo(dir).isDir())
+            return FileError::make(FileError::DirectoryFailed, dir, reason);
+    }
+    return {};
+}
+
+QStringList ListRuleFiles(FileError *error)
+{
+    QStringList names;
+    const FileError made = EnsureRuleDirectory();
+    if (made) {
+        if (error)
+            *error = made;
+        return names;
+    }
+    QDirIterator it(RuleDirectory(), QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        names.append(it.fileName());
+    }
+    if (error)
+        *error = {};
+    return names;
+}
+
+QString DecodeText(const QByteArray &bytes)
+{
+    return QString::fromLocal8Bit(bytes);
+}
+
+QByteArray EncodeText(const QString &text)
+{
+    return text.toLocal8Bit();
+}
+
+QStringList SplitLines(const QString &text)
+{
+    QStringList lines;
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines.append(text.mid(start, i - start));
+            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
+        }
+        ++i;
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+FileError ReadLines(const QString &path, QStringList &lines)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return FileError::make(FileError::NotAFile, path);
+    if (!info.exists())
+        return FileError::make(FileError::NotFound, path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return FileError::make(FileError::OpenFailed, path, file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return FileError::make(FileError::ReadFailed, path, file.errorString());
+    lines = SplitLines(DecodeText(bytes));
+    return {};
+}
+
+QByteArray JoinLines(const QStringList &lines)
+{
+    QString text;
+    qsizetype size = 0;
+    for (const QString &line : lines)
+        size += line.size() + 2;
+    text.reserve(size);
+    for (const QString &line : lines) {
+        text += line;
+        text += QLatin1String("\r\n");
+    }
+    return EncodeText(text);
+}
+
+QString WorkFolderName()
+{
+    return QStringLiteral(".dq-writing");
+}
+
+FileError WriteFileAtomically(const QString &path, const QByteArray &content)
+{
+    const QFileInfo target(path);
+    if (target.isDir())
+        return FileError::make(FileError::NotAFile, path);
+    if (isReadOnlyFile(target))
+        return FileError::make(FileError::ReadOnly, path);
+
+    const QString folder = QDir(target.absolutePath()).filePath(WorkFolderName());
+    QDir work(folder);
+    if (!work.exists() && !QDir().mkdir(folder))
+        return FileError::make(FileError::WriteFailed, path, systemReason());
+    if (!QFileInfo(folder).isDir())
+        return FileError::make(FileError::WriteFailed, path, QStringLiteral("临时文件夹“%1”无法使用").arg(QDir::toNativeSeparators(folder)));
+
+    // Clear what an interrupted write may have left behind.
+    const QStringList leftovers = work.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : leftovers)
+        work.remove(name);
+
+    const QString temp = work.filePath(QStringLiteral("%1.tmp").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
+    QFile file(temp);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return FileError::make(FileError::WriteFailed, path, file.errorString());
+    const bool written = file.write(content) == content.size() && flushToDisk(file);
+    const QString writeReason = written ? QString() : file.errorString();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+        QFile::remove(temp);
+        return FileError::make(FileError::WriteFailed, path, writeReason.isEmpty() ? file.errorString() : writeReason);
+    }
+    if (!renameOver(temp, path)) {
+        const QString reason = systemReason();
+        QFile::remove(temp);
+        return FileError::make(FileError::WriteFailed, path, reason);
+    }
+    QDir().rmdir(folder); // only succeeds when empty; harmless otherwise
+    return {};
+}
+
+FileError DeleteFileIfExists(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return {};
+    if (isReadOnlyFile(info))
+        return FileError::make(FileError::ReadOnly, path);
+    QFile file(path);
+    if (!file.remove())
+        return FileError::make(FileError::RemoveFailed, path, file.errorString());
+    return {};
+}
+
+} // namespace RuleFiles

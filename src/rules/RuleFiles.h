@@ -1,0 +1,63 @@
+#pragma once
+
+#include "FileError.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The rule directory and the plain file operations on rule files.
+//
+// Rule files are 8-bit text in the system's code page (the ANSI code page on
+// Windows, the locale's encoding elsewhere), without a byte-order mark.
+// Every line written ends with CR LF; a reader accepts CR LF, LF or CR.
+namespace RuleFiles {
+
+// The folder that holds the rule files: "Rules" beside the executable.
+// This is the only place where it is resolved.
+QString RuleDirectory();
+
+// Points the rule directory somewhere else (tests use a temporary folder).
+// An empty path goes back to the folder beside the executable.
+void SetRuleDirectory(const QString &path);
+
+// Full path of the rule file with this name.
+QString RuleFilePath(const QString &name);
+
+// Creates the rule directory when it is missing (one level).
+FileError EnsureRuleDirectory();
+
+// Names of the files in the rule directory, in the order the file system
+// lists them; hidden files count, subdirectories do not. Creates the
+// directory first when it is missing.
+QStringList ListRuleFiles(FileError *error = nullptr);
+
+// Text <-> bytes in the system's 8-bit code page.
+QString DecodeText(const QByteArray &bytes);
+QByteArray EncodeText(const QString &text);
+
+// Splits file contents into lines: a line ends at CR LF, LF or CR; the line
+// end is not part of the line, and a final line end opens no extra line.
+QStringList SplitLines(const QString &text);
+
+// Reads a whole text file into lines.
+FileError ReadLines(const QString &path, QStringList &lines);
+
+// Joins lines, each followed by CR LF, and encodes them.
+QByteArray JoinLines(const QStringList &lines);
+
+// Replaces the file at `path` with `content` so that a crash or a failure at
+// any moment leaves either the old file or the new one. The new content goes
+// to a temporary file in a working folder beside the target (a subfolder,
+// so it is never listed as a rule), is flushed to disk and renamed over the
+// target. Leftovers of an interrupted write are cleared. An existing
+// read-only file is refused.
+FileError WriteFileAtomically(const QString &path, const QByteArray &content);
+
+// Deletes the file when it exists; a read-only file is not forced.
+FileError DeleteFileIfExists(const QString &path);
+
+// Name of the working folder, inside the folder of the file being written.
+QString WorkFolderName();
+
+} // namespace RuleFiles

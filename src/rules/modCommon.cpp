@@ -1,0 +1,126 @@
+#include "modCommon.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace modCommon {
+
+QString SelectedRuleName;
+qint16 RulesChanged = 0;
+
+namespace {
+
+// Splits at every occurrence of `sep`, keeping empty fields; an empty text
+// gives no fields. Only the two-field case is of interest to the callers.
+bool splitInTwo(const QString &text, QChar sep, QString &first, QString &second)
+{
+    if (text.isEmpty())
+        return false;
+    const qsizetype at = text.indexOf(sep);
+    if (at < 0 || text.indexOf(sep, at + 1) >= 0)
+        return false;
+    first = text.left(at);
+    second = text.mid(at + 1);
+    return true;
+}
+
+} // namespace
+
+void SplitBet(QString bet, QString &side, QString &stake)
+{
+    QString a, b;
+    if (splitInTwo(bet, QLatin1Char(','), a, b)) {
+        side = a;
+        stake = b;
+    }
+}
+
+void SplitRecord(QString text, QString &first, QString &second)
+{
+    QString a, b;
+    if (splitInTwo(text, QLatin1Char(' '), a, b)) {
+        first = a;
+        second = b;
+    }
+}
+
+void ParsePlanPath(QString path, qint16 &depth, QString &outcome)
+{
+    depth = path.isEmpty() ? qint16(-1) : qint16(path.count(QLatin1Char('.')));
+    if (path.endsWith(QLatin1Char('1')))
+        outcome = QStringLiteral("W");
+    else if (path.endsWith(QLatin1Char('2')))
+        outcome = QStringLiteral("L");
+}
+
+FileError ReadFirstLine(const QString &name, QString &line)
+{
+    QStringList lines;
+    if (FileError e = RuleFiles::ReadLines(RuleFiles::RuleFilePath(name), lines))
+        return e;
+    line = lines.isEmpty() ? QString() : lines.first();
+    return {};
+}
+
+FileError DeleteFileIfExists(const QString &path)
+{
+    return RuleFiles::DeleteFileIfExists(path);
+}
+
+QString StrategyTextOfLines(const QStringList &lines)
+{
+    QString opening, text, side, stake, path, bet, outcome;
+    qint16 previousDepth = 0;
+
+    if (!lines.isEmpty()) {
+        SplitBet(lines.first(), side, stake);
+        opening = QStringLiteral("出现（下一局请下") + stake + QStringLiteral("个注码到") + side + QStringLiteral("，");
+    }
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        if (line.isEmpty())
+            continue;
+        SplitRecord(line, path, bet);
+        qint16 depth = 0;
+        ParsePlanPath(path, depth, outcome);
+        if (depth > previousDepth)
+            text += QLatin1Char('(');
+        else if (depth < previousDepth)
+            text += QLatin1Char(')');
+        previousDepth = depth;
+        if (outcome == QLatin1String("W"))
+            text += QStringLiteral("赢");
+        else if (outcome == QLatin1String("L"))
+            text += QStringLiteral("输");
+        SplitBet(bet, side, stake);
+        text += QStringLiteral("下注") + stake + QStringLiteral("到") + side + QLatin1Char(',');
+    }
+    return opening + text + QStringLiteral("）信号");
+}
+
+FileError GetStrategyText(const QString &name, QString &text)
+{
+    QStringList lines;
+    if (FileError e = RuleFiles::ReadLines(RuleFiles::RuleFilePath(name), lines))
+        return e;
+    text = StrategyTextOfLines(lines);
+    return {};
+}
+
+bool StakeToNumber(const QString &stake, double &value)
+{
+    const QString t = stake.trimmed();
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    double v = QLocale::system().toDouble(t, &ok);
+    if (!ok)
+        v = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
+} // namespace modCommon

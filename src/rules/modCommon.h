@@ -1,0 +1,49 @@
+#pragma once
+
+#include "FileError.h"
+#include "RuleFiles.h"
+
+#include <QString>
+
+// The shared module: parsing of rule file lines, the small file helpers and
+// the two program-wide values through which the windows talk to each other.
+namespace modCommon {
+
+// Name of the rule last clicked in the rule list; the plan editor opens and
+// rewrites the file of this name.
+extern QString SelectedRuleName;
+// Set to 1 by the rule list after an add, edit or delete; the main window
+// reloads its rule names when it is activated and the flag is 1.
+extern qint16 RulesChanged;
+
+// "B,10" -> side "B", stake "10". Only when the text splits at "," into
+// exactly two fields; otherwise side and stake keep their values.
+void SplitBet(QString bet, QString &side, QString &stake);
+
+// "1.2 P,40" -> first "1.2", second "P,40". Only when the text splits at " "
+// into exactly two fields; otherwise both keep their values.
+void SplitRecord(QString text, QString &first, QString &second);
+
+// depth = number of "." in the path (-1 for an empty path), always assigned;
+// outcome = "W" when the path ends in "1", "L" when it ends in "2",
+// otherwise unchanged.
+void ParsePlanPath(QString path, qint16 &depth, QString &outcome);
+
+// The first line of the rule's file, or "" when the file has no line.
+// A missing or unreadable file gives an error and leaves `line` as it was.
+FileError ReadFirstLine(const QString &name, QString &line);
+
+// Deletes the file at the full path when it exists; a read-only file is
+// refused with an error.
+FileError DeleteFileIfExists(const QString &path);
+
+// The one-line summary of a rule's plan shown in the rule list.
+FileError GetStrategyText(const QString &name, QString &text);
+// The same summary built from lines already read.
+QString StrategyTextOfLines(const QStringList &lines);
+
+// Converts a stake to a number: blanks around it are allowed, and both the
+// user's locale notation and the plain "." notation are accepted.
+bool StakeToNumber(const QString &stake, double &value);
+
+} // namespace modCommon
