@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Messages.h"
+
+#include <QStringList>
+
+// While alive, messages are collected instead of shown.
+class MessageCapture
+{
+public:
+    MessageCapture()
+    {
+        m_previous = Messages::SetSink([this](QWidget *, const QString &text) { m_texts.append(text); });
+    }
+    ~MessageCapture() { Messages::SetSink(std::move(m_previous)); }
+    MessageCapture(const MessageCapture &) = delete;
+    MessageCapture &operator=(const MessageCapture &) = delete;
+
+    const QStringList &texts() const { return m_texts; }
+    QString last() const { return m_texts.isEmpty() ? QString() : m_texts.last(); }
+    int count() const { return int(m_texts.size()); }
+    void clear() { m_texts.clear(); }
+
+private:
+    Messages::Sink m_previous;
+    QStringList m_texts;
+};
