@@ -1,9 +1,18 @@
+#include "UiStyle.h"
+#include "frmMain.h"
+
 #include <QApplication>
-#include <QTextStream>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QTextStream(stdout) << "DorvaneQuillet: the main window is not built yet.\n";
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("DorvaneQuillet"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QApplication::setWindowIcon(UiStyle::AppIcon());
+    // Every window's default font: 宋体 9 pt.
+    QApplication::setFont(UiStyle::SongFont(9));
+
+    frmMain mainWindow;
+    mainWindow.show();
+    return app.exec();
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class LinkLabel;
+class QLabel;
+
+// What the About and Help windows share: a fixed dialog with a close box
+// only, labels in 宋体 10.5 pt placed by twips, and a link label that opens
+// the maker's web site.
+class InfoDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // `openSite` is called for every click on the link; by default it hands
+    // the site address to the user's browser.
+    using Opener = std::function<void()>;
+
+protected:
+    InfoDialog(const QString &title, int clientWidthTw, int clientHeightTw, Opener openSite, QWidget *parent);
+
+    QLabel *AddLabel(const QString &name, int leftTw, int topTw, const QString &text);
+    LinkLabel *AddLink(const QString &name, int leftTw, int topTw);
+
+    void OpenSite();
+
+private:
+    Opener m_openSite;
+};

@@ -1,0 +1,491 @@
+#include "frmMain.h"
+
+#include "Messages.h"
+#include "PlanFile.h"
+#include "RuleFiles.h"
+#include "Shape.h"
+#include "SiteAddress.h"
+#include "UiStyle.h"
+#include "frmAbout.h"
+#include "frmHelp.h"
+#include "modCommon.h"
+
+#include <QAction>
+#include <QDir>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <limits>
+
+using UiStyle::SongFont;
+using UiStyle::TwRect;
+
+namespace {
+
+// The score is a 16-bit number, and so is the count of rule names.
+constexpr int MaxRuleCount = 32767;
+
+QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, const QRect &at, const QFont &font)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    // Labels fit their text, growing to the right and down from where they
+    // are placed.
+    label->setGeometry(at);
+    if (!text.isEmpty())
+        label->adjustSize();
+    return label;
+}
+
+QPushButton *makeButton(QWidget *parent, const QString &name, const QString &text, const QRect &at, const QFont &font)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setFont(font);
+    button->setGeometry(at);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLineEdit *makeLineEdit(QWidget *parent, const QString &name, const QRect &at, const QFont &font)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setFont(font);
+    edit->setGeometry(at);
+    // A road has no length limit of its own.
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    return edit;
+}
+
+void setTextColour(QWidget *widget, const QColor &colour)
+{
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    widget->setPalette(pal);
+}
+
+} // namespace
+
+frmMain::frmMain(QWidget *parent)
+    : QMainWindow(parent)
+    , m_openSite(&SiteAddress::Open)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(Messages::AppTitle());
+    setWindowIcon(UiStyle::AppIcon());
+    setFont(SongFont(9));
+
+    CreateMenus();
+    CreateControls();
+    // The client area below the menu bar; the controls stay where they are
+    // whatever size the user gives the window.
+    resize(UiStyle::Tw(10875), UiStyle::Tw(7680) + menuBar()->sizeHint().height());
+
+    Form_Load();
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::SetRuleListOpener(std::function<void()> opener)
+{
+    m_openRuleList = std::move(opener);
+}
+
+void frmMain::SetSiteOpener(std::function<void()> opener)
+{
+    m_openSite = opener ? std::move(opener) : std::function<void()>(&SiteAddress::Open);
+}
+
+void frmMain::CreateMenus()
+{
+    // Plain titles: no shortcut keys.
+    mnuAbout = menuBar()->addMenu(QStringLiteral("关于"));
+    mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
+    mnuVersion = mnuAbout->addAction(QStringLiteral("版权说明"));
+    mnuVersion->setObjectName(QStringLiteral("mnuVersion"));
+
+    mnuHelp = menuBar()->addMenu(QStringLiteral("帮助"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    mnuOp = mnuHelp->addAction(QStringLiteral("软件操作说明"));
+    mnuOp->setObjectName(QStringLiteral("mnuOp"));
+    mnuGet = mnuHelp->addAction(QStringLiteral("获取最新版本"));
+    mnuGet->setObjectName(QStringLiteral("mnuGet"));
+
+    connect(mnuVersion, &QAction::triggered, this, &frmMain::mnuVersion_Click);
+    connect(mnuOp, &QAction::triggered, this, &frmMain::mnuOp_Click);
+    connect(mnuGet, &QAction::triggered, this, &frmMain::mnuGet_Click);
+}
+
+void frmMain::CreateControls()
+{
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+
+    // Created from the back to the front: the two coloured areas, the frame
+    // of the bet display, the labels, then the boxes and buttons.
+    Shape3 = new Shape(client);
+    Shape3->setObjectName(QStringLiteral("Shape3"));
+    Shape3->setGeometry(TwRect(0, 0, 12000, 2655));
+    Shape3->SetFill(QColor(254, 237, 231));
+
+    Shape2 = new Shape(client);
+    Shape2->setObjectName(QStringLiteral("Shape2"));
+    Shape2->setGeometry(TwRect(0, 2640, 10935, 5055));
+    Shape2->SetFill(QColor(176, 211, 240));
+
+    Shape1 = new Shape(client);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setGeometry(TwRect(2160, 1080, 3495, 495));
+    Shape1->SetFrame(Qt::black);
+
+    const QFont big = SongFont(15);
+    const QFont bet = SongFont(12);
+    const QFont betBold = SongFont(12, true);
+    const QColor red(255, 0, 0);
+
+    Label1 = makeLabel(client, QStringLiteral("Label1"), QStringLiteral("当前输入："), TwRect(360, 480, 1500, 300), big);
+    Label3 = makeLabel(client, QStringLiteral("Label3"), QStringLiteral("下一步提示："), TwRect(360, 1200, 1800, 300), big);
+    Label4 = makeLabel(client, QStringLiteral("Label4"), QStringLiteral("下注到"), TwRect(2400, 1200, 720, 240), bet);
+    lblStake = makeLabel(client, QStringLiteral("lblStake"), QString(), TwRect(3240, 1200, 135, 240), betBold);
+    setTextColour(lblStake, red);
+    Label5 = makeLabel(client, QStringLiteral("Label5"), QStringLiteral("，注码"), TwRect(3480, 1200, 720, 240), bet);
+    lblCount = makeLabel(client, QStringLiteral("lblCount"), QString(), TwRect(4320, 1200, 135, 240), betBold);
+    setTextColour(lblCount, red);
+    Label2 = makeLabel(client, QStringLiteral("Label2"), QStringLiteral("当前战果："), TwRect(6120, 1200, 1500, 300), big);
+
+    txtInput = makeLineEdit(client, QStringLiteral("txtInput"), TwRect(1920, 360, 8175, 495), big);
+    txtScore = makeLineEdit(client, QStringLiteral("txtScore"), TwRect(7680, 1080, 2415, 495), big);
+
+    txtOutput = new QPlainTextEdit(client);
+    txtOutput->setObjectName(QStringLiteral("txtOutput"));
+    txtOutput->setFont(SongFont(10.5));
+    txtOutput->setGeometry(TwRect(480, 2880, 9855, 3495));
+    txtOutput->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtOutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtOutput->setTabChangesFocus(true);
+    {
+        QPalette pal = txtOutput->palette();
+        pal.setColor(QPalette::Base, QColor(255, 255, 192));
+        txtOutput->setPalette(pal);
+    }
+
+    cmdA = makeButton(client, QStringLiteral("cmdA"), QStringLiteral("庄（B）"), TwRect(1320, 1920, 1500, 615), big);
+    cmdB = makeButton(client, QStringLiteral("cmdB"), QStringLiteral("闲（P）"), TwRect(3435, 1920, 1500, 615), big);
+    cmdWin = makeButton(client, QStringLiteral("cmdWin"), QStringLiteral("赢"), TwRect(5520, 1920, 1500, 615), big);
+    cmdLost = makeButton(client, QStringLiteral("cmdLost"), QStringLiteral("输"), TwRect(7680, 1920, 1500, 615), big);
+    cmdBack = makeButton(client, QStringLiteral("cmdBack"), QStringLiteral("后退"), TwRect(1560, 6600, 1500, 615), big);
+    cmdReset = makeButton(client, QStringLiteral("cmdReset"), QStringLiteral("重来"), TwRect(4080, 6600, 1500, 615), big);
+    cmdSetting = makeButton(client, QStringLiteral("cmdSetting"), QStringLiteral("自定义规则"), TwRect(6480, 6600, 1935, 615), SongFont(14.25));
+    cmdWin->setEnabled(false);
+    cmdLost->setEnabled(false);
+
+    setTabOrder(txtInput, cmdA);
+    setTabOrder(cmdA, cmdB);
+    setTabOrder(cmdB, cmdBack);
+    setTabOrder(cmdBack, txtOutput);
+    setTabOrder(txtOutput, cmdSetting);
+    setTabOrder(cmdSetting, cmdReset);
+    setTabOrder(cmdReset, cmdWin);
+    setTabOrder(cmdWin, cmdLost);
+    setTabOrder(cmdLost, txtScore);
+
+    // The bet display is hidden before the window is first shown.
+    HideBet();
+
+    connect(cmdA, &QPushButton::clicked, this, &frmMain::cmdA_Click);
+    connect(cmdB, &QPushButton::clicked, this, &frmMain::cmdB_Click);
+    connect(cmdBack, &QPushButton::clicked, this, &frmMain::cmdBack_Click);
+    connect(cmdReset, &QPushButton::clicked, this, &frmMain::cmdReset_Click);
+    connect(cmdWin, &QPushButton::clicked, this, &frmMain::cmdWin_Click);
+    connect(cmdLost, &QPushButton::clicked, this, &frmMain::cmdLost_Click);
+    connect(cmdSetting, &QPushButton::clicked, this, &frmMain::cmdSetting_Click);
+    // Raised inside setText() whenever the text differs, and for typing.
+    connect(txtInput, &QLineEdit::textChanged, this, &frmMain::txtInput_Change);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up, activation and the two resets
+
+void frmMain::Form_Load()
+{
+    ResetSession();
+}
+
+void frmMain::Form_Activate()
+{
+    if (modCommon::RulesChanged == 1) {
+        LoadRuleNames();
+        modCommon::RulesChanged = 0;
+    }
+}
+
+void frmMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Form_Activate();
+}
+
+void frmMain::ResetSession()
+{
+    RoadText.clear();
+    LogText.clear();
+    txtInput->setText(QString());
+    txtOutput->setPlainText(QString());
+    txtScore->setText(QString());
+    Score = 0;
+    SetBetPending(false);
+    HideBet();
+    LoadRuleNames();
+}
+
+void frmMain::NewGame()
+{
+    RoadText.clear();
+    txtInput->setText(QString());
+    txtScore->setText(QString());
+    Score = 0;
+    SetBetPending(false);
+    HideBet();
+}
+
+void frmMain::SetBetPending(bool pending)
+{
+    cmdA->setEnabled(!pending);
+    cmdB->setEnabled(!pending);
+    cmdWin->setEnabled(pending);
+    cmdLost->setEnabled(pending);
+}
+
+void frmMain::ShowBet(const QString &side, const QString &stake)
+{
+    lblStake->setText(side);
+    lblStake->adjustSize();
+    lblCount->setText(stake);
+    lblCount->adjustSize();
+    Label4->setVisible(true);
+    lblStake->setVisible(true);
+    Label5->setVisible(true);
+    lblCount->setVisible(true);
+}
+
+void frmMain::HideBet()
+{
+    Label4->setVisible(false);
+    lblStake->setVisible(false);
+    Label5->setVisible(false);
+    lblCount->setVisible(false);
+}
+
+void frmMain::LoadRuleNames()
+{
+    FileError error;
+    QStringList names = RuleFiles::ListRuleFiles(&error);
+    if (error) {
+        // Play goes on without rules; the user is told which folder failed.
+        RuleCount = 0;
+        Messages::Show(this, error.message() + QStringLiteral("\n在这个文件夹能够使用之前，没有任何规则可以匹配。"));
+        return;
+    }
+    if (names.size() > MaxRuleCount)
+        names.erase(names.begin() + MaxRuleCount, names.end());
+    RuleCount = qint16(names.size());
+    // An empty folder leaves the old names in place; only the count says
+    // how many of them are valid.
+    if (RuleCount > 0)
+        RuleNames = names;
+}
+
+// ---------------------------------------------------------------------------
+// The road
+
+void frmMain::cmdA_Click()
+{
+    RoadText += QLatin1Char('B');
+    txtInput->setText(RoadText);
+}
+
+void frmMain::cmdB_Click()
+{
+    RoadText += QLatin1Char('P');
+    txtInput->setText(RoadText);
+}
+
+void frmMain::cmdBack_Click()
+{
+    if (RoadText.isEmpty())
+        return;
+    RoadText.chop(1);
+    txtInput->setText(RoadText);
+}
+
+void frmMain::cmdReset_Click()
+{
+    ResetSession();
+}
+
+void frmMain::cmdSetting_Click()
+{
+    if (m_openRuleList)
+        m_openRuleList();
+}
+
+// ---------------------------------------------------------------------------
+// Signal matching
+
+void frmMain::ShowLog()
+{
+    // LogText separates its lines with CR LF; the box wants plain line feeds.
+    QString shown = LogText;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    txtOutput->setPlainText(shown);
+}
+
+void frmMain::txtInput_Change()
+{
+    if (RuleCount == 0) {
+        Messages::Show(this, QStringLiteral("请先输入规则。"));
+        return;
+    }
+
+    const QString signal = PlayRules::LongestSignal(RuleNames, RuleCount, RoadText);
+    QString warning;
+    if (!signal.isEmpty() && LoadMatchedPlan(signal, warning)) {
+        // The root's tag holds the file's first line after "0 ".
+        const QString firstLine = CurrentBetNode->Tag().mid(2);
+        QString side, stake;
+        modCommon::SplitBet(firstLine, side, stake);
+        ShowBet(side, stake);
+        BetSide = side;
+        BetStake = stake;
+
+        const QString entry = QStringLiteral("出现（") + signal + QStringLiteral("）信号");
+        if (LogText.isEmpty())
+            LogText = entry;
+        else
+            LogText += QStringLiteral("\r\n") + entry;
+        SetBetPending(true);
+    }
+    ShowLog();
+
+    if (!warning.isEmpty())
+        Messages::Show(this, warning);
+}
+
+bool frmMain::LoadMatchedPlan(const QString &name, QString &warning)
+{
+    // The new plan is read into a tree of its own and replaces the old one
+    // only when it has a first bet, so a refused match leaves the plan in
+    // play (and CurrentBetNode) untouched.
+    const QString path = RuleFiles::RuleFilePath(name);
+    NodeTree plan;
+    const PlanFile::ReadResult read = PlanFile::ReadPlan(path, plan, PlanFile::Mode::Play);
+    if (read.error) {
+        Messages::Show(this, QStringLiteral("无法读取规则“%1”的文件，这个信号不能下注。\n").arg(name) + read.error.message());
+        return false;
+    }
+    if (!read.hasRoot) {
+        Messages::Show(this, QStringLiteral("无法读取规则“%1”的文件，这个信号不能下注。\n文件“%2”是空的，没有第一注。")
+                                 .arg(name, QDir::toNativeSeparators(path)));
+        return false;
+    }
+
+    TreeView1 = std::move(plan);
+    CurrentBetNode = TreeView1.Item1();
+    PlanRuleName = name;
+
+    if (!read.problems.isEmpty()) {
+        // Reading stopped at this line; the plan is played up to the line
+        // before it.
+        warning = QStringLiteral("规则“%1”的文件“%2”中有一行无法使用，这一局只按它前面的内容下注。\n")
+                      .arg(name, QDir::toNativeSeparators(path))
+                  + read.problems.first().describe();
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Bet resolution
+
+void frmMain::cmdWin_Click()
+{
+    ResolveBet(PlayRules::Outcome::Won);
+}
+
+void frmMain::cmdLost_Click()
+{
+    ResolveBet(PlayRules::Outcome::Lost);
+}
+
+void frmMain::ResolveBet(PlayRules::Outcome outcome)
+{
+    if (!CurrentBetNode)
+        return;
+
+    qint16 newScore = 0;
+    switch (PlayRules::NextScore(Score, BetStake, outcome, newScore)) {
+    case PlayRules::ScoreStatus::Ok:
+        break;
+    case PlayRules::ScoreStatus::NotANumber:
+        Messages::Show(this, QStringLiteral("注码“%1”不是一个数字，无法计算战果，这次操作没有被记录。\n请在规则“%2”中改正这一注的注码。")
+                                 .arg(BetStake, PlanRuleName));
+        return;
+    case PlayRules::ScoreStatus::OutOfRange:
+        Messages::Show(this, QStringLiteral("计入注码“%1”后，战果将超出 -32768 到 32767 的范围，这次操作没有被记录。")
+                                 .arg(BetStake));
+        return;
+    }
+
+    Score = newScore;
+    txtScore->setText(QString::number(Score));
+
+    const PlayRules::Step step = PlayRules::FollowPlan(CurrentBetNode, outcome);
+    switch (step.kind) {
+    case PlayRules::Step::NextBet:
+        CurrentBetNode = step.node;
+        modCommon::SplitBet(step.betText, BetSide, BetStake);
+        ShowBet(BetSide, BetStake);
+        return;
+    case PlayRules::Step::GameOverWithResult:
+        Messages::Show(this, QStringLiteral("没有分支了，游戏结束。本局战果为：") + txtScore->text());
+        LogText += QStringLiteral(",本局战果为") + txtScore->text();
+        ShowLog();
+        NewGame();
+        return;
+    case PlayRules::Step::GameOverWithoutResult:
+        Messages::Show(this, QStringLiteral("没有分支了，游戏结束。本局战果为：") + txtScore->text());
+        NewGame();
+        return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Menus
+
+void frmMain::mnuVersion_Click()
+{
+    frmAbout about(this, m_openSite);
+    UiStyle::CentreOver(&about, this);
+    about.exec();
+}
+
+void frmMain::mnuOp_Click()
+{
+    frmHelp help(this, m_openSite);
+    UiStyle::CentreOver(&help, this);
+    help.exec();
+}
+
+void frmMain::mnuGet_Click()
+{
+    m_openSite();
+}
