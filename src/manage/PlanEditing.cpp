@@ -1,0 +1,97 @@
+#include "PlanEditing.h"
+
+#include "PlanFile.h"
+#include "RuleChecks.h"
+
+namespace PlanEditing {
+
+namespace {
+const QString rootKey = QStringLiteral("Root");
+}
+
+QString WinKey(const QString &key)
+{
+    return key == rootKey ? QStringLiteral("A1") : key + QStringLiteral(".1");
+}
+
+QString LoseKey(const QString &key)
+{
+    return key == rootKey ? QStringLiteral("A2") : key + QStringLiteral(".2");
+}
+
+AddResult AddBranches(NodeTree &tree, Node *current, const Branches &f)
+{
+    AddResult result;
+    if (!current)
+        return result;
+
+    if (f.winSide.isEmpty() || f.winStake.isEmpty() || f.loseSide.isEmpty() || f.loseStake.isEmpty()) {
+        result.outcome = AddOutcome::FieldEmpty;
+        result.message = QStringLiteral("请填好之后再保存。");
+        return result;
+    }
+    const struct {
+        const char *what;
+        const QString &text;
+    } fields[] = {{"赢：买入", f.winSide}, {"赢：注码", f.winStake}, {"输：买入", f.loseSide}, {"输：注码", f.loseStake}};
+    for (const auto &field : fields) {
+        const QString bad = RuleChecks::CheckBetField(QString::fromUtf8(field.what), field.text);
+        if (!bad.isEmpty()) {
+            result.outcome = AddOutcome::FieldInvalid;
+            result.message = bad;
+            return result;
+        }
+    }
+
+    const QString key = current->Key();
+    const QString winKey = WinKey(key);
+    const QString loseKey = LoseKey(key);
+    // Checked before adding either, so that a refusal leaves no half pair.
+    if (tree.Find(winKey) || tree.Find(loseKey)) {
+        result.outcome = AddOutcome::KeyExists;
+        result.message = QStringLiteral("下面已经有输赢，不能再添加。");
+        return result;
+    }
+
+    Node *win = tree.AddChild(key, winKey, PlanFile::BranchText(QStringLiteral("1"), f.winSide, f.winStake));
+    if (win)
+        win->SetTag(QStringLiteral("1 ") + f.winSide + QLatin1Char(',') + f.winStake);
+    Node *lose = tree.AddChild(key, loseKey, PlanFile::BranchText(QStringLiteral("2"), f.loseSide, f.loseStake));
+    if (lose)
+        lose->SetTag(QStringLiteral("2 ") + f.loseSide + QLatin1Char(',') + f.loseStake);
+    result.outcome = AddOutcome::Added;
+    return result;
+}
+
+QString ModifyNode(Node *current, const QString &caption, const QString &side, const QString &stake)
+{
+    if (!current)
+        return QString();
+    for (const auto &field : {std::make_pair(QStringLiteral("买入"), side), std::make_pair(QStringLiteral("注码"), stake)}) {
+        const QString bad = RuleChecks::CheckBetField(field.first, field.second);
+        if (!bad.isEmpty())
+            return bad;
+    }
+
+    QString tagPrefix = QStringLiteral("0 ");
+    QString textPrefix;
+    if (caption == QStringLiteral("赢：")) {
+        tagPrefix = QStringLiteral("1 ");
+        textPrefix = QStringLiteral("如果赢，");
+    } else if (caption == QStringLiteral("输：")) {
+        tagPrefix = QStringLiteral("2 ");
+        textPrefix = QStringLiteral("如果输，");
+    }
+    current->SetText(textPrefix + QStringLiteral("下注") + stake + QStringLiteral("到") + side);
+    current->SetTag(tagPrefix + side + QLatin1Char(',') + stake);
+    return QString();
+}
+
+bool DeleteNode(NodeTree &tree, const Node *node)
+{
+    if (!node)
+        return false;
+    return tree.Remove(node->Key());
+}
+
+} // namespace PlanEditing

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "NodeTree.h"
+
+#include <QAbstractItemModel>
+
+// Shows a node tree in a Qt item view. The tree stays the only place where
+// the plan is held: the model keeps nothing of its own and follows every
+// change of the tree as it happens. One column; the display text is the
+// node's text.
+class PlanModel : public QAbstractItemModel, private NodeTreeObserver
+{
+    Q_OBJECT
+public:
+    explicit PlanModel(NodeTree &tree, QObject *parent = nullptr);
+    ~PlanModel() override;
+
+    NodeTree &tree() const { return m_tree; }
+    Node *nodeAt(const QModelIndex &index) const;
+    QModelIndex indexOf(const Node *node) const;
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    Node *firstTopLevel() const;
+    int topLevelCount() const;
+
+    void nodeAboutToBeAdded(Node *parent, int row) override;
+    void nodeAdded(Node *node) override;
+    void nodeAboutToBeRemoved(Node *node) override;
+    void nodeRemoved(Node *parent, int row) override;
+    void nodeChanged(Node *node) override;
+    void treeAboutToBeCleared() override;
+    void treeCleared() override;
+
+    NodeTree &m_tree;
+};

@@ -1,0 +1,106 @@
+#include "RuleChecks.h"
+
+#include "RuleFiles.h"
+#include "modCommon.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace RuleChecks {
+
+namespace {
+
+bool isControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 || u == 0x7f || (u >= 0x80 && u <= 0x9f);
+}
+
+// Device names that Windows reserves: the name alone, or followed by an
+// extension ("CON.txt"), in any letter case. Blanks before the extension do
+// not help ("NUL .x" still names the device).
+bool isReservedName(const QString &signal, QString &device)
+{
+    QString base = signal.section(QLatin1Char('.'), 0, 0);
+    while (base.endsWith(QLatin1Char(' ')))
+        base.chop(1);
+    const QString upper = base.toUpper();
+    static const QStringList fixed = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                      QStringLiteral("NUL")};
+    bool reserved = fixed.contains(upper);
+    if (!reserved && upper.size() == 4 && (upper.startsWith(QLatin1String("COM")) || upper.startsWith(QLatin1String("LPT"))))
+        reserved = upper.at(3) >= QLatin1Char('1') && upper.at(3) <= QLatin1Char('9');
+    if (reserved)
+        device = base;
+    return reserved;
+}
+
+} // namespace
+
+QString CheckSignal(const QString &signal)
+{
+    if (signal.isEmpty())
+        return QStringLiteral("请先输入规则（信号），例如 BPB。");
+    if (signal == QLatin1String(".") || signal == QLatin1String(".."))
+        return QStringLiteral("规则“%1”不能用作文件名，请换一个规则名称。").arg(signal);
+    if (signal.contains(QLatin1Char('/')) || signal.contains(QLatin1Char('\\')))
+        return QStringLiteral("规则“%1”中不能有“/”或“\\”：规则名称就是规则文件的文件名。").arg(signal);
+    for (const QChar c : signal) {
+        if (isControl(c))
+            return QStringLiteral("规则名称中不能有控制字符（例如制表符或换行）。");
+        if (QStringLiteral("<>:\"|?*").contains(c))
+            return QStringLiteral("规则“%1”中不能有字符“%2”：文件名不允许 < > : \" | ? * 这些字符。").arg(signal, c);
+    }
+    if (signal.endsWith(QLatin1Char(' ')) || signal.endsWith(QLatin1Char('.')))
+        return QStringLiteral("规则“%1”不能以空格或“.”结尾。").arg(signal);
+    QString device;
+    if (isReservedName(signal, device))
+        return QStringLiteral("“%1”是系统保留的设备名，不能用作规则名称。").arg(device);
+    return QString();
+}
+
+QString CheckBetField(const QString &what, const QString &text)
+{
+    if (text.contains(QLatin1Char(' ')) || text.contains(QLatin1Char(',')))
+        return QStringLiteral("%1“%2”中不能有空格或逗号（,），否则规则文件无法正确读回。").arg(what, text);
+    return QString();
+}
+
+QString CheckFirstBet(const QString &side, const QString &stake)
+{
+    if (side != QLatin1String("B") && side != QLatin1String("P"))
+        return side.isEmpty() ? QStringLiteral("请选择买入“B”或“P”。")
+                              : QStringLiteral("买入“%1”不对，只能是“B”或“P”。").arg(side);
+    if (stake.isEmpty())
+        return QStringLiteral("请填写注码。");
+    const QString bad = CheckBetField(QStringLiteral("注码"), stake);
+    if (!bad.isEmpty())
+        return bad;
+    double value = 0;
+    if (!modCommon::StakeToNumber(stake, value))
+        return QStringLiteral("注码“%1”不是一个数字。").arg(stake);
+    return QString();
+}
+
+QString CheckNewRule(const QString &signal, const QString &side, const QString &stake)
+{
+    QString problem = CheckSignal(signal);
+    if (problem.isEmpty())
+        problem = CheckFirstBet(side, stake);
+    if (!problem.isEmpty())
+        return problem;
+    const QString path = RuleFiles::RuleFilePath(signal);
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink()) {
+        if (info.isDir())
+            return QStringLiteral("规则文件夹里已经有一个名为“%1”的文件夹（“%2”），不能用这个名称保存规则。")
+                .arg(signal, QDir::toNativeSeparators(path));
+        return QStringLiteral("规则“%1”已经存在（文件“%2”），不会覆盖它。\n"
+                              "要修改这个规则，请在规则列表中选中它，再点“编辑规则”；"
+                              "要重新建立，请先用“删除规则”删除它。")
+            .arg(signal, QDir::toNativeSeparators(path));
+    }
+    return QString();
+}
+
+} // namespace RuleChecks

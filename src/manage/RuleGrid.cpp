@@ -1,0 +1,117 @@
+#include "RuleGrid.h"
+
+#include "UiStyle.h"
+
+#include <QHeaderView>
+
+RuleGrid::RuleGrid(QWidget *parent)
+    : QTableWidget(parent)
+{
+    verticalHeader()->hide();
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    horizontalHeader()->setStretchLastSection(false);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+
+    // A click makes the clicked cell current before the click is reported.
+    connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {
+        if (row >= 0 && col >= 0) {
+            m_row = row + 1;
+            m_col = col;
+        }
+    });
+    connect(this, &QTableWidget::cellClicked, this, [this](int row, int col) {
+        m_row = row + 1;
+        m_col = col;
+        emit cellClick();
+    });
+    connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
+        m_row = row + 1;
+        m_col = col;
+        emit cellDblClick();
+    });
+}
+
+void RuleGrid::SetRows(int rows)
+{
+    setRowCount(qMax(0, rows - 1));
+    if (m_row >= Rows())
+        m_row = Rows() - 1;
+    showCurrent();
+}
+
+void RuleGrid::SetCols(int cols)
+{
+    setColumnCount(qMax(0, cols));
+    if (m_col >= cols)
+        m_col = qMax(0, cols - 1);
+    showCurrent();
+}
+
+void RuleGrid::SetRow(int row)
+{
+    if (row < 0 || row >= Rows())
+        return;
+    m_row = row;
+    showCurrent();
+}
+
+void RuleGrid::SetCol(int col)
+{
+    if (col < 0 || col >= columnCount())
+        return;
+    m_col = col;
+    showCurrent();
+}
+
+void RuleGrid::showCurrent()
+{
+    const QSignalBlocker block(this);
+    if (m_row >= 1 && m_col < columnCount())
+        setCurrentCell(m_row - 1, m_col);
+    else
+        setCurrentIndex(QModelIndex());
+    viewport()->update();
+}
+
+QString RuleGrid::TextAt(int row, int col) const
+{
+    if (col < 0 || col >= columnCount())
+        return QString();
+    const QTableWidgetItem *it = row == 0 ? horizontalHeaderItem(col) : item(row - 1, col);
+    return it ? it->text() : QString();
+}
+
+void RuleGrid::SetText(const QString &text)
+{
+    if (m_col < 0 || m_col >= columnCount())
+        return;
+    if (m_row == 0) {
+        if (QTableWidgetItem *h = horizontalHeaderItem(m_col))
+            h->setText(text);
+        else
+            setHorizontalHeaderItem(m_col, new QTableWidgetItem(text));
+        return;
+    }
+    if (m_row >= Rows())
+        return;
+    if (QTableWidgetItem *it = item(m_row - 1, m_col))
+        it->setText(text);
+    else
+        setItem(m_row - 1, m_col, new QTableWidgetItem(text));
+}
+
+void RuleGrid::SetColWidthTwips(int col, int twips)
+{
+    setColumnWidth(col, UiStyle::Tw(twips));
+}
+
+void RuleGrid::ClearBody()
+{
+    clearContents();
+}

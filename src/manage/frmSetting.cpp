@@ -1,0 +1,365 @@
+#include "frmSetting.h"
+
+#include "Messages.h"
+#include "PlanEditing.h"
+#include "PlanFile.h"
+#include "PlanModel.h"
+#include "RuleFiles.h"
+#include "UiStyle.h"
+#include "modCommon.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <vector>
+
+using UiStyle::Tw;
+using UiStyle::TwRect;
+
+void PlanTreeView::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex before = currentIndex();
+    QTreeView::keyPressEvent(event);
+    const QModelIndex after = currentIndex();
+    if (after.isValid() && after != before)
+        emit nodeChosen(after);
+}
+
+namespace {
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &text, const QRect &rect)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    b->setGeometry(rect);
+    return b;
+}
+
+QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int left, int top)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->move(Tw(left), Tw(top));
+    l->adjustSize();
+    return l;
+}
+
+QComboBox *makeSideBox(QWidget *parent, const char *name, const QRect &rect)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->addItems({QStringLiteral("B"), QStringLiteral("P")});
+    c->setCurrentIndex(-1);
+    c->setEditText(QString());
+    c->setGeometry(rect);
+    return c;
+}
+
+QLineEdit *makeTextBox(QWidget *parent, const char *name, const QRect &rect)
+{
+    auto *t = new QLineEdit(parent);
+    t->setObjectName(QLatin1String(name));
+    t->setGeometry(rect);
+    return t;
+}
+
+} // namespace
+
+frmSetting::frmSetting(QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+{
+    buildWindow();
+    LoadPlan();
+    frameAdd->hide();
+}
+
+frmSetting::~frmSetting()
+{
+    // The view lets go of the model before the model and the tree go.
+    tvwRule->setModel(nullptr);
+    delete m_model;
+    m_model = nullptr;
+}
+
+void frmSetting::buildWindow()
+{
+    setObjectName(QStringLiteral("frmSetting"));
+    setWindowTitle(Messages::AppTitle() + QStringLiteral("--规则设定"));
+    setWindowIcon(UiStyle::AppIcon());
+    setFont(UiStyle::SongFont(9));
+    resize(Tw(9090), Tw(6150));
+
+    tvwRule = new PlanTreeView(this);
+    tvwRule->setObjectName(QStringLiteral("tvwRule"));
+    tvwRule->setGeometry(TwRect(360, 240, 3975, 5055));
+    tvwRule->setHeaderHidden(true);
+    tvwRule->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tvwRule->setSelectionMode(QAbstractItemView::SingleSelection);
+    tvwRule->setExpandsOnDoubleClick(true);
+    tvwRule->setUniformRowHeights(true);
+    tvwRule->setIndentation(Tw(285));
+    tvwRule->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    tvwRule->header()->setStretchLastSection(false);
+
+    cmdAdd = makeButton(this, "cmdAdd", QStringLiteral("增加输赢"), TwRect(1680, 5520, 1215, 375));
+
+    frameAdd = new QGroupBox(QStringLiteral("增加输赢条件"), this);
+    frameAdd->setObjectName(QStringLiteral("frameAdd"));
+    frameAdd->setGeometry(TwRect(4680, 360, 4095, 3135));
+    makeLabel(frameAdd, "Label1", QStringLiteral("赢：买入"), 360, 600);
+    cboABW = makeSideBox(frameAdd, "cboABW", TwRect(1200, 580, 735, 300));
+    makeLabel(frameAdd, "Label2", QStringLiteral("注码："), 2040, 580);
+    txtABW = makeTextBox(frameAdd, "txtABW", TwRect(2640, 600, 615, 270));
+    makeLabel(frameAdd, "Label7", QStringLiteral("输：买入"), 360, 1200);
+    cboABL = makeSideBox(frameAdd, "cboABL", TwRect(1200, 1200, 735, 300));
+    makeLabel(frameAdd, "Label8", QStringLiteral("注码："), 2040, 1200);
+    txtABL = makeTextBox(frameAdd, "txtABL", TwRect(2640, 1200, 615, 375));
+    cmdSave = makeButton(frameAdd, "cmdSave", QStringLiteral("保存"), TwRect(1320, 1800, 975, 375));
+
+    frameModify = new QGroupBox(QStringLiteral("修改设置"), this);
+    frameModify->setObjectName(QStringLiteral("frameModify"));
+    frameModify->setGeometry(TwRect(4680, 3720, 4095, 1935));
+    lblWL = makeLabel(frameModify, "lblWL", QStringLiteral("赢："), 360, 360);
+    makeLabel(frameModify, "Label3", QStringLiteral("买入"), 720, 360);
+    cboAB2 = makeSideBox(frameModify, "cboAB2", TwRect(1200, 360, 615, 300));
+    makeLabel(frameModify, "Label5", QStringLiteral("注码："), 1920, 360);
+    txtStake2 = makeTextBox(frameModify, "txtStake2", TwRect(2400, 360, 735, 375));
+    cmdSave2 = makeButton(frameModify, "cmdSave2", QStringLiteral("保存"), TwRect(480, 840, 1335, 375));
+    cmdDelet2 = makeButton(frameModify, "cmdDelet2", QStringLiteral("删除"), TwRect(2160, 840, 1215, 375));
+
+    setTabOrder(tvwRule, cmdAdd);
+    setTabOrder(cmdAdd, cboABW);
+    setTabOrder(cboABW, txtABW);
+    setTabOrder(txtABW, cboABL);
+    setTabOrder(cboABL, txtABL);
+    setTabOrder(txtABL, cmdSave);
+    setTabOrder(cmdSave, cboAB2);
+    setTabOrder(cboAB2, txtStake2);
+    setTabOrder(txtStake2, cmdSave2);
+    setTabOrder(cmdSave2, cmdDelet2);
+    tvwRule->setFocus();
+
+    connect(cmdAdd, &QPushButton::clicked, this, &frmSetting::cmdAdd_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &frmSetting::cmdSave_Click);
+    connect(cmdSave2, &QPushButton::clicked, this, &frmSetting::cmdSave2_Click);
+    connect(cmdDelet2, &QPushButton::clicked, this, &frmSetting::cmdDelet2_Click);
+}
+
+void frmSetting::LoadPlan()
+{
+    m_ruleName = modCommon::SelectedRuleName;
+    const QString path = RuleFiles::RuleFilePath(m_ruleName);
+    const QString shownPath = QDir::toNativeSeparators(path);
+
+    if (m_ruleName.isEmpty()) {
+        m_loadFailure = QStringLiteral("还没有选中规则。请先在规则列表中点击要编辑的规则，再点“编辑规则”。");
+    } else {
+        const PlanFile::ReadResult read = PlanFile::ReadPlan(path, m_tree, PlanFile::Mode::Edit);
+        if (read.error) {
+            m_loadFailure = QStringLiteral("无法编辑规则“%1”。\n").arg(m_ruleName) + read.error.message();
+        } else if (!read.hasRoot) {
+            m_loadFailure = QStringLiteral("无法编辑规则“%1”：规则文件“%2”里一行也没有，没有第一注。\n"
+                                           "可以用“删除规则”删除这个规则，再用“添加规则”重新建立。")
+                                .arg(m_ruleName, shownPath);
+        } else if (!read.problems.isEmpty()) {
+            QStringList lines;
+            for (const PlanFile::Problem &p : read.problems)
+                lines.append(p.describe());
+            m_skipped = QStringLiteral("规则文件“%1”中下面这些行无法放进规则树，已经略过：\n").arg(shownPath)
+                        + lines.join(QLatin1Char('\n'))
+                        + QStringLiteral("\n关闭编辑窗口时会保存规则，保存后的文件里不再有这些行。");
+        }
+    }
+    m_loaded = m_loadFailure.isEmpty();
+
+    m_model = new PlanModel(m_tree);
+    tvwRule->setModel(m_model);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent, int first, int last) {
+        applyExpanded(parent);
+        for (int row = first; row <= last; ++row)
+            applyExpanded(m_model->index(row, 0, parent));
+    });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &) { applyExpanded(topLeft); });
+    connect(tvwRule, &QTreeView::expanded, this, [this](const QModelIndex &index) {
+        if (Node *n = m_model->nodeAt(index); n && !n->Expanded())
+            n->SetExpanded(true);
+    });
+    connect(tvwRule, &QTreeView::collapsed, this, [this](const QModelIndex &index) {
+        if (Node *n = m_model->nodeAt(index); n && n->Expanded())
+            n->SetExpanded(false);
+    });
+    connect(tvwRule, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        tvwRule_NodeClick(m_model->nodeAt(index));
+    });
+    connect(tvwRule, &PlanTreeView::nodeChosen, this, [this](const QModelIndex &index) {
+        tvwRule_NodeClick(m_model->nodeAt(index));
+    });
+
+    // Show every node folded or unfolded as its flag says.
+    std::vector<QModelIndex> pending{QModelIndex()};
+    while (!pending.empty()) {
+        const QModelIndex parent = pending.back();
+        pending.pop_back();
+        for (int row = 0, rows = m_model->rowCount(parent); row < rows; ++row) {
+            const QModelIndex child = m_model->index(row, 0, parent);
+            applyExpanded(child);
+            pending.push_back(child);
+        }
+    }
+
+    m_current = m_tree.Item1();
+    m_tree.SetSelectedNode(m_current);
+    showSelected();
+}
+
+void frmSetting::ShowModal(QWidget *over)
+{
+    auto *editor = new frmSetting();
+    if (!editor->Loaded()) {
+        const QString why = editor->LoadFailure();
+        delete editor;
+        Messages::Show(over, why);
+        return;
+    }
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->setWindowModality(Qt::ApplicationModal);
+    UiStyle::CentreOver(editor, over);
+    if (!editor->SkippedLinesMessage().isEmpty())
+        Messages::Show(over, editor->SkippedLinesMessage());
+    editor->exec();
+}
+
+void frmSetting::applyExpanded(const QModelIndex &index)
+{
+    const Node *n = m_model ? m_model->nodeAt(index) : nullptr;
+    if (n && tvwRule->isExpanded(index) != n->Expanded())
+        tvwRule->setExpanded(index, n->Expanded());
+}
+
+void frmSetting::showSelected()
+{
+    QItemSelectionModel *selection = tvwRule->selectionModel();
+    const QModelIndex index = m_model->indexOf(m_tree.SelectedNode());
+    if (index.isValid()) {
+        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    } else {
+        selection->clearSelection();
+        selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+}
+
+void frmSetting::tvwRule_NodeClick(Node *node)
+{
+    if (!node)
+        return;
+    m_current = node;
+
+    QString digit, bet, side, stake;
+    modCommon::SplitRecord(node->Tag(), digit, bet);
+    modCommon::SplitBet(bet, side, stake);
+    if (side == QLatin1String("B"))
+        cboAB2->setCurrentIndex(0);
+    else if (side == QLatin1String("P"))
+        cboAB2->setCurrentIndex(1);
+    txtStake2->setText(stake);
+    if (digit == QLatin1String("0"))
+        lblWL->setText(QString());
+    else if (digit == QLatin1String("1"))
+        lblWL->setText(QStringLiteral("赢："));
+    else if (digit == QLatin1String("2"))
+        lblWL->setText(QStringLiteral("输："));
+    lblWL->adjustSize();
+    cmdSave2->setEnabled(true);
+    cmdDelet2->setEnabled(true);
+
+    m_tree.SetSelectedNode(node);
+    showSelected();
+}
+
+void frmSetting::cmdAdd_Click()
+{
+    const Node *selected = m_tree.SelectedNode();
+    if (!selected)
+        return;
+    if (selected->Children() >= 1) {
+        Messages::Show(this, QStringLiteral("下面已经有输赢，不能再添加。"));
+        return;
+    }
+    frameAdd->show();
+}
+
+void frmSetting::cmdSave_Click()
+{
+    // After a deletion nothing is current until the next node click.
+    if (!m_current)
+        return;
+    AddBranches();
+    frameAdd->hide();
+}
+
+void frmSetting::AddBranches()
+{
+    const PlanEditing::AddResult result = PlanEditing::AddBranches(
+        m_tree, m_current, {cboABW->currentText(), txtABW->text(), cboABL->currentText(), txtABL->text()});
+    if (!result.message.isEmpty())
+        Messages::Show(this, result.message);
+}
+
+void frmSetting::cmdSave2_Click()
+{
+    ModifyNode();
+}
+
+void frmSetting::ModifyNode()
+{
+    const QString refused = PlanEditing::ModifyNode(m_current, lblWL->text(), cboAB2->currentText(), txtStake2->text());
+    if (!refused.isEmpty())
+        Messages::Show(this, refused);
+}
+
+void frmSetting::cmdDelet2_Click()
+{
+    if (!m_current)
+        return;
+    PlanEditing::DeleteNode(m_tree, m_current);
+    m_current = nullptr;
+    cmdSave2->setEnabled(false);
+    m_tree.SetSelectedNode(nullptr);
+    showSelected();
+}
+
+void frmSetting::done(int result)
+{
+    Form_Unload();
+    QDialog::done(result);
+}
+
+void frmSetting::Form_Unload()
+{
+    if (m_unloaded || !m_loaded)
+        return;
+    m_unloaded = true;
+    const QString path = RuleFiles::RuleFilePath(m_ruleName);
+    if (m_tree.IsEmpty()) {
+        Messages::Show(this, QStringLiteral("规则“%1”已经没有任何下注，空的规则不会保存，规则文件“%2”保持原样。\n"
+                                            "要删除这个规则，请在规则列表中选中它，再点“删除规则”。")
+                                 .arg(m_ruleName, QDir::toNativeSeparators(path)));
+        return;
+    }
+    if (const FileError error = PlanFile::WritePlan(path, m_tree)) {
+        Messages::Show(this, QStringLiteral("规则“%1”没有保存。\n").arg(m_ruleName) + error.message());
+        return;
+    }
+    m_saved = true;
+}

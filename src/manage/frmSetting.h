@@ -1,0 +1,109 @@
+#pragma once
+
+#include "NodeTree.h"
+
+#include <QDialog>
+#include <QTreeView>
+
+#include <memory>
+
+class PlanModel;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The editor's tree view. Reports a node chosen by the user: a click on
+// it, or moving onto it with the keyboard.
+class PlanTreeView : public QTreeView
+{
+    Q_OBJECT
+public:
+    using QTreeView::QTreeView;
+
+signals:
+    void nodeChosen(const QModelIndex &index);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+// The plan editor: shows the plan of the rule named by SelectedRuleName as
+// a tree, lets the user add, rewrite and delete bets, and writes the rule
+// file again when it closes.
+class frmSetting : public QDialog
+{
+    Q_OBJECT
+public:
+    // Loads the rule named by SelectedRuleName; see Loaded().
+    explicit frmSetting(QWidget *parent = nullptr);
+    ~frmSetting() override;
+
+    // Opens the editor on SelectedRuleName, centred over `over`, and blocks
+    // until it has been closed and has saved. When the rule cannot be edited
+    // the user is told why and no window opens.
+    static void ShowModal(QWidget *over);
+
+    // False when the rule could not be loaded (the user has not been told yet).
+    bool Loaded() const { return m_loaded; }
+    // Why the rule could not be loaded.
+    QString LoadFailure() const { return m_loadFailure; }
+    // The lines of the file that were left out, already described for the
+    // user; empty when every line could be placed.
+    QString SkippedLinesMessage() const { return m_skipped; }
+
+    // The plan as it is held while editing.
+    const NodeTree &Tree() const { return m_tree; }
+    PlanModel *Model() const { return m_model; }
+    Node *CurrentNode() const { return m_current; }
+
+    // What closing wrote, for the record: false when nothing was written.
+    bool Saved() const { return m_saved; }
+
+public slots:
+    void tvwRule_NodeClick(Node *node);
+
+private slots:
+    void cmdAdd_Click();
+    void cmdSave_Click();
+    void cmdSave2_Click();
+    void cmdDelet2_Click();
+
+protected:
+    void done(int result) override;
+
+private:
+    void buildWindow();
+    void LoadPlan();
+    void Form_Unload();
+    void AddBranches();
+    void ModifyNode();
+    void showSelected();
+    void applyExpanded(const QModelIndex &index);
+
+    NodeTree m_tree;
+    PlanModel *m_model = nullptr;
+    Node *m_current = nullptr;
+    QString m_ruleName;
+    bool m_loaded = false;
+    bool m_unloaded = false;
+    bool m_saved = false;
+    QString m_loadFailure;
+    QString m_skipped;
+
+    PlanTreeView *tvwRule;
+    QPushButton *cmdAdd;
+    QGroupBox *frameAdd;
+    QComboBox *cboABW;
+    QLineEdit *txtABW;
+    QComboBox *cboABL;
+    QLineEdit *txtABL;
+    QPushButton *cmdSave;
+    QGroupBox *frameModify;
+    QLabel *lblWL;
+    QComboBox *cboAB2;
+    QLineEdit *txtStake2;
+    QPushButton *cmdSave2;
+    QPushButton *cmdDelet2;
+};

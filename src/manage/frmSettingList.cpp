@@ -1,0 +1,186 @@
+#include "frmSettingList.h"
+
+#include "Messages.h"
+#include "RuleFiles.h"
+#include "RuleGrid.h"
+#include "UiStyle.h"
+#include "frmAddRule.h"
+#include "frmSetting.h"
+#include "modCommon.h"
+
+#include <QPointer>
+#include <QPushButton>
+
+using UiStyle::Tw;
+using UiStyle::TwRect;
+
+namespace {
+
+QPointer<frmSettingList> &openWindow()
+{
+    static QPointer<frmSettingList> window;
+    return window;
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &text, const QRect &rect)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    b->setGeometry(rect);
+    return b;
+}
+
+} // namespace
+
+frmSettingList::frmSettingList(QWidget *parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmSettingList"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(Messages::AppTitle() + QStringLiteral("--规则列表"));
+    setWindowIcon(UiStyle::AppIcon());
+    setFont(UiStyle::SongFont(9));
+    resize(Tw(16000), Tw(6945));
+
+    grdSetting = new RuleGrid(this);
+    grdSetting->setObjectName(QStringLiteral("grdSetting"));
+    grdSetting->setGeometry(TwRect(120, 600, 15000, 6135));
+    cmdAdd = makeButton(this, "cmdAdd", QStringLiteral("添加规则"), TwRect(600, 120, 1215, 375));
+    cmdDel = makeButton(this, "cmdDel", QStringLiteral("删除规则"), TwRect(2160, 120, 1215, 375));
+    cmdEdit = makeButton(this, "cmdEdit", QStringLiteral("编辑规则"), TwRect(3840, 120, 1215, 375));
+
+    setTabOrder(grdSetting, cmdAdd);
+    setTabOrder(cmdAdd, cmdDel);
+    setTabOrder(cmdDel, cmdEdit);
+    grdSetting->setFocus();
+
+    connect(cmdAdd, &QPushButton::clicked, this, &frmSettingList::cmdAdd_Click);
+    connect(cmdDel, &QPushButton::clicked, this, &frmSettingList::cmdDel_Click);
+    connect(cmdEdit, &QPushButton::clicked, this, &frmSettingList::cmdEdit_Click);
+    connect(grdSetting, &RuleGrid::cellClick, this, &frmSettingList::grdSetting_Click);
+    connect(grdSetting, &RuleGrid::cellDblClick, this, &frmSettingList::grdSetting_DblClick);
+
+    Form_Load();
+}
+
+frmSettingList::~frmSettingList() = default;
+
+frmSettingList *frmSettingList::Instance()
+{
+    return openWindow().data();
+}
+
+void frmSettingList::ShowOrRaise()
+{
+    QPointer<frmSettingList> &window = openWindow();
+    if (window) {
+        if (window->isMinimized())
+            window->showNormal();
+        window->show();
+        window->raise();
+        window->activateWindow();
+        return;
+    }
+    window = new frmSettingList();
+    UiStyle::CentreOver(window, nullptr);
+    window->show();
+}
+
+void frmSettingList::Form_Load()
+{
+    InitRuleGrid();
+    FillRuleGrid();
+    // The outer width, frame included, is 16000 twips; the grid is 1000
+    // twips narrower than the window.
+    const int frameExtra = frameGeometry().width() - width();
+    resize(Tw(16000) - frameExtra, height());
+    grdSetting->resize(frameGeometry().width() - Tw(1000), grdSetting->height());
+}
+
+void frmSettingList::InitRuleGrid()
+{
+    grdSetting->SetCols(2);
+    grdSetting->SetRows(2);
+    grdSetting->SetRow(0);
+    grdSetting->SetCol(0);
+    grdSetting->SetText(QStringLiteral("规则名称"));
+    grdSetting->SetCol(1);
+    grdSetting->SetText(QStringLiteral("下注策略"));
+    grdSetting->SetColWidthTwips(0, 2000);
+    grdSetting->SetColWidthTwips(1, 11000);
+}
+
+void frmSettingList::FillRuleGrid()
+{
+    grdSetting->ClearBody();
+    FileError error;
+    const QStringList names = RuleFiles::ListRuleFiles(&error);
+    if (error) {
+        Messages::Show(this, QStringLiteral("无法列出规则。\n") + error.message());
+        return;
+    }
+    if (names.isEmpty())
+        return;
+    for (const QString &name : names) {
+        grdSetting->SetCol(0);
+        grdSetting->SetRows(grdSetting->Rows() + 1);
+        grdSetting->SetRow(grdSetting->Rows() - 2);
+        grdSetting->SetText(name);
+        grdSetting->SetCol(1);
+        QString summary;
+        if (const FileError e = modCommon::GetStrategyText(name, summary))
+            summary = QStringLiteral("（无法读取这个规则文件：") + e.message().replace(QLatin1Char('\n'), QLatin1Char(' '))
+                      + QStringLiteral("）");
+        grdSetting->SetText(summary);
+    }
+    grdSetting->SetRows(grdSetting->Rows() - 1);
+}
+
+void frmSettingList::DeleteSelectedRule()
+{
+    const QString path = RuleFiles::RuleFilePath(modCommon::SelectedRuleName);
+    if (modCommon::SelectedRuleName.isEmpty())
+        return; // that path is the rule directory itself: no file to delete
+    if (const FileError error = modCommon::DeleteFileIfExists(path))
+        Messages::Show(this, QStringLiteral("规则“%1”没有删除。\n").arg(modCommon::SelectedRuleName) + error.message());
+}
+
+void frmSettingList::cmdAdd_Click()
+{
+    frmAddRule::ShowModal(this);
+    InitRuleGrid();
+    FillRuleGrid();
+    modCommon::RulesChanged = 1;
+}
+
+void frmSettingList::cmdDel_Click()
+{
+    DeleteSelectedRule();
+    InitRuleGrid();
+    FillRuleGrid();
+    modCommon::RulesChanged = 1;
+}
+
+void frmSettingList::cmdEdit_Click()
+{
+    frmSetting::ShowModal(this);
+    InitRuleGrid();
+    FillRuleGrid();
+    modCommon::RulesChanged = 1;
+}
+
+void frmSettingList::grdSetting_Click()
+{
+    grdSetting->SetCol(0);
+    modCommon::SelectedRuleName = grdSetting->Text();
+}
+
+void frmSettingList::grdSetting_DblClick()
+{
+    grdSetting->SetCol(0);
+    modCommon::SelectedRuleName = grdSetting->Text();
+    frmSetting::ShowModal(this);
+    InitRuleGrid();
+    FillRuleGrid();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+class QPushButton;
+class RuleGrid;
+
+// The rule list: every rule file with its strategy summary, and the buttons
+// that add a rule, delete the rule last clicked and edit its plan.
+class frmSettingList : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit frmSettingList(QWidget *parent = nullptr);
+    ~frmSettingList() override;
+
+    // The main window's "自定义规则": opens the one rule list window
+    // (non-modal, centred on the screen), or brings the open one to the
+    // front without refilling it.
+    static void ShowOrRaise();
+    // The open rule list window, or null.
+    static frmSettingList *Instance();
+
+    RuleGrid *Grid() const { return grdSetting; }
+
+private slots:
+    void cmdAdd_Click();
+    void cmdDel_Click();
+    void cmdEdit_Click();
+    void grdSetting_Click();
+    void grdSetting_DblClick();
+
+private:
+    void Form_Load();
+    void InitRuleGrid();
+    void FillRuleGrid();
+    void DeleteSelectedRule();
+
+    RuleGrid *grdSetting;
+    QPushButton *cmdAdd;
+    QPushButton *cmdDel;
+    QPushButton *cmdEdit;
+};
