@@ -47,12 +47,14 @@ NodeTree &NodeTree::operator=(NodeTree &&other) noexcept
     m_addedFirst = other.m_addedFirst;
     m_addedLast = other.m_addedLast;
     m_lastTopLevel = other.m_lastTopLevel;
+    m_topLevelCount = other.m_topLevelCount;
     m_selected = other.m_selected;
     m_observer = nullptr;
     for (Node *n = m_addedFirst; n; n = n->m_addedNext)
         n->m_tree = this;
     other.m_byKey.clear();
     other.m_addedFirst = other.m_addedLast = other.m_lastTopLevel = other.m_selected = nullptr;
+    other.m_topLevelCount = 0;
     return *this;
 }
 
@@ -66,6 +68,7 @@ void NodeTree::destroyAll()
     }
     m_byKey.clear();
     m_addedFirst = m_addedLast = m_lastTopLevel = m_selected = nullptr;
+    m_topLevelCount = 0;
 }
 
 void NodeTree::Clear()
@@ -100,7 +103,7 @@ Node *NodeTree::add(Node *parent, const QString &key, const QString &text, AddRe
             *result = AddResult::KeyExists;
         return nullptr;
     }
-    const int row = parent ? parent->m_childCount : 0;
+    const int row = parent ? parent->m_childCount : m_topLevelCount;
     if (m_observer)
         m_observer->nodeAboutToBeAdded(parent, row);
 
@@ -115,6 +118,8 @@ Node *NodeTree::add(Node *parent, const QString &key, const QString &text, AddRe
     last = node;
     if (parent)
         ++parent->m_childCount;
+    else
+        ++m_topLevelCount;
 
     node->m_addedPrevious = m_addedLast;
     if (m_addedLast)
@@ -166,6 +171,8 @@ bool NodeTree::Remove(const QString &key)
         m_lastTopLevel = node->m_previous;
     if (parent)
         --parent->m_childCount;
+    else
+        --m_topLevelCount;
 
     // Free the whole subtree without recursion.
     std::vector<Node *> pending{node};

@@ -114,6 +114,7 @@ private:
     Node *m_addedFirst = nullptr;
     Node *m_addedLast = nullptr;
     Node *m_lastTopLevel = nullptr;
+    int m_topLevelCount = 0;
     Node *m_selected = nullptr;
     NodeTreeObserver *m_observer = nullptr;
 };

@@ -184,6 +184,41 @@ FileError ReadLines(const QString &path, QStringList &lines)
     return {};
 }
 
+FileError ReadFirstLineOfFile(const QString &path, QString &line)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return FileError::make(FileError::NotAFile, path);
+    if (!info.exists())
+        return FileError::make(FileError::NotFound, path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return FileError::make(FileError::OpenFailed, path, file.errorString());
+    // CR and LF never occur inside a character of an 8-bit code page's
+    // multi-byte sequences, so the line end can be found in the bytes.
+    QByteArray bytes;
+    qsizetype end = -1;
+    for (;;) {
+        const QByteArray chunk = file.read(64 * 1024);
+        if (file.error() != QFileDevice::NoError)
+            return FileError::make(FileError::ReadFailed, path, file.errorString());
+        if (chunk.isEmpty())
+            break;
+        const qsizetype from = bytes.size();
+        bytes += chunk;
+        for (qsizetype i = from; i < bytes.size(); ++i) {
+            if (bytes.at(i) == '\r' || bytes.at(i) == '\n') {
+                end = i;
+                break;
+            }
+        }
+        if (end >= 0)
+            break;
+    }
+    line = DecodeText(end >= 0 ? bytes.left(end) : bytes);
+    return {};
+}
+
 QByteArray JoinLines(const QStringList &lines)
 {
     QString text;

@@ -43,6 +43,10 @@ QStringList SplitLines(const QString &text);
 // Reads a whole text file into lines.
 FileError ReadLines(const QString &path, QStringList &lines);
 
+// Reads only as far as the end of the first line: `line` becomes that line,
+// or "" for an empty file. On error `line` keeps its value.
+FileError ReadFirstLineOfFile(const QString &path, QString &line);
+
 // Joins lines, each followed by CR LF, and encodes them.
 QByteArray JoinLines(const QStringList &lines);
 

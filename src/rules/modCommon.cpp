@@ -2,7 +2,10 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace modCommon {
 
@@ -45,22 +48,27 @@ void SplitRecord(QString text, QString &first, QString &second)
     }
 }
 
-void ParsePlanPath(QString path, qint16 &depth, QString &outcome)
+void ParsePlanPath(QString path, qsizetype &depth, QString &outcome)
 {
-    depth = path.isEmpty() ? qint16(-1) : qint16(path.count(QLatin1Char('.')));
+    depth = path.isEmpty() ? -1 : path.count(QLatin1Char('.'));
     if (path.endsWith(QLatin1Char('1')))
         outcome = QStringLiteral("W");
     else if (path.endsWith(QLatin1Char('2')))
         outcome = QStringLiteral("L");
 }
 
+void ParsePlanPath(QString path, qint16 &depth, QString &outcome)
+{
+    qsizetype wide = 0;
+    ParsePlanPath(std::move(path), wide, outcome);
+    // Deeper plans than a 16-bit count holds stay at the largest value
+    // instead of wrapping round to a negative depth.
+    depth = qint16(std::min<qsizetype>(wide, std::numeric_limits<qint16>::max()));
+}
+
 FileError ReadFirstLine(const QString &name, QString &line)
 {
-    QStringList lines;
-    if (FileError e = RuleFiles::ReadLines(RuleFiles::RuleFilePath(name), lines))
-        return e;
-    line = lines.isEmpty() ? QString() : lines.first();
-    return {};
+    return RuleFiles::ReadFirstLineOfFile(RuleFiles::RuleFilePath(name), line);
 }
 
 FileError DeleteFileIfExists(const QString &path)
@@ -71,7 +79,9 @@ FileError DeleteFileIfExists(const QString &path)
 QString StrategyTextOfLines(const QStringList &lines)
 {
     QString opening, text, side, stake, path, bet, outcome;
-    qint16 previousDepth = 0;
+    // Plans can be deeper than 16 bits count, so the depths are compared
+    // at full width.
+    qsizetype previousDepth = 0;
 
     if (!lines.isEmpty()) {
         SplitBet(lines.first(), side, stake);
@@ -82,7 +92,7 @@ QString StrategyTextOfLines(const QStringList &lines)
         if (line.isEmpty())
             continue;
         SplitRecord(line, path, bet);
-        qint16 depth = 0;
+        qsizetype depth = 0;
         ParsePlanPath(path, depth, outcome);
         if (depth > previousDepth)
             text += QLatin1Char('(');
@@ -113,10 +123,16 @@ bool StakeToNumber(const QString &stake, double &value)
     const QString t = stake.trimmed();
     if (t.isEmpty())
         return false;
+    // Group separators are refused: a stake never holds one (a "," would
+    // split the bet text), and "1.000" must not turn into a thousand.
+    QLocale system = QLocale::system();
+    system.setNumberOptions(system.numberOptions() | QLocale::RejectGroupSeparator);
+    QLocale plain = QLocale::c();
+    plain.setNumberOptions(plain.numberOptions() | QLocale::RejectGroupSeparator);
     bool ok = false;
-    double v = QLocale::system().toDouble(t, &ok);
+    double v = system.toDouble(t, &ok);
     if (!ok)
-        v = QLocale::c().toDouble(t, &ok);
+        v = plain.toDouble(t, &ok);
     if (!ok || !std::isfinite(v))
         return false;
     value = v;

@@ -26,11 +26,13 @@ void SplitRecord(QString text, QString &first, QString &second);
 
 // depth = number of "." in the path (-1 for an empty path), always assigned;
 // outcome = "W" when the path ends in "1", "L" when it ends in "2",
-// otherwise unchanged.
+// otherwise unchanged. A depth beyond 32,767 is given as 32,767.
 void ParsePlanPath(QString path, qint16 &depth, QString &outcome);
+// The same at full width, for plans of any depth.
+void ParsePlanPath(QString path, qsizetype &depth, QString &outcome);
 
-// The first line of the rule's file, or "" when the file has no line.
-// A missing or unreadable file gives an error and leaves `line` as it was.
+// The first line of the rule's file, or "" when the file has no line. Only
+// the first line is read. A missing or unreadable file gives an error and leaves `line` as it was.
 FileError ReadFirstLine(const QString &name, QString &line);
 
 // Deletes the file at the full path when it exists; a read-only file is
@@ -43,7 +45,8 @@ FileError GetStrategyText(const QString &name, QString &text);
 QString StrategyTextOfLines(const QStringList &lines);
 
 // Converts a stake to a number: blanks around it are allowed, and both the
-// user's locale notation and the plain "." notation are accepted.
+// user's locale notation and the plain "." notation are accepted; group
+// separators, infinities and NaN are not. `value` changes only on success.
 bool StakeToNumber(const QString &stake, double &value);
 
 } // namespace modCommon

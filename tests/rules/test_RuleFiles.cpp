@@ -1,0 +1,359 @@
+// The rule folder, its listing, line ends, and replacing a file so that
+// no failure can cost the old file.
+#include "RuleDirFixture.h"
+#include "RuleFiles.h"
+
+#include <QtTest>
+
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <dirent.h>
+#include <sys/resource.h>
+#endif
+
+class TestRuleFiles : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { RuleFiles::SetRuleDirectory(QString()); }
+
+    void folderCreatedWhenMissing();
+    void folderCannotBeCreated();
+    void listingCountsEveryFileButNoFolder();
+    void listingKeepsFileSystemOrder();
+    void listingMoreThanSixteenBitsOfFiles();
+
+    void splitLines_data();
+    void splitLines();
+    void readLinesOfFile();
+    void joinLinesEndsEveryLineWithCrLf_data();
+    void joinLinesEndsEveryLineWithCrLf();
+
+    void writeCreatesAndReplaces();
+    void writeClearsLeftoversOfInterruptedWrite();
+    void failedWriteKeepsOldFile_data();
+    void failedWriteKeepsOldFile();
+    void failedWriteInTheMiddleKeepsOldFile();
+    void readOnlyFileIsRefused();
+};
+
+void TestRuleFiles::folderCreatedWhenMissing()
+{
+    RuleDirFixture dir;
+    QVERIFY(!QFileInfo::exists(dir.rulesPath()));
+    FileError e = FileError::make(FileError::ReadFailed, QStringLiteral("x"));
+    QCOMPARE(RuleFiles::ListRuleFiles(&e), QStringList());
+    QVERIFY(!e);
+    QVERIFY(QFileInfo(dir.rulesPath()).isDir());
+    QCOMPARE(RuleFiles::RuleDirectory(), dir.rulesPath());
+    QCOMPARE(RuleFiles::RuleFilePath(QStringLiteral("BPB")), dir.path(QStringLiteral("BPB")));
+
+    // Asking again with the folder there changes nothing.
+    QVERIFY(!RuleFiles::EnsureRuleDirectory());
+    QCOMPARE(RuleFiles::ListRuleFiles(), QStringList());
+}
+
+void TestRuleFiles::folderCannotBeCreated()
+{
+    RuleDirFixture dir;
+    // A plain file where the folder should be.
+    QFile blocker(dir.rulesPath());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.write("keep me");
+    blocker.close();
+
+    FileError e;
+    QCOMPARE(RuleFiles::ListRuleFiles(&e), QStringList());
+    QCOMPARE(e.kind, FileError::DirectoryFailed);
+    QCOMPARE(e.path, dir.rulesPath());
+    QVERIFY(e.message().contains(QDir::toNativeSeparators(dir.rulesPath())));
+    QCOMPARE(RuleDirFixture::bytesOf(dir.rulesPath()), QByteArray("keep me"));
+
+    // Only one missing level is created.
+    RuleFiles::SetRuleDirectory(dir.basePath() + QStringLiteral("/missing/Rules"));
+    QVERIFY(RuleFiles::EnsureRuleDirectory().kind == FileError::DirectoryFailed);
+    QVERIFY(!QFileInfo::exists(dir.basePath() + QStringLiteral("/missing")));
+}
+
+void TestRuleFiles::listingCountsEveryFileButNoFolder()
+{
+    RuleDirFixture dir;
+    const QStringList files{QStringLiteral("BPB"), QStringLiteral(".hidden"), QStringLiteral("BPB.txt"),
+                            QStringLiteral("bpb"), QStringLiteral("庄闲"), QStringLiteral("a b"),
+                            QStringLiteral("-")};
+    for (const QString &name : files)
+        QVERIFY(dir.put(name, "B,10\r\n"));
+    QVERIFY(dir.put(QStringLiteral("empty"), QByteArray()));
+    QVERIFY(QDir().mkdir(dir.path(QStringLiteral("sub"))));
+    QVERIFY(QDir().mkdir(dir.path(QStringLiteral(".folder"))));
+    // A leftover of an interrupted write inside the work folder.
+    QVERIFY(QDir().mkdir(dir.path(RuleFiles::WorkFolderName())));
+    QVERIFY(dir.put(RuleFiles::WorkFolderName() + QStringLiteral("/0123.tmp"), "half"));
+    QVERIFY(dir.put(QStringLiteral("sub/inner"), "B,10\r\n"));
+
+    FileError e;
+    QStringList listed = RuleFiles::ListRuleFiles(&e);
+    QVERIFY(!e);
+    QStringList expected = files;
+    expected << QStringLiteral("empty");
+    listed.sort();
+    expected.sort();
+    QCOMPARE(listed, expected);
+}
+
+void TestRuleFiles::listingKeepsFileSystemOrder()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("compares with the system's own directory reading");
+#else
+    RuleDirFixture dir;
+    for (const char *name : {"P", "BPB", "B", "PPB", "BB", "zz", "a"})
+        QVERIFY(dir.put(QString::fromLatin1(name), "B,1\r\n"));
+
+    QStringList systemOrder;
+    DIR *d = opendir(QFile::encodeName(dir.rulesPath()).constData());
+    QVERIFY(d);
+    while (dirent *entry = readdir(d)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name != QLatin1String(".") && name != QLatin1String(".."))
+            systemOrder << name;
+    }
+    closedir(d);
+
+    QCOMPARE(RuleFiles::ListRuleFiles(), systemOrder);
+#endif
+}
+
+// More rule files than a 16-bit count can hold are all listed.
+void TestRuleFiles::listingMoreThanSixteenBitsOfFiles()
+{
+    RuleDirFixture dir;
+    QVERIFY(dir.makeRulesDir());
+    const int count = 40000;
+    for (int i = 0; i < count; ++i) {
+        QFile f(dir.path(QString::number(i)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QStringList listed = RuleFiles::ListRuleFiles();
+    QCOMPARE(listed.size(), qsizetype(count));
+    std::vector<int> numbers;
+    numbers.reserve(count);
+    for (const QString &name : listed)
+        numbers.push_back(name.toInt());
+    std::sort(numbers.begin(), numbers.end());
+    QCOMPARE(numbers.front(), 0);
+    QCOMPARE(numbers.back(), count - 1);
+    QVERIFY(std::adjacent_find(numbers.begin(), numbers.end()) == numbers.end());
+}
+
+void TestRuleFiles::splitLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+
+    const QStringList two{QStringLiteral("B,10"), QStringLiteral("1 P,20")};
+    QTest::newRow("CR LF") << "B,10\r\n1 P,20\r\n" << two;
+    QTest::newRow("LF") << "B,10\n1 P,20\n" << two;
+    QTest::newRow("CR") << "B,10\r1 P,20\r" << two;
+    QTest::newRow("mixed") << "B,10\r1 P,20\n" << two;
+    QTest::newRow("no final line end") << "B,10\r\n1 P,20" << two;
+    QTest::newRow("empty text") << "" << QStringList();
+    QTest::newRow("one empty line") << "\r\n" << QStringList{QString()};
+    QTest::newRow("empty lines kept") << "B,10\r\n\r\n\n\r1 P,20\r\n"
+                                      << QStringList{QStringLiteral("B,10"), QString(), QString(), QString(),
+                                                     QStringLiteral("1 P,20")};
+    QTest::newRow("CR then CR LF") << "a\r\r\nb" << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")};
+    QTest::newRow("LF then CR is two ends") << "a\n\rb" << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")};
+    QTest::newRow("blanks not trimmed") << "  B,10 \r\n\t1 P,20  \r\n   \r\n"
+                                        << QStringList{QStringLiteral("  B,10 "), QStringLiteral("\t1 P,20  "),
+                                                       QStringLiteral("   ")};
+}
+
+void TestRuleFiles::splitLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QCOMPARE(RuleFiles::SplitLines(text), lines);
+}
+
+void TestRuleFiles::readLinesOfFile()
+{
+    RuleDirFixture dir;
+    const QByteArray bytes = QString::fromUtf8("B,10\n1 闲,20\r2 B,5").toLocal8Bit();
+    QVERIFY(dir.put(QStringLiteral("B"), bytes));
+    QStringList lines{QStringLiteral("old")};
+    QVERIFY(!RuleFiles::ReadLines(dir.path(QStringLiteral("B")), lines));
+    QCOMPARE(lines, (QStringList{QStringLiteral("B,10"), QString::fromUtf8("1 闲,20"), QStringLiteral("2 B,5")}));
+
+    lines = QStringList{QStringLiteral("old")};
+    QCOMPARE(RuleFiles::ReadLines(dir.path(QStringLiteral("none")), lines).kind, FileError::NotFound);
+    QCOMPARE(RuleFiles::ReadLines(dir.rulesPath(), lines).kind, FileError::NotAFile);
+    QCOMPARE(lines, QStringList{QStringLiteral("old")});
+}
+
+void TestRuleFiles::joinLinesEndsEveryLineWithCrLf_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("plan") << QStringList{QStringLiteral("B,10"), QStringLiteral("1 P,20")}
+                          << QByteArray("B,10\r\n1 P,20\r\n");
+    QTest::newRow("no lines") << QStringList() << QByteArray();
+    QTest::newRow("one empty line") << QStringList{QString()} << QByteArray("\r\n");
+    QTest::newRow("blanks kept") << QStringList{QStringLiteral(" B, 10 ")} << QByteArray(" B, 10 \r\n");
+    QTest::newRow("system code page, no byte-order mark")
+        << QStringList{QString::fromUtf8("庄,10")} << (QString::fromUtf8("庄,10").toLocal8Bit() + "\r\n");
+}
+
+void TestRuleFiles::joinLinesEndsEveryLineWithCrLf()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(RuleFiles::JoinLines(lines), bytes);
+    // And they read back as they were.
+    QCOMPARE(RuleFiles::SplitLines(RuleFiles::DecodeText(bytes)), lines);
+}
+
+void TestRuleFiles::writeCreatesAndReplaces()
+{
+    RuleDirFixture dir;
+    QVERIFY(dir.makeRulesDir());
+    const QString target = dir.path(QStringLiteral("BPB"));
+
+    FileError e = RuleFiles::WriteFileAtomically(target, "B,10\r\n");
+    QVERIFY2(!e, qPrintable(e.message()));
+    QCOMPARE(dir.get(QStringLiteral("BPB")), QByteArray("B,10\r\n"));
+
+    e = RuleFiles::WriteFileAtomically(target, "P,5\r\n1 B,5\r\n");
+    QVERIFY2(!e, qPrintable(e.message()));
+    QCOMPARE(dir.get(QStringLiteral("BPB")), QByteArray("P,5\r\n1 B,5\r\n"));
+
+    e = RuleFiles::WriteFileAtomically(target, QByteArray());
+    QVERIFY2(!e, qPrintable(e.message()));
+    QCOMPARE(dir.get(QStringLiteral("BPB")), QByteArray());
+
+    // Nothing else is left in the folder, and the listing shows the one rule.
+    QCOMPARE(dir.entries(), QStringList{QStringLiteral("BPB")});
+    QCOMPARE(RuleFiles::ListRuleFiles(), QStringList{QStringLiteral("BPB")});
+}
+
+void TestRuleFiles::writeClearsLeftoversOfInterruptedWrite()
+{
+    RuleDirFixture dir;
+    const QString work = RuleFiles::WorkFolderName();
+    QVERIFY(dir.put(QStringLiteral("B"), "B,10\r\n"));
+    QVERIFY(QDir().mkdir(dir.path(work)));
+    QVERIFY(dir.put(work + QStringLiteral("/5f3a.tmp"), "B,1"));
+    QVERIFY(dir.put(work + QStringLiteral("/.half"), "P"));
+
+    // A crash left them there: they are no rules.
+    QCOMPARE(RuleFiles::ListRuleFiles(), QStringList{QStringLiteral("B")});
+
+    QVERIFY(!RuleFiles::WriteFileAtomically(dir.path(QStringLiteral("P")), "P,5\r\n"));
+    QCOMPARE(dir.entries(), (QStringList{QStringLiteral("B"), QStringLiteral("P")}));
+    QCOMPARE(dir.get(QStringLiteral("B")), QByteArray("B,10\r\n"));
+    QCOMPARE(dir.get(QStringLiteral("P")), QByteArray("P,5\r\n"));
+}
+
+// Each row sets up a real obstacle; the old file must come through byte for
+// byte, the caller gets an error naming the file, and no extra rule appears.
+void TestRuleFiles::failedWriteKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("file in place of the work folder") << "work-file" << int(FileError::WriteFailed);
+    QTest::newRow("target is a folder") << "target-folder" << int(FileError::NotAFile);
+    QTest::newRow("folder of the target missing") << "no-folder" << int(FileError::WriteFailed);
+}
+
+void TestRuleFiles::failedWriteKeepsOldFile()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(int, kind);
+
+    RuleDirFixture dir;
+    const QByteArray old("B,10\r\n1 P,20\r\n");
+    QVERIFY(dir.put(QStringLiteral("BPB"), old));
+    QString target = dir.path(QStringLiteral("BPB"));
+    if (obstacle == QLatin1String("work-file")) {
+        QVERIFY(dir.put(RuleFiles::WorkFolderName(), "not a folder"));
+    } else if (obstacle == QLatin1String("target-folder")) {
+        target = dir.path(QStringLiteral("PPP"));
+        QVERIFY(QDir().mkdir(target));
+        QVERIFY(dir.put(QStringLiteral("PPP/inside"), "x"));
+    } else {
+        target = dir.path(QStringLiteral("gone/BPB"));
+    }
+    const QStringList before = dir.entries();
+
+    const FileError e = RuleFiles::WriteFileAtomically(target, "P,99\r\n");
+    QCOMPARE(int(e.kind), kind);
+    QCOMPARE(e.path, target);
+    QVERIFY(e.message().contains(QDir::toNativeSeparators(target)));
+
+    QCOMPARE(dir.get(QStringLiteral("BPB")), old);
+    QCOMPARE(dir.entries(), before);
+    if (obstacle == QLatin1String("target-folder"))
+        QCOMPARE(dir.get(QStringLiteral("PPP/inside")), QByteArray("x"));
+    if (obstacle == QLatin1String("work-file"))
+        QCOMPARE(dir.get(RuleFiles::WorkFolderName()), QByteArray("not a folder"));
+}
+
+// The disk fills up half-way through the new content.
+void TestRuleFiles::failedWriteInTheMiddleKeepsOldFile()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("uses a file size limit of the process");
+#else
+    RuleDirFixture dir;
+    const QByteArray old("B,10\r\n");
+    QVERIFY(dir.put(QStringLiteral("B"), old));
+
+    rlimit saved{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    const FileError e = RuleFiles::WriteFileAtomically(dir.path(QStringLiteral("B")), QByteArray(100000, 'x'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QCOMPARE(e.kind, FileError::WriteFailed);
+    QVERIFY(!e.reason.isEmpty());
+    QCOMPARE(dir.get(QStringLiteral("B")), old);
+    const QStringList entries = dir.entries();
+    QVERIFY2(entries == QStringList{QStringLiteral("B")}
+                 || entries == (QStringList{RuleFiles::WorkFolderName(), QStringLiteral("B")}),
+             qPrintable(entries.join(QLatin1Char(' '))));
+    QCOMPARE(QDir(dir.path(RuleFiles::WorkFolderName())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+    QCOMPARE(RuleFiles::ListRuleFiles(), QStringList{QStringLiteral("B")});
+#endif
+}
+
+// Tests run as root, who may write anything: the refusal must come from the
+// file's own read-only mark.
+void TestRuleFiles::readOnlyFileIsRefused()
+{
+    RuleDirFixture dir;
+    const QByteArray old("B,10\r\n");
+    QVERIFY(dir.put(QStringLiteral("B"), old));
+    const QString target = dir.path(QStringLiteral("B"));
+    const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QVERIFY(QFile::setPermissions(target, readOnly));
+
+    const FileError e = RuleFiles::WriteFileAtomically(target, "P,5\r\n");
+    QCOMPARE(e.kind, FileError::ReadOnly);
+    QCOMPARE(e.path, target);
+    QVERIFY(!e.message().isEmpty());
+    QCOMPARE(dir.get(QStringLiteral("B")), old);
+    QVERIFY(!(QFileInfo(target).permissions() & QFileDevice::WriteOwner)); // still read-only
+    QCOMPARE(RuleFiles::ListRuleFiles(), QStringList{QStringLiteral("B")});
+}
+
+QTEST_GUILESS_MAIN(TestRuleFiles)
+#include "test_RuleFiles.moc"
