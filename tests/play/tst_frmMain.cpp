@@ -1,0 +1,612 @@
+#include "MessageCapture.h"
+#include "RuleFiles.h"
+#include "frmMain.h"
+#include "modCommon.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString GameOver = QStringLiteral("没有分支了，游戏结束。本局战果为：");
+const QString NoRules = QStringLiteral("请先输入规则。");
+
+} // namespace
+
+// Plays through the real buttons and boxes of the main window, with a rule
+// folder of its own and the message boxes captured.
+class tst_frmMain : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void typicalGame();
+    void workedPlan_data();
+    void workedPlan();
+    void matching_data();
+    void matching();
+    void roadBoxNotification();
+    void typingRunsMatchingOnTheRoad();
+    void typingRestartsThePendingPlan();
+    void resetWhileBetPending();
+    void logAcrossGamesAndAfterReset();
+    void activationReloadsNames();
+    void deletedRuleKeepsItsPlanInPlay();
+    void unusableMatchedRuleIsRefused_data();
+    void unusableMatchedRuleIsRefused();
+    void unplaceableRecordShortensThePlan();
+    void stakeThatIsNoNumberIsRefused_data();
+    void stakeThatIsNoNumberIsRefused();
+    void scoreOverflowIsRefused();
+    void twoBranchesNeitherWantedEndsTheGame();
+    void ruleFolderThatCannotBeCreated();
+    void settingButtonCallsTheOpener();
+
+private:
+    void writeRule(const QString &name, const QByteArray &content);
+    void createWindow();
+    void click(const char *name);
+    void activateElsewhereAndBack();
+    // The bet display, read as the user reads it: "" while hidden.
+    QString shownBet() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MessageCapture> m_messages;
+    std::unique_ptr<frmMain> w;
+};
+
+void tst_frmMain::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    RuleFiles::SetRuleDirectory(m_dir->filePath(QStringLiteral("Rules")));
+    modCommon::RulesChanged = 0;
+    m_messages = std::make_unique<MessageCapture>();
+}
+
+void tst_frmMain::cleanup()
+{
+    w.reset();
+    m_messages.reset();
+    RuleFiles::SetRuleDirectory(QString());
+    m_dir.reset();
+}
+
+void tst_frmMain::writeRule(const QString &name, const QByteArray &content)
+{
+    QDir().mkpath(RuleFiles::RuleDirectory());
+    QFile file(RuleFiles::RuleFilePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(content), content.size());
+}
+
+void tst_frmMain::createWindow()
+{
+    w = std::make_unique<frmMain>();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+}
+
+void tst_frmMain::click(const char *name)
+{
+    auto *button = w->findChild<QPushButton *>(QLatin1String(name));
+    QVERIFY2(button, name);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void tst_frmMain::activateElsewhereAndBack()
+{
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!w->isActiveWindow());
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+}
+
+QString tst_frmMain::shownBet() const
+{
+    const QStringList parts{"Label4", "lblStake", "Label5", "lblCount"};
+    QString text;
+    for (const QString &name : parts) {
+        auto *label = w->findChild<QLabel *>(name);
+        if (!label || !label->isVisible())
+            return QString();
+        text += label->text();
+    }
+    return text;
+}
+
+// Waiting for a signal: B and P enabled, win and lose disabled.
+#define VERIFY_WAITING()                                                                                               \
+    do {                                                                                                               \
+        QVERIFY(w->cmdA->isEnabled());                                                                                 \
+        QVERIFY(w->cmdB->isEnabled());                                                                                 \
+        QVERIFY(!w->cmdWin->isEnabled());                                                                              \
+        QVERIFY(!w->cmdLost->isEnabled());                                                                             \
+        QCOMPARE(shownBet(), QString());                                                                               \
+    } while (false)
+
+#define VERIFY_PENDING(bet)                                                                                            \
+    do {                                                                                                               \
+        QVERIFY(!w->cmdA->isEnabled());                                                                                \
+        QVERIFY(!w->cmdB->isEnabled());                                                                                \
+        QVERIFY(w->cmdWin->isEnabled());                                                                               \
+        QVERIFY(w->cmdLost->isEnabled());                                                                              \
+        QCOMPARE(shownBet(), QString(bet));                                                                            \
+    } while (false)
+
+void tst_frmMain::typicalGame()
+{
+    writeRule("BPB", "B,10\r\n1 P,20\r\n");
+    createWindow();
+    QCOMPARE(m_messages->count(), 0);
+    VERIFY_WAITING();
+
+    click("cmdA");
+    click("cmdB");
+    VERIFY_WAITING();
+    click("cmdA");
+    QCOMPARE(w->txtInput->text(), QStringLiteral("BPB"));
+    VERIFY_PENDING("下注到B，注码10");
+    QCOMPARE(w->txtOutput->toPlainText(), QStringLiteral("出现（BPB）信号"));
+
+    click("cmdWin");
+    QCOMPARE(w->txtScore->text(), QStringLiteral("10"));
+    VERIFY_PENDING("下注到P，注码20");
+
+    click("cmdWin");
+    QCOMPARE(m_messages->texts(), QStringList{GameOver + "30"});
+    QCOMPARE(w->LogText, QStringLiteral("出现（BPB）信号,本局战果为30"));
+    QCOMPARE(w->txtOutput->toPlainText(), w->LogText);
+    QCOMPARE(w->RoadText, QString());
+    QCOMPARE(w->txtInput->text(), QString());
+    QCOMPARE(w->txtScore->text(), QString());
+    QCOMPARE(int(w->Score), 0);
+    VERIFY_WAITING();
+}
+
+void tst_frmMain::workedPlan_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("presses");    // W or L
+    QTest::addColumn<QStringList>("after");  // score box, then bet display, after each press but the last
+    QTest::addColumn<QString>("finalScore");
+    QTest::addColumn<QString>("finalLog");
+
+    const QByteArray worked = "B,10\r\n1 P,20\r\n1.1 B,40\r\n1.2 P,20\r\n2 B,20\r\n2.2 B,40\r\n";
+    const QByteArray loseFirst = "B,10\r\n2 B,20\r\n2.2 B,40\r\n1 P,20\r\n1.1 B,40\r\n1.2 P,20\r\n";
+    const QString log = QStringLiteral("出现（B）信号");
+
+    QTest::newRow("win, lose, win") << worked << "WLW"
+                                    << QStringList{"10", "下注到P，注码20", "-10", "下注到P，注码20"} << "10"
+                                    << log + ",本局战果为10";
+    QTest::newRow("lose, win: no branch for it") << worked << "LW" << QStringList{"-10", "下注到B，注码20"} << "10"
+                                                 << log;
+    QTest::newRow("lose branch first in the file") << loseFirst << "WLW"
+                                                   << QStringList{"10", "下注到P，注码20", "-10", "下注到P，注码20"}
+                                                   << "10" << log + ",本局战果为10";
+    QTest::newRow("one-line plan, win") << QByteArray("B,10\r\n") << "W" << QStringList{} << "10"
+                                        << log + ",本局战果为10";
+    QTest::newRow("one-line plan, lose") << QByteArray("B,10\r\n") << "L" << QStringList{} << "-10"
+                                         << log + ",本局战果为-10";
+    QTest::newRow("stake 2.5 rounds to even") << QByteArray("P,2.5\r\n1 P,2.5\r\n") << "WW"
+                                              << QStringList{"2", "下注到P，注码2.5"} << "4"
+                                              << log + ",本局战果为4";
+}
+
+void tst_frmMain::workedPlan()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, presses);
+    QFETCH(QStringList, after);
+    QFETCH(QString, finalScore);
+    QFETCH(QString, finalLog);
+
+    writeRule("B", file);
+    createWindow();
+    click("cmdA");
+    QVERIFY(w->cmdWin->isEnabled());
+
+    for (int i = 0; i < presses.size(); ++i) {
+        click(presses.at(i) == QLatin1Char('W') ? "cmdWin" : "cmdLost");
+        if (i + 1 < presses.size()) {
+            QCOMPARE(m_messages->count(), 0);
+            QCOMPARE(w->txtScore->text(), after.at(2 * i));
+            VERIFY_PENDING(after.at(2 * i + 1));
+        }
+    }
+    QCOMPARE(m_messages->texts(), QStringList{GameOver + finalScore});
+    QCOMPARE(w->LogText, finalLog);
+    QCOMPARE(w->txtOutput->toPlainText(), finalLog);
+    VERIFY_WAITING();
+    QCOMPARE(w->txtScore->text(), QString());
+}
+
+void tst_frmMain::matching_data()
+{
+    QTest::addColumn<QStringList>("rules");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("signal"); // "" for no match
+
+    QTest::newRow("longest of three") << QStringList{"B", "PB", "BPB"} << "PPBPB" << "BPB";
+    QTest::newRow("signal longer than road") << QStringList{"BPB", "B"} << "PB" << "B";
+    QTest::newRow("lower case never matches") << QStringList{"bpb"} << "BPB" << "";
+    QTest::newRow("extension never matches") << QStringList{"BPB.txt"} << "BPB" << "";
+    QTest::newRow("end of the road only") << QStringList{"PP"} << "PPB" << "";
+    QTest::newRow("whole road") << QStringList{"PPB", "PB"} << "PPB" << "PPB";
+}
+
+void tst_frmMain::matching()
+{
+    QFETCH(QStringList, rules);
+    QFETCH(QString, road);
+    QFETCH(QString, signal);
+
+    // The road is entered while only a rule that can never match exists;
+    // then the rules are read in, and a key typed into the road box runs
+    // matching on the whole road at once.
+    writeRule("X", "B,99\r\n");
+    createWindow();
+    for (const QChar letter : road)
+        click(letter == QLatin1Char('B') ? "cmdA" : "cmdB");
+    QCOMPARE(w->RoadText, road);
+    VERIFY_WAITING();
+
+    // Each rule's stake is its position in the list, so the display tells
+    // which one was taken.
+    QVERIFY(QFile::remove(RuleFiles::RuleFilePath("X")));
+    for (int i = 0; i < rules.size(); ++i)
+        writeRule(rules.at(i), "B," + QByteArray::number(i + 1) + "\r\n");
+    modCommon::RulesChanged = 1;
+    activateElsewhereAndBack();
+    QCOMPARE(int(w->RuleCount), rules.size());
+
+    QTest::keyClicks(w->txtInput, QStringLiteral("x"));
+    QCOMPARE(m_messages->count(), 0);
+    QCOMPARE(w->RoadText, road);
+    if (signal.isEmpty()) {
+        VERIFY_WAITING();
+        QCOMPARE(w->LogText, QString());
+    } else {
+        VERIFY_PENDING("下注到B，注码" + QString::number(rules.indexOf(signal) + 1));
+        QCOMPARE(w->LogText, "出现（" + signal + "）信号");
+    }
+}
+
+void tst_frmMain::roadBoxNotification()
+{
+    // Without rules every run of matching says so, which makes each change
+    // notification of the road box visible.
+    createWindow();
+    QCOMPARE(m_messages->count(), 0); // start-up runs no matching
+
+    click("cmdA");
+    QCOMPARE(m_messages->texts(), QStringList{NoRules});
+    QCOMPARE(w->txtInput->text(), QStringLiteral("B"));
+
+    // The same text again raises nothing; a different one raises it inside
+    // setText().
+    w->txtInput->setText(QStringLiteral("B"));
+    QCOMPARE(m_messages->count(), 1);
+    w->txtInput->setText(QStringLiteral("BP"));
+    QCOMPARE(m_messages->count(), 2);
+    w->txtInput->setText(QStringLiteral("B"));
+    QCOMPARE(m_messages->count(), 3);
+
+    click("cmdBack");
+    QCOMPARE(w->RoadText, QString());
+    QCOMPARE(m_messages->count(), 4);
+
+    // Back on an empty road does nothing at all, even when the box holds
+    // typed text.
+    click("cmdBack");
+    QCOMPARE(m_messages->count(), 4);
+    QTest::keyClicks(w->txtInput, QStringLiteral("PP"));
+    QCOMPARE(m_messages->count(), 6); // one per key
+    click("cmdBack");
+    QCOMPARE(m_messages->count(), 6);
+    QCOMPARE(w->txtInput->text(), QStringLiteral("PP"));
+
+    // The next letter puts the road back into the box.
+    click("cmdB");
+    QCOMPARE(w->txtInput->text(), QStringLiteral("P"));
+    QCOMPARE(m_messages->count(), 7);
+    QCOMPARE(w->txtOutput->toPlainText(), QString());
+}
+
+void tst_frmMain::typingRunsMatchingOnTheRoad()
+{
+    writeRule("BBB", "B,10\r\n");
+    createWindow();
+    click("cmdB");
+    QTest::keyClicks(w->txtInput, QStringLiteral("BBB"));
+    QCOMPARE(w->txtInput->text(), QStringLiteral("PBBB"));
+    QCOMPARE(w->RoadText, QStringLiteral("P"));
+    VERIFY_WAITING(); // matched against the road P, not the box
+
+    click("cmdBack");
+    QCOMPARE(w->txtInput->text(), QString());
+    QCOMPARE(w->RoadText, QString());
+    QCOMPARE(m_messages->count(), 0);
+}
+
+void tst_frmMain::typingRestartsThePendingPlan()
+{
+    writeRule("B", "B,10\r\n1 P,20\r\n1.1 B,40\r\n");
+    createWindow();
+    click("cmdA");
+    click("cmdWin");
+    VERIFY_PENDING("下注到P，注码20");
+
+    // Typing runs matching on the unchanged road: the plan starts again
+    // from its first bet, the signal is logged again, the score runs on.
+    QTest::keyClicks(w->txtInput, QStringLiteral("x"));
+    VERIFY_PENDING("下注到B，注码10");
+    QCOMPARE(w->LogText, QStringLiteral("出现（B）信号\r\n出现（B）信号"));
+    QCOMPARE(w->txtScore->text(), QStringLiteral("10"));
+    click("cmdWin");
+    QCOMPARE(w->txtScore->text(), QStringLiteral("20"));
+    VERIFY_PENDING("下注到P，注码20");
+}
+
+void tst_frmMain::resetWhileBetPending()
+{
+    writeRule("B", "B,10\r\n1 P,20\r\n");
+    createWindow();
+    click("cmdA");
+    click("cmdWin");
+    VERIFY_PENDING("下注到P，注码20");
+    writeRule("P", "P,5\r\n");
+
+    click("cmdReset");
+    QCOMPARE(m_messages->count(), 0);
+    QCOMPARE(w->RoadText, QString());
+    QCOMPARE(w->txtInput->text(), QString());
+    QCOMPARE(w->LogText, QString());
+    QCOMPARE(w->txtOutput->toPlainText(), QString());
+    QCOMPARE(w->txtScore->text(), QString());
+    QCOMPARE(int(w->Score), 0);
+    VERIFY_WAITING();
+    // The names were read again: the new rule matches.
+    QCOMPARE(int(w->RuleCount), 2);
+    click("cmdB");
+    VERIFY_PENDING("下注到P，注码5");
+}
+
+void tst_frmMain::logAcrossGamesAndAfterReset()
+{
+    writeRule("B", "B,10\r\n");
+    writeRule("PP", "P,10\r\n1 P,20\r\n");
+    createWindow();
+
+    click("cmdA");
+    click("cmdWin"); // game over, with result
+    click("cmdB");
+    click("cmdB");
+    click("cmdLost"); // game over, without result: nothing appended
+    click("cmdA");
+    const QString expected = QStringLiteral("出现（B）信号,本局战果为10\r\n出现（PP）信号\r\n出现（B）信号");
+    QCOMPARE(w->LogText, expected);
+    QCOMPARE(w->txtOutput->toPlainText(),
+             QStringLiteral("出现（B）信号,本局战果为10\n出现（PP）信号\n出现（B）信号"));
+    QCOMPARE(w->txtOutput->document()->blockCount(), 3);
+
+    click("cmdReset");
+    QCOMPARE(w->txtOutput->toPlainText(), QString());
+    click("cmdA");
+    QCOMPARE(w->LogText, QStringLiteral("出现（B）信号")); // no line break before the first line
+}
+
+void tst_frmMain::activationReloadsNames()
+{
+    createWindow();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    writeRule("B", "B,10\r\n");
+
+    // Without the flag, activation reads nothing.
+    activateElsewhereAndBack();
+    QCOMPARE(int(w->RuleCount), 0);
+
+    modCommon::RulesChanged = 1;
+    activateElsewhereAndBack();
+    QCOMPARE(int(modCommon::RulesChanged), 0);
+    QCOMPARE(int(w->RuleCount), 1);
+    click("cmdA");
+    QCOMPARE(m_messages->count(), 0);
+    VERIFY_PENDING("下注到B，注码10");
+}
+
+void tst_frmMain::deletedRuleKeepsItsPlanInPlay()
+{
+    writeRule("B", "B,10\r\n1 P,20\r\n");
+    writeRule("P", "P,10\r\n");
+    createWindow();
+    click("cmdA");
+    QVERIFY(QFile::remove(RuleFiles::RuleFilePath("B")));
+    modCommon::RulesChanged = 1;
+    activateElsewhereAndBack();
+    QCOMPARE(w->RuleNames.mid(0, w->RuleCount), QStringList{"P"});
+
+    VERIFY_PENDING("下注到B，注码10");
+    click("cmdWin");
+    VERIFY_PENDING("下注到P，注码20");
+    click("cmdWin");
+    QCOMPARE(m_messages->texts(), QStringList{GameOver + "30"});
+}
+
+void tst_frmMain::unusableMatchedRuleIsRefused_data()
+{
+    QTest::addColumn<bool>("deleted"); // else emptied
+    QTest::newRow("file deleted") << true;
+    QTest::newRow("file empty") << false;
+}
+
+void tst_frmMain::unusableMatchedRuleIsRefused()
+{
+    QFETCH(bool, deleted);
+
+    // The plan BP is in play when a rule B, added meanwhile, matches the
+    // road after "后退" but cannot be read.
+    writeRule("BP", "B,10\r\n1 P,20\r\n1.1 B,40\r\n");
+    createWindow();
+    click("cmdA");
+    click("cmdB");
+    click("cmdWin");
+    VERIFY_PENDING("下注到P，注码20");
+    const Node *current = w->CurrentBetNode;
+    QCOMPARE(current->Key(), QStringLiteral("A1"));
+
+    writeRule("B", deleted ? QByteArray("P,5\r\n") : QByteArray());
+    modCommon::RulesChanged = 1;
+    activateElsewhereAndBack();
+    QCOMPARE(int(w->RuleCount), 2);
+    if (deleted)
+        QVERIFY(QFile::remove(RuleFiles::RuleFilePath("B")));
+
+    w->txtOutput->setPlainText(QStringLiteral("typed over"));
+    click("cmdBack");
+    QCOMPARE(m_messages->count(), 1);
+    QVERIFY2(m_messages->last().contains(QStringLiteral("“B”")), qPrintable(m_messages->last()));
+    QVERIFY(m_messages->last().contains(QStringLiteral("无法读取")));
+    // Nothing announced or logged; the log box refreshed as after no match.
+    QCOMPARE(w->LogText, QStringLiteral("出现（BP）信号"));
+    QCOMPARE(w->txtOutput->toPlainText(), w->LogText);
+    VERIFY_PENDING("下注到P，注码20");
+    QCOMPARE(w->CurrentBetNode, current);
+
+    // The old plan goes on.
+    click("cmdWin");
+    QCOMPARE(w->txtScore->text(), QStringLiteral("30"));
+    VERIFY_PENDING("下注到B，注码40");
+}
+
+void tst_frmMain::unplaceableRecordShortensThePlan()
+{
+    // Line 3's parent does not come before it: the plan ends at line 2.
+    writeRule("B", "B,10\r\n1 P,20\r\n1.1.1 B,5\r\n2 B,20\r\n");
+    createWindow();
+    click("cmdA");
+    QCOMPARE(m_messages->count(), 1);
+    const QString warning = m_messages->last();
+    QVERIFY2(warning.contains(QStringLiteral("“B”")) && warning.contains(QStringLiteral("1.1.1 B,5"))
+                 && warning.contains(QStringLiteral("第3行")),
+             qPrintable(warning));
+    VERIFY_PENDING("下注到B，注码10");
+    QCOMPARE(w->LogText, QStringLiteral("出现（B）信号"));
+
+    // The lose branch on line 4 was not read.
+    click("cmdLost");
+    QCOMPARE(m_messages->last(), GameOver + "-10");
+    QCOMPARE(w->LogText, QStringLiteral("出现（B）信号"));
+}
+
+void tst_frmMain::stakeThatIsNoNumberIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("stake");
+    QTest::newRow("empty stake") << QByteArray("B,\r\n") << "";
+    QTest::newRow("words") << QByteArray("B,abc\r\n") << "abc";
+    QTest::newRow("number and unit") << QByteArray("B,10元\r\n") << "10元";
+    QTest::newRow("empty first line") << QByteArray("\r\n1 P,20\r\n") << "";
+}
+
+void tst_frmMain::stakeThatIsNoNumberIsRefused()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, stake);
+
+    writeRule("B", file);
+    createWindow();
+    click("cmdA");
+    QCOMPARE(m_messages->count(), 0);
+    const Node *current = w->CurrentBetNode;
+    QVERIFY(current);
+
+    for (const char *button : {"cmdWin", "cmdLost"}) {
+        m_messages->clear();
+        click(button);
+        QCOMPARE(m_messages->count(), 1);
+        QVERIFY2(m_messages->last().contains("注码“" + stake + "”") && m_messages->last().contains("“B”"),
+                 qPrintable(m_messages->last()));
+        QCOMPARE(int(w->Score), 0);
+        QCOMPARE(w->txtScore->text(), QString());
+        QCOMPARE(w->CurrentBetNode, current);
+        QVERIFY(w->cmdWin->isEnabled());
+        QCOMPARE(w->BetStake, stake);
+    }
+}
+
+void tst_frmMain::scoreOverflowIsRefused()
+{
+    writeRule("B", "B,30000\r\n1 B,30000\r\n");
+    createWindow();
+    click("cmdA");
+    click("cmdWin");
+    QCOMPARE(w->txtScore->text(), QStringLiteral("30000"));
+
+    click("cmdWin"); // 60000 does not fit
+    QCOMPARE(m_messages->count(), 1);
+    QVERIFY2(m_messages->last().contains(QStringLiteral("32767")), qPrintable(m_messages->last()));
+    QCOMPARE(int(w->Score), 30000);
+    QCOMPARE(w->txtScore->text(), QStringLiteral("30000"));
+    QCOMPARE(w->CurrentBetNode->Key(), QStringLiteral("A1"));
+    VERIFY_PENDING("下注到B，注码30000");
+
+    click("cmdLost");
+    QCOMPARE(m_messages->last(), GameOver + "0");
+}
+
+void tst_frmMain::twoBranchesNeitherWantedEndsTheGame()
+{
+    writeRule("B", "B,10\r\n1 P,20\r\n3 B,5\r\n");
+    createWindow();
+    click("cmdA");
+    click("cmdLost");
+    QCOMPARE(m_messages->texts(), QStringList{GameOver + "-10"});
+    QCOMPARE(w->LogText, QStringLiteral("出现（B）信号")); // without result
+    VERIFY_WAITING();
+}
+
+void tst_frmMain::ruleFolderThatCannotBeCreated()
+{
+    const QString blocker = m_dir->filePath(QStringLiteral("not-a-folder"));
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString folder = blocker + QStringLiteral("/Rules");
+    RuleFiles::SetRuleDirectory(folder);
+
+    createWindow();
+    QCOMPARE(m_messages->count(), 1);
+    QVERIFY2(m_messages->last().contains(QDir::toNativeSeparators(folder)), qPrintable(m_messages->last()));
+    QCOMPARE(int(w->RuleCount), 0);
+
+    click("cmdA");
+    QCOMPARE(m_messages->last(), NoRules);
+    QCOMPARE(w->RoadText, QStringLiteral("B"));
+}
+
+void tst_frmMain::settingButtonCallsTheOpener()
+{
+    createWindow();
+    click("cmdSetting"); // nothing set: nothing happens
+    int opened = 0;
+    w->SetRuleListOpener([&opened] { ++opened; });
+    click("cmdSetting");
+    QCOMPARE(opened, 1);
+}
+
+QTEST_MAIN(tst_frmMain)
+#include "tst_frmMain.moc"
