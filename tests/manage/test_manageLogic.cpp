@@ -1,0 +1,365 @@
+// The checks of new rules and bets, the editor's changes to the node tree,
+// and the item model that shows the tree.
+
+#include "ManageTestSupport.h"
+#include "PlanEditing.h"
+#include "PlanFile.h"
+#include "PlanModel.h"
+#include "RuleChecks.h"
+
+#include <QAbstractItemModelTester>
+#include <QtTest>
+
+class TestManageLogic : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void checkSignal_data();
+    void checkSignal();
+    void checkFirstBet_data();
+    void checkFirstBet();
+    void newRuleAgainstExisting_data();
+    void newRuleAgainstExisting();
+
+    void addBranches_data();
+    void addBranches();
+    void addBranchesTagsAndTexts();
+    void modifyNode_data();
+    void modifyNode();
+    void deleteNode_data();
+    void deleteNode();
+
+    void modelFollowsTree();
+    void modelStructure();
+};
+
+namespace {
+
+NodeTree treeOf(const QStringList &lines)
+{
+    NodeTree tree;
+    PlanFile::ReadPlanLines(lines, tree, PlanFile::Mode::Edit);
+    return tree;
+}
+
+} // namespace
+
+void TestManageLogic::checkSignal_data()
+{
+    QTest::addColumn<QString>("signal");
+    QTest::addColumn<QString>("refusedWith"); // empty: accepted
+
+    QTest::newRow("road letters") << "BPB" << "";
+    QTest::newRow("one letter") << "B" << "";
+    QTest::newRow("Chinese") << "规则一" << "";
+    QTest::newRow("extension") << "BP.txt" << "";
+    QTest::newRow("inner blank") << "B P" << "";
+    QTest::newRow("dots inside") << "B..P" << "";
+    QTest::newRow("longer than a device") << "CONSOLE" << "";
+    QTest::newRow("COM0 is no device") << "COM0" << "";
+    QTest::newRow("COM10 is no device") << "COM10" << "";
+    QTest::newRow("LPT without digit") << "LPT" << "";
+
+    QTest::newRow("empty") << "" << "请先输入规则";
+    QTest::newRow("dot") << "." << "不能用作文件名";
+    QTest::newRow("dot dot") << ".." << "不能用作文件名";
+    QTest::newRow("slash") << "B/P" << "“/”或“\\”";
+    QTest::newRow("climbing out") << "../BP" << "“/”或“\\”";
+    QTest::newRow("backslash") << "B\\P" << "“/”或“\\”";
+    QTest::newRow("less") << "B<P" << "字符“<”";
+    QTest::newRow("greater") << "B>P" << "字符“>”";
+    QTest::newRow("colon") << "C:BP" << "字符“:”";
+    QTest::newRow("quote") << "B\"P" << "字符“\"”";
+    QTest::newRow("bar") << "B|P" << "字符“|”";
+    QTest::newRow("question") << "BP?" << "字符“?”";
+    QTest::newRow("star") << "B*" << "字符“*”";
+    QTest::newRow("tab") << "B\tP" << "控制字符";
+    QTest::newRow("newline") << "BP\n" << "控制字符";
+    QTest::newRow("delete char") << QString::fromUtf8("B\x7f") << "控制字符";
+    QTest::newRow("trailing blank") << "BPB " << "结尾";
+    QTest::newRow("trailing dot") << "BPB." << "结尾";
+    QTest::newRow("CON") << "CON" << "“CON”是系统保留";
+    QTest::newRow("lower case con") << "con" << "“con”是系统保留";
+    QTest::newRow("NUL with extension") << "Nul.txt" << "“Nul”是系统保留";
+    QTest::newRow("AUX blank before extension") << "AUX .x" << "系统保留";
+    QTest::newRow("PRN") << "PRN" << "系统保留";
+    QTest::newRow("COM1") << "COM1" << "系统保留";
+    QTest::newRow("COM9") << "com9" << "系统保留";
+    QTest::newRow("LPT5 with extension") << "LPT5.log" << "系统保留";
+}
+
+void TestManageLogic::checkSignal()
+{
+    QFETCH(QString, signal);
+    QFETCH(QString, refusedWith);
+    const QString message = RuleChecks::CheckSignal(signal);
+    if (refusedWith.isEmpty())
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+    else
+        QVERIFY2(message.contains(refusedWith), qPrintable(message));
+}
+
+void TestManageLogic::checkFirstBet_data()
+{
+    QTest::addColumn<QString>("side");
+    QTest::addColumn<QString>("stake");
+    QTest::addColumn<QString>("refusedWith");
+
+    QTest::newRow("B 10") << "B" << "10" << "";
+    QTest::newRow("P 2.5") << "P" << "2.5" << "";
+    QTest::newRow("zero") << "B" << "0" << "";
+
+    QTest::newRow("no side") << "" << "10" << "请选择买入";
+    QTest::newRow("lower case side") << "b" << "10" << "买入“b”不对";
+    QTest::newRow("other side") << "T" << "10" << "买入“T”不对";
+    QTest::newRow("side with blank") << "B " << "10" << "买入“B ”不对";
+    QTest::newRow("side with comma") << "B," << "10" << "买入“B,”不对";
+    QTest::newRow("no stake") << "B" << "" << "请填写注码";
+    QTest::newRow("blank in stake") << "B" << "1 0" << "不能有空格或逗号";
+    QTest::newRow("blank around stake") << "P" << " 10" << "不能有空格或逗号";
+    QTest::newRow("comma in stake") << "B" << "1,000" << "不能有空格或逗号";
+    QTest::newRow("letters") << "B" << "ten" << "注码“ten”不是一个数字";
+    QTest::newRow("infinite") << "B" << "inf" << "不是一个数字";
+}
+
+void TestManageLogic::checkFirstBet()
+{
+    QFETCH(QString, side);
+    QFETCH(QString, stake);
+    QFETCH(QString, refusedWith);
+    const QString message = RuleChecks::CheckFirstBet(side, stake);
+    if (refusedWith.isEmpty())
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+    else
+        QVERIFY2(message.contains(refusedWith), qPrintable(message));
+}
+
+void TestManageLogic::newRuleAgainstExisting_data()
+{
+    QTest::addColumn<QString>("present"); // what the rule directory holds under "BPB"
+    QTest::addColumn<QString>("signal");
+    QTest::addColumn<QStringList>("refusedWith");
+
+    QTest::newRow("free name") << "file" << "BPP" << QStringList();
+    QTest::newRow("existing rule")
+        << "file" << "BPB" << QStringList{"规则“BPB”已经存在", "/Rules/BPB", "编辑规则", "删除规则"};
+    QTest::newRow("folder of that name") << "folder" << "BPB" << QStringList{"文件夹", "/Rules/BPB"};
+    QTest::newRow("link to nowhere") << "dangling link" << "BPB" << QStringList{"已经存在"};
+    QTest::newRow("bad signal comes first") << "file" << "BPB " << QStringList{"结尾"};
+}
+
+void TestManageLogic::newRuleAgainstExisting()
+{
+    QFETCH(QString, present);
+    QFETCH(QString, signal);
+    QFETCH(QStringList, refusedWith);
+
+    RuleDirFixture dir;
+    if (present == QLatin1String("file"))
+        dir.write(QStringLiteral("BPB"), {QStringLiteral("B,10"), QStringLiteral("1 P,20")});
+    else if (present == QLatin1String("folder"))
+        QVERIFY(QDir(dir.path).mkdir(QStringLiteral("BPB")));
+    else
+        QVERIFY(QFile::link(dir.path + QStringLiteral("/gone"), dir.file(QStringLiteral("BPB"))));
+
+    const QString message = RuleChecks::CheckNewRule(signal, QStringLiteral("B"), QStringLiteral("10"));
+    if (refusedWith.isEmpty())
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+    for (const QString &part : refusedWith)
+        QVERIFY2(message.contains(part), qPrintable(message));
+}
+
+void TestManageLogic::addBranches_data()
+{
+    QTest::addColumn<QStringList>("plan");
+    QTest::addColumn<QString>("current"); // key, or "" for no current node
+    QTest::addColumn<QStringList>("fields"); // win side, win stake, lose side, lose stake
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("after");
+
+    using O = PlanEditing::AddOutcome;
+    const QStringList worked{"B,10", "1 P,20", "1.2 B,40", "2 B,20"};
+
+    QTest::newRow("under the root")
+        << QStringList{"B,10"} << "Root" << QStringList{"B", "10", "P", "20"} << int(O::Added) << ""
+        << QStringList{"B,10", "1 B,10", "2 P,20"};
+    QTest::newRow("under A1.2")
+        << worked << "A1.2" << QStringList{"P", "80", "B", "5.5"} << int(O::Added) << ""
+        << QStringList{"B,10", "1 P,20", "1.2 B,40", "1.2.1 P,80", "1.2.2 B,5.5", "2 B,20"};
+    QTest::newRow("any side text is taken")
+        << QStringList{"B,10"} << "Root" << QStringList{"X", "abc", "P", "1"} << int(O::Added) << ""
+        << QStringList{"B,10", "1 X,abc", "2 P,1"};
+    QTest::newRow("win side empty")
+        << worked << "A2" << QStringList{"", "10", "P", "20"} << int(O::FieldEmpty) << "请填好之后再保存。" << worked;
+    QTest::newRow("lose stake empty")
+        << worked << "A2" << QStringList{"B", "10", "P", ""} << int(O::FieldEmpty) << "请填好之后再保存。" << worked;
+    QTest::newRow("blank only")
+        << worked << "A2" << QStringList{"B", " ", "P", "20"} << int(O::FieldInvalid) << "赢：注码“ ”中不能有空格或逗号" << worked;
+    QTest::newRow("comma in lose stake")
+        << worked << "A2" << QStringList{"B", "10", "P", "2,0"} << int(O::FieldInvalid) << "输：注码“2,0”中不能有空格或逗号"
+        << worked;
+    QTest::newRow("blank in lose side")
+        << worked << "A2" << QStringList{"B", "10", "P P", "20"} << int(O::FieldInvalid) << "输：买入“P P”" << worked;
+    QTest::newRow("win key taken")
+        << worked << "Root" << QStringList{"B", "10", "P", "20"} << int(O::KeyExists) << "下面已经有输赢，不能再添加。" << worked;
+    // Only A1.2 is there: the free win key must not be added on its own.
+    QTest::newRow("lose key taken, win key free")
+        << QStringList{"B,10", "1 P,20", "1.2 B,40"} << "A1" << QStringList{"B", "10", "P", "20"} << int(O::KeyExists)
+        << "下面已经有输赢，不能再添加。" << QStringList{"B,10", "1 P,20", "1.2 B,40"};
+    QTest::newRow("no current node")
+        << worked << "" << QStringList{"B", "10", "P", "20"} << int(O::NoNode) << "" << worked;
+}
+
+void TestManageLogic::addBranches()
+{
+    QFETCH(QStringList, plan);
+    QFETCH(QString, current);
+    QFETCH(QStringList, fields);
+    QFETCH(int, outcome);
+    QFETCH(QString, message);
+    QFETCH(QStringList, after);
+
+    NodeTree tree = treeOf(plan);
+    Node *node = current.isEmpty() ? nullptr : tree.Find(current);
+    QVERIFY(current.isEmpty() || node);
+    const PlanEditing::AddResult result =
+        PlanEditing::AddBranches(tree, node, {fields.at(0), fields.at(1), fields.at(2), fields.at(3)});
+    QCOMPARE(int(result.outcome), outcome);
+    QCOMPARE(result.message.isEmpty(), message.isEmpty());
+    QVERIFY2(message.isEmpty() || result.message.startsWith(message), qPrintable(result.message));
+    QCOMPARE(PlanFile::PlanLines(tree), after);
+}
+
+void TestManageLogic::addBranchesTagsAndTexts()
+{
+    NodeTree tree = treeOf({QStringLiteral("B,10")});
+    Node *root = tree.Item1();
+    PlanEditing::AddBranches(tree, root, {QStringLiteral("B"), QStringLiteral("10"), QStringLiteral("P"), QStringLiteral("20")});
+    QCOMPARE(root->Children(), 2);
+    const Node *win = root->Child();
+    const Node *lose = win->Next();
+    QCOMPARE(win->Key(), QStringLiteral("A1"));
+    QCOMPARE(win->Tag(), QStringLiteral("1 B,10"));
+    QCOMPARE(win->Text(), QStringLiteral("如果赢，下注10到B"));
+    QCOMPARE(lose->Key(), QStringLiteral("A2"));
+    QCOMPARE(lose->Tag(), QStringLiteral("2 P,20"));
+    QCOMPARE(lose->Text(), QStringLiteral("如果输，下注20到P"));
+    // Made in the editor: folded until the user unfolds them.
+    QVERIFY(!win->Expanded());
+    QVERIFY(!lose->Expanded());
+    QVERIFY(root->Expanded());
+}
+
+void TestManageLogic::modifyNode_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("side");
+    QTest::addColumn<QString>("stake");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("root") << "Root" << "" << "P" << "15" << "0 P,15" << "下注15到P" << "";
+    QTest::newRow("win branch") << "A1" << "赢：" << "B" << "25" << "1 B,25" << "如果赢，下注25到B" << "";
+    QTest::newRow("lose branch") << "A1.2" << "输：" << "P" << "45" << "2 P,45" << "如果输，下注45到P" << "";
+    QTest::newRow("root before any click") << "Root" << "赢：" << "B" << "12" << "1 B,12" << "如果赢，下注12到B" << "";
+    QTest::newRow("empty stake") << "A2" << "输：" << "B" << "" << "2 B," << "如果输，下注到B" << "";
+    QTest::newRow("both empty") << "A2" << "输：" << "" << "" << "2 ," << "如果输，下注到" << "";
+    QTest::newRow("blank in stake") << "A2" << "输：" << "B" << "2 0" << "2 B,20" << "如果输，下注20到B" << "注码“2 0”";
+    QTest::newRow("comma in side") << "A1" << "赢：" << "B," << "20" << "1 P,20" << "如果赢，下注20到P" << "买入“B,”";
+}
+
+void TestManageLogic::modifyNode()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, caption);
+    QFETCH(QString, side);
+    QFETCH(QString, stake);
+    QFETCH(QString, tag);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+
+    NodeTree tree = treeOf({"B,10", "1 P,20", "1.2 B,40", "2 B,20"});
+    Node *node = tree.Find(key);
+    QVERIFY(node);
+    const int children = node->Children();
+    const QString refused = PlanEditing::ModifyNode(node, caption, side, stake);
+    QCOMPARE(refused.isEmpty(), message.isEmpty());
+    QVERIFY2(message.isEmpty() || refused.startsWith(message), qPrintable(refused));
+    QCOMPARE(node->Tag(), tag);
+    QCOMPARE(node->Text(), text);
+    QCOMPARE(node->Key(), key);
+    QCOMPARE(node->Children(), children);
+}
+
+void TestManageLogic::deleteNode_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("win subtree") << "A1" << QStringList{"B,10", "2 B,20", "2.2 B,40"};
+    QTest::newRow("leaf") << "A2.2" << QStringList{"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,20"};
+    QTest::newRow("root") << "Root" << QStringList();
+}
+
+void TestManageLogic::deleteNode()
+{
+    QFETCH(QString, key);
+    QFETCH(QStringList, after);
+    NodeTree tree = treeOf({"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,20", "2.2 B,40"});
+    QVERIFY(PlanEditing::DeleteNode(tree, tree.Find(key)));
+    QCOMPARE(PlanFile::PlanLines(tree), after);
+    QVERIFY(!tree.Find(key));
+    QVERIFY(!PlanEditing::DeleteNode(tree, nullptr));
+}
+
+// Every change the editor makes, checked by Qt's own model tester.
+void TestManageLogic::modelFollowsTree()
+{
+    NodeTree tree;
+    PlanModel model(tree);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+    PlanFile::ReadPlanLines({"B,10", "1 P,20", "1.2 B,40", "2 B,20"}, tree, PlanFile::Mode::Edit);
+    QCOMPARE(model.rowCount(), 1);
+    PlanEditing::AddBranches(tree, tree.Find(QStringLiteral("A1.2")), {"B", "1", "P", "2"});
+    PlanEditing::AddBranches(tree, tree.Find(QStringLiteral("A2")), {"B", "3", "P", "4"});
+    PlanEditing::ModifyNode(tree.Find(QStringLiteral("A1.2.2")), QStringLiteral("输："), QStringLiteral("B"), QStringLiteral("9"));
+    tree.Find(QStringLiteral("A1"))->SetExpanded(false);
+    PlanEditing::DeleteNode(tree, tree.Find(QStringLiteral("A1.2")));
+    PlanEditing::DeleteNode(tree, tree.Find(QStringLiteral("A2.1")));
+    QCOMPARE(model.rowCount(model.indexOf(tree.Find(QStringLiteral("A2")))), 1);
+    PlanEditing::DeleteNode(tree, tree.Item1());
+    QCOMPARE(model.rowCount(), 0);
+    PlanFile::ReadPlanLines({"P,5", "2 B,5"}, tree, PlanFile::Mode::Edit);
+    QCOMPARE(model.rowCount(), 1);
+    tree.Clear();
+    QCOMPARE(model.rowCount(), 0);
+}
+
+void TestManageLogic::modelStructure()
+{
+    NodeTree tree = treeOf({"B,10", "2 B,20", "1 P,20", "1.2 B,40"});
+    PlanModel model(tree);
+    const QModelIndex root = model.index(0, 0);
+    QCOMPARE(model.data(root).toString(), QStringLiteral("下一局请下10个注码到B，"));
+    QCOMPARE(model.rowCount(root), 2);
+    // The lose branch came first in the file and stays first.
+    const QModelIndex first = model.index(0, 0, root);
+    const QModelIndex second = model.index(1, 0, root);
+    QCOMPARE(model.nodeAt(first)->Key(), QStringLiteral("A2"));
+    QCOMPARE(model.data(first).toString(), QStringLiteral("如果输，下注20到B"));
+    QCOMPARE(model.nodeAt(second)->Key(), QStringLiteral("A1"));
+    QCOMPARE(model.parent(second), root);
+    const QModelIndex deep = model.indexOf(tree.Find(QStringLiteral("A1.2")));
+    QCOMPARE(deep, model.index(0, 0, second));
+    QCOMPARE(model.parent(deep), second);
+    QVERIFY(!model.index(1, 0, second).isValid());
+    QVERIFY(!model.index(0, 1, root).isValid());
+    QVERIFY(!model.index(1, 0).isValid());
+}
+
+QTEST_GUILESS_MAIN(TestManageLogic)
+#include "test_manageLogic.moc"
