@@ -47,3 +47,10 @@ void InfoDialog::OpenSite()
     // The result is not examined; the dialog stays open.
     m_openSite();
 }
+
+void InfoDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (QWidget *over = parentWidget())
+        UiStyle::CentreOver(this, over->window());
+}

@@ -26,6 +26,9 @@ protected:
 
     void OpenSite();
 
+    // Centres the dialog over the window that opened it.
+    void showEvent(QShowEvent *event) override;
+
 private:
     Opener m_openSite;
 };

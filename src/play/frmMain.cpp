@@ -474,14 +474,12 @@ void frmMain::ResolveBet(PlayRules::Outcome outcome)
 void frmMain::mnuVersion_Click()
 {
     frmAbout about(this, m_openSite);
-    UiStyle::CentreOver(&about, this);
     about.exec();
 }
 
 void frmMain::mnuOp_Click()
 {
     frmHelp help(this, m_openSite);
-    UiStyle::CentreOver(&help, this);
     help.exec();
 }
 

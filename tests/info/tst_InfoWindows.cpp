@@ -1,0 +1,166 @@
+#include "SiteAddress.h"
+#include "UiStyle.h"
+#include "frmAbout.h"
+#include "frmHelp.h"
+
+#include <QLabel>
+#include <QtTest>
+
+#include <memory>
+
+using UiStyle::Tw;
+
+// The About and Help windows: their frame, their labels and the link.
+class tst_InfoWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void window_data();
+    void window();
+    void labels_data();
+    void labels();
+    void linkOpensSiteAndDialogStays_data();
+    void linkOpensSiteAndDialogStays();
+    void siteAddressShownWithoutScheme();
+
+private:
+    static std::unique_ptr<QDialog> make(const QString &which, std::function<void()> opener = {});
+};
+
+std::unique_ptr<QDialog> tst_InfoWindows::make(const QString &which, std::function<void()> opener)
+{
+    if (which == QLatin1String("frmAbout"))
+        return std::make_unique<frmAbout>(nullptr, std::move(opener));
+    return std::make_unique<frmHelp>(nullptr, std::move(opener));
+}
+
+void tst_InfoWindows::window_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QSize>("client");
+    QTest::newRow("about") << "frmAbout" << "DorvaneQuilletV1.0--关于" << QSize(Tw(7005), Tw(1680));
+    QTest::newRow("help") << "frmHelp" << "DorvaneQuilletV1.0--帮助" << QSize(Tw(6855), Tw(1110));
+}
+
+void tst_InfoWindows::window()
+{
+    QFETCH(QString, which);
+    QFETCH(QString, caption);
+    QFETCH(QSize, client);
+
+    auto d = make(which, [] {});
+    QCOMPARE(d->objectName(), which);
+    QCOMPARE(d->windowTitle(), caption);
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+    QCOMPARE(d->size(), client);
+    QCOMPARE(d->minimumSize(), client);
+    QCOMPARE(d->maximumSize(), client);
+    QVERIFY(d->isModal());
+
+    const Qt::WindowFlags f = d->windowFlags();
+    QVERIFY(f & Qt::WindowCloseButtonHint);
+    QVERIFY(!(f & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(f & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!(f & Qt::WindowContextHelpButtonHint));
+    QCOMPARE(f & Qt::WindowType_Mask, Qt::Dialog);
+}
+
+void tst_InfoWindows::labels_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QPoint>("pos");
+    QTest::addColumn<QString>("text"); // "" for the link
+    QTest::addColumn<int>("lines");
+
+    QTest::newRow("about Label5") << "frmAbout" << "Label5" << QPoint(Tw(1080), Tw(480)) << "版权归Dorvane策略论坛（" << 1;
+    QTest::newRow("about Label7") << "frmAbout" << "Label7" << QPoint(Tw(3480), Tw(480)) << "" << 1;
+    QTest::newRow("about Label6") << "frmAbout" << "Label6" << QPoint(Tw(5280), Tw(480)) << "）所有。\n" << 2;
+    QTest::newRow("about Label1") << "frmAbout" << "Label1" << QPoint(Tw(2280), Tw(840)) << "欢迎转载，转载请注明出处。\n" << 2;
+    QTest::newRow("help Label8") << "frmHelp" << "Label8" << QPoint(Tw(480), Tw(480)) << "请到Dorvane策略论坛" << 1;
+    QTest::newRow("help Label9") << "frmHelp" << "Label9" << QPoint(Tw(2280), Tw(480)) << "" << 1;
+    QTest::newRow("help Label1") << "frmHelp" << "Label1" << QPoint(Tw(4200), Tw(480)) << "百家乐专区进行查看\n" << 2;
+}
+
+void tst_InfoWindows::labels()
+{
+    QFETCH(QString, which);
+    QFETCH(QString, name);
+    QFETCH(QPoint, pos);
+    QFETCH(QString, text);
+    QFETCH(int, lines);
+
+    auto d = make(which, [] {});
+    d->show();
+    auto *label = d->findChild<QLabel *>(name);
+    QVERIFY(label);
+    QCOMPARE(label->pos(), pos);
+    QCOMPARE(label->font().pointSizeF(), 10.5);
+    QCOMPARE(label->font().families().value(0), QStringLiteral("宋体"));
+    QVERIFY(!label->autoFillBackground());
+    QCOMPARE(label->size(), label->sizeHint());
+    const int lineHeight = QFontMetrics(label->font()).lineSpacing();
+    QVERIFY2(label->height() >= lines * lineHeight && label->height() < (lines + 1) * lineHeight,
+             qPrintable(QString::number(label->height())));
+
+    const bool link = text.isEmpty();
+    QCOMPARE(label->text(), link ? SiteAddress::DisplayText() : text);
+    if (link) {
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+        QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
+    } else {
+        QVERIFY(label->palette().color(QPalette::WindowText) != QColor(0, 0, 255));
+    }
+}
+
+void tst_InfoWindows::linkOpensSiteAndDialogStays_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QStringList>("others");
+    QTest::newRow("about") << "frmAbout" << "Label7" << QStringList{"Label5", "Label6", "Label1"};
+    QTest::newRow("help") << "frmHelp" << "Label9" << QStringList{"Label8", "Label1"};
+}
+
+void tst_InfoWindows::linkOpensSiteAndDialogStays()
+{
+    QFETCH(QString, which);
+    QFETCH(QString, link);
+    QFETCH(QStringList, others);
+
+    int opened = 0;
+    auto d = make(which, [&opened] { ++opened; });
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+
+    for (const QString &other : others)
+        QTest::mouseClick(d->findChild<QLabel *>(other), Qt::LeftButton);
+    QCOMPARE(opened, 0);
+
+    auto *label = d->findChild<QLabel *>(link);
+    QTest::mouseClick(label, Qt::LeftButton);
+    QCOMPARE(opened, 1);
+    QTest::mouseClick(label, Qt::LeftButton);
+    QCOMPARE(opened, 2);
+    QTest::mouseClick(label, Qt::RightButton);
+    QCOMPARE(opened, 2);
+    // Pressed on the link but released elsewhere is no click.
+    QTest::mousePress(label, Qt::LeftButton);
+    QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(-5, -5));
+    QCOMPARE(opened, 2);
+    QVERIFY(d->isVisible());
+}
+
+void tst_InfoWindows::siteAddressShownWithoutScheme()
+{
+    const QString full = SiteAddress::Address();
+    QVERIFY(full.startsWith(QLatin1String("http")));
+    const QString shown = SiteAddress::DisplayText();
+    QVERIFY(!shown.contains(QLatin1String("://")));
+    QVERIFY(full.contains(shown));
+}
+
+QTEST_MAIN(tst_InfoWindows)
+#include "tst_InfoWindows.moc"

@@ -1,0 +1,323 @@
+#include "MessageCapture.h"
+#include "RuleFiles.h"
+#include "Shape.h"
+#include "UiStyle.h"
+#include "frmAbout.h"
+#include "frmHelp.h"
+#include "frmMain.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using UiStyle::TwRect;
+
+// The main window's appearance: every control's place, font and colour, the
+// stacking and focus order, the menus and the windows they open.
+class tst_frmMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void windowAndClientArea();
+    void controls_data();
+    void controls();
+    void betDisplayGrowsToTheRight();
+    void stackingOrder();
+    void colours();
+    void focusOrder();
+    void menus();
+    void menuOpensDialogCentred_data();
+    void menuOpensDialogCentred();
+    void getLatestVersionOpensSite();
+
+private:
+    QWidget *control(const QString &name) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MessageCapture> m_messages;
+    std::unique_ptr<frmMain> w;
+    int m_siteOpened = 0;
+};
+
+void tst_frmMainWindow::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    RuleFiles::SetRuleDirectory(m_dir->filePath(QStringLiteral("Rules")));
+    m_messages = std::make_unique<MessageCapture>();
+    w = std::make_unique<frmMain>();
+    m_siteOpened = 0;
+    w->SetSiteOpener([this] { ++m_siteOpened; });
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+}
+
+void tst_frmMainWindow::cleanup()
+{
+    w.reset();
+    m_messages.reset();
+    RuleFiles::SetRuleDirectory(QString());
+    m_dir.reset();
+}
+
+QWidget *tst_frmMainWindow::control(const QString &name) const
+{
+    return w->centralWidget()->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
+}
+
+void tst_frmMainWindow::windowAndClientArea()
+{
+    QCOMPARE(w->windowTitle(), QStringLiteral("DorvaneQuilletV1.0"));
+    QVERIFY(!w->windowIcon().isNull());
+    QVERIFY(w->windowIcon().availableSizes().contains(QSize(32, 32)));
+    QCOMPARE(w->centralWidget()->size(), QSize(725, 512));
+    QCOMPARE(w->centralWidget()->y(), w->menuBar()->height());
+    QVERIFY(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+    QCOMPARE(w->font().pointSizeF(), 9.0);
+    QCOMPARE(w->font().families().value(0), QStringLiteral("宋体"));
+
+    // Nothing moves when the window is resized.
+    const QRect before = control("cmdSetting")->geometry();
+    const QRect log = control("txtOutput")->geometry();
+    w->resize(1000, 800);
+    QTRY_COMPARE(w->centralWidget()->width(), 1000);
+    QCOMPARE(control("cmdSetting")->geometry(), before);
+    QCOMPARE(control("txtOutput")->geometry(), log);
+}
+
+void tst_frmMainWindow::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("rect"); // in pixels
+    QTest::addColumn<double>("points");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("label"); // labels fit their text: only the corner is fixed
+
+    auto row = [](const char *name, const char *text, QRect rect, double points, bool bold, bool label) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(text) << rect << points << bold << label;
+    };
+    row("Label1", "当前输入：", TwRect(360, 480, 1500, 300), 15, false, true);
+    row("txtInput", "", TwRect(1920, 360, 8175, 495), 15, false, false);
+    row("Label3", "下一步提示：", TwRect(360, 1200, 1800, 300), 15, false, true);
+    row("Shape1", "", TwRect(2160, 1080, 3495, 495), 9, false, false);
+    row("Label4", "下注到", TwRect(2400, 1200, 720, 240), 12, false, true);
+    row("lblStake", "", TwRect(3240, 1200, 135, 240), 12, true, true);
+    row("Label5", "，注码", TwRect(3480, 1200, 720, 240), 12, false, true);
+    row("lblCount", "", TwRect(4320, 1200, 135, 240), 12, true, true);
+    row("Label2", "当前战果：", TwRect(6120, 1200, 1500, 300), 15, false, true);
+    row("txtScore", "", TwRect(7680, 1080, 2415, 495), 15, false, false);
+    row("cmdA", "庄（B）", TwRect(1320, 1920, 1500, 615), 15, false, false);
+    row("cmdB", "闲（P）", TwRect(3435, 1920, 1500, 615), 15, false, false);
+    row("cmdWin", "赢", TwRect(5520, 1920, 1500, 615), 15, false, false);
+    row("cmdLost", "输", TwRect(7680, 1920, 1500, 615), 15, false, false);
+    row("txtOutput", "", TwRect(480, 2880, 9855, 3495), 10.5, false, false);
+    row("cmdBack", "后退", TwRect(1560, 6600, 1500, 615), 15, false, false);
+    row("cmdReset", "重来", TwRect(4080, 6600, 1500, 615), 15, false, false);
+    row("cmdSetting", "自定义规则", TwRect(6480, 6600, 1935, 615), 14.25, false, false);
+    row("Shape2", "", TwRect(0, 2640, 10935, 5055), 9, false, false);
+    row("Shape3", "", TwRect(0, 0, 12000, 2655), 9, false, false);
+}
+
+void tst_frmMainWindow::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QRect, rect);
+    QFETCH(double, points);
+    QFETCH(bool, bold);
+    QFETCH(bool, label);
+
+    QWidget *c = control(name);
+    QVERIFY2(c, qPrintable(name));
+    if (label) {
+        QCOMPARE(c->pos(), rect.topLeft());
+        auto *l = qobject_cast<QLabel *>(c);
+        QVERIFY(l);
+        QCOMPARE(l->text(), text);
+        if (!text.isEmpty()) {
+            QCOMPARE(c->size(), c->sizeHint());
+            QVERIFY(!l->autoFillBackground());
+        }
+    } else {
+        QCOMPARE(c->geometry(), rect);
+    }
+    if (auto *b = qobject_cast<QPushButton *>(c))
+        QCOMPARE(b->text(), text);
+    if (auto *e = qobject_cast<QLineEdit *>(c)) {
+        QCOMPARE(e->text(), text);
+        QVERIFY(!e->isReadOnly());
+    }
+    if (auto *e = qobject_cast<QPlainTextEdit *>(c)) {
+        QCOMPARE(e->toPlainText(), text);
+        QVERIFY(!e->isReadOnly());
+        QCOMPARE(e->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(e->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    }
+    QCOMPARE(c->font().pointSizeF(), points);
+    QCOMPARE(c->font().bold(), bold);
+    QCOMPARE(c->font().families().value(0), QStringLiteral("宋体"));
+    QVERIFY2(QFontInfo(c->font()).family().size() > 0, "some font is found");
+}
+
+void tst_frmMainWindow::betDisplayGrowsToTheRight()
+{
+    auto *stake = qobject_cast<QLabel *>(control("lblStake"));
+    auto *count = qobject_cast<QLabel *>(control("lblCount"));
+    QVERIFY(!stake->isVisible() && !count->isVisible());
+    QVERIFY(!control("Label4")->isVisible() && !control("Label5")->isVisible());
+
+    QFile rule(RuleFiles::RuleFilePath("B"));
+    QVERIFY(rule.open(QIODevice::WriteOnly));
+    rule.write("P,12345\r\n");
+    rule.close();
+    QTest::mouseClick(qobject_cast<QPushButton *>(control("cmdReset")), Qt::LeftButton);
+    QTest::mouseClick(qobject_cast<QPushButton *>(control("cmdA")), Qt::LeftButton);
+
+    QVERIFY(stake->isVisible() && count->isVisible());
+    QCOMPARE(count->text(), QStringLiteral("12345"));
+    QCOMPARE(count->pos(), TwRect(4320, 1200, 135, 240).topLeft());
+    QCOMPARE(count->size(), count->sizeHint());
+    QVERIFY(count->width() > UiStyle::Tw(135));
+    QCOMPARE(stake->pos(), TwRect(3240, 1200, 135, 240).topLeft());
+}
+
+void tst_frmMainWindow::stackingOrder()
+{
+    // Later among the children is further in front.
+    const QObjectList children = w->centralWidget()->children();
+    auto at = [&](const char *name) { return children.indexOf(control(QLatin1String(name))); };
+    const QList<const char *> back{"Shape3", "Shape2"};
+    const QList<const char *> labels{"Label1", "Label2", "Label3", "Label4", "lblStake", "Label5", "lblCount"};
+    const QList<const char *> front{"txtInput", "txtScore", "txtOutput", "cmdA",    "cmdB",
+                                    "cmdWin",   "cmdLost",  "cmdBack",   "cmdReset", "cmdSetting"};
+    for (const char *b : back) {
+        QVERIFY(at(b) >= 0);
+        QVERIFY2(at(b) < at("Shape1"), b);
+    }
+    for (const char *l : labels) {
+        QVERIFY2(at(l) > at("Shape1"), l);
+        for (const char *f : front)
+            QVERIFY2(at(l) < at(f), f);
+    }
+}
+
+void tst_frmMainWindow::colours()
+{
+    const QColor red(255, 0, 0);
+    QCOMPARE(control("lblStake")->palette().color(QPalette::WindowText), red);
+    QCOMPARE(control("lblCount")->palette().color(QPalette::WindowText), red);
+    QVERIFY(control("Label4")->palette().color(QPalette::WindowText) != red);
+    QCOMPARE(control("txtOutput")->palette().color(QPalette::Base), QColor(255, 255, 192));
+
+    auto *shape1 = static_cast<Shape *>(control("Shape1"));
+    QVERIFY(!shape1->IsFilled());
+
+    // What is actually drawn: the two coloured areas and the log box.
+    const QImage image = w->centralWidget()->grab().toImage();
+    QCOMPARE(image.pixelColor(5, 5), QColor(254, 237, 231));
+    QCOMPARE(image.pixelColor(5, 300), QColor(176, 211, 240));
+    QCOMPARE(image.pixelColor(300, 300), QColor(255, 255, 192));
+    const QRect frame = TwRect(2160, 1080, 3495, 495);
+    QCOMPARE(image.pixelColor(frame.left() + 20, frame.top()), QColor(Qt::black));
+    QCOMPARE(image.pixelColor(frame.left() + 20, frame.top() + 3), QColor(254, 237, 231));
+}
+
+void tst_frmMainWindow::focusOrder()
+{
+    const QStringList expected{"txtInput", "cmdA",    "cmdB",   "cmdBack", "txtOutput",
+                               "cmdSetting", "cmdReset", "cmdWin", "cmdLost", "txtScore"};
+    QStringList chain;
+    QWidget *start = control("txtInput");
+    QWidget *c = start;
+    do {
+        if (c->focusPolicy() & Qt::TabFocus)
+            chain << c->objectName();
+        c = c->nextInFocusChain();
+    } while (c != start && chain.size() < 20);
+    QCOMPARE(chain, expected);
+}
+
+void tst_frmMainWindow::menus()
+{
+    const QList<QAction *> top = w->menuBar()->actions();
+    QCOMPARE(top.size(), 2);
+    QCOMPARE(top.at(0)->text(), QStringLiteral("关于"));
+    QCOMPARE(top.at(0)->menu()->objectName(), QStringLiteral("mnuAbout"));
+    QCOMPARE(top.at(1)->text(), QStringLiteral("帮助"));
+    QCOMPARE(top.at(1)->menu()->objectName(), QStringLiteral("mnuHelp"));
+
+    QStringList items;
+    for (QAction *menu : top) {
+        for (QAction *a : menu->menu()->actions()) {
+            items << a->objectName() + '=' + a->text();
+            QVERIFY(a->shortcut().isEmpty());
+            QVERIFY(a->isEnabled());
+            QVERIFY(!a->isCheckable());
+        }
+        QVERIFY(!menu->text().contains('&'));
+    }
+    QCOMPARE(items, (QStringList{"mnuVersion=版权说明", "mnuOp=软件操作说明", "mnuGet=获取最新版本"}));
+}
+
+void tst_frmMainWindow::menuOpensDialogCentred_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("版权说明") << "mnuVersion" << "frmAbout";
+    QTest::newRow("软件操作说明") << "mnuOp" << "frmHelp";
+}
+
+void tst_frmMainWindow::menuOpensDialogCentred()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, dialog);
+
+    QString seen;
+    QPoint centre;
+    bool modal = false;
+    int openedFromLink = -1;
+    QTimer::singleShot(0, this, [&] {
+        QWidget *d = QApplication::activeModalWidget();
+        if (d) {
+            seen = d->objectName();
+            centre = d->frameGeometry().center();
+            modal = d->isModal();
+            // The dialog's link uses the main window's site opener.
+            if (auto *link = d->findChild<QLabel *>(dialog == "frmAbout" ? "Label7" : "Label9"))
+                QTest::mouseClick(link, Qt::LeftButton);
+            openedFromLink = m_siteOpened;
+            d->close();
+        }
+    });
+    w->findChild<QAction *>(action)->trigger();
+
+    QCOMPARE(seen, dialog);
+    QVERIFY(modal);
+    QCOMPARE(openedFromLink, 1);
+    const QPoint mainCentre = w->frameGeometry().center();
+    QVERIFY2((centre - mainCentre).manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2 vs %3,%4")
+                                                                           .arg(centre.x()).arg(centre.y())
+                                                                           .arg(mainCentre.x()).arg(mainCentre.y())));
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void tst_frmMainWindow::getLatestVersionOpensSite()
+{
+    w->findChild<QAction *>("mnuGet")->trigger();
+    QCOMPARE(m_siteOpened, 1);
+    QCOMPARE(m_messages->count(), 0);
+}
+
+QTEST_MAIN(tst_frmMainWindow)
+#include "tst_frmMainWindow.moc"
