@@ -82,6 +82,20 @@ bool renameOver(const QString &from, const QString &to)
 #endif
 }
 
+// Only regular files are read: opening a pipe or a device that someone put
+// in the rule folder would wait for ever.
+FileError checkReadable(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return FileError::make(FileError::NotAFile, path);
+    if (!info.exists())
+        return FileError::make(FileError::NotFound, path);
+    if (!info.isFile())
+        return FileError::make(FileError::NotAFile, path, QStringLiteral("不是普通文件"));
+    return {};
+}
+
 } // namespace
 
 QString RuleDirectory()
@@ -169,11 +183,8 @@ QStringList SplitLines(const QString &text)
 
 FileError ReadLines(const QString &path, QStringList &lines)
 {
-    const QFileInfo info(path);
-    if (info.isDir())
-        return FileError::make(FileError::NotAFile, path);
-    if (!info.exists())
-        return FileError::make(FileError::NotFound, path);
+    if (FileError e = checkReadable(path))
+        return e;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return FileError::make(FileError::OpenFailed, path, file.errorString());
@@ -186,11 +197,8 @@ FileError ReadLines(const QString &path, QStringList &lines)
 
 FileError ReadFirstLineOfFile(const QString &path, QString &line)
 {
-    const QFileInfo info(path);
-    if (info.isDir())
-        return FileError::make(FileError::NotAFile, path);
-    if (!info.exists())
-        return FileError::make(FileError::NotFound, path);
+    if (FileError e = checkReadable(path))
+        return e;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return FileError::make(FileError::OpenFailed, path, file.errorString());
@@ -281,7 +289,9 @@ FileError WriteFileAtomically(const QString &path, const QByteArray &content)
 FileError DeleteFileIfExists(const QString &path)
 {
     const QFileInfo info(path);
-    if (!info.exists() || !info.isFile())
+    // Everything the listing shows as a rule can be deleted: a pipe, or a
+    // link whose target is gone, as well as a plain file. Folders stay.
+    if (info.isDir() || (!info.exists() && !info.isSymLink()))
         return {};
     if (isReadOnlyFile(info))
         return FileError::make(FileError::ReadOnly, path);

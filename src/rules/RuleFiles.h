@@ -40,7 +40,8 @@ QByteArray EncodeText(const QString &text);
 // end is not part of the line, and a final line end opens no extra line.
 QStringList SplitLines(const QString &text);
 
-// Reads a whole text file into lines.
+// Reads a whole text file into lines. Only regular files are read; a
+// folder, pipe or device gives NotAFile.
 FileError ReadLines(const QString &path, QStringList &lines);
 
 // Reads only as far as the end of the first line: `line` becomes that line,
@@ -58,7 +59,8 @@ QByteArray JoinLines(const QStringList &lines);
 // read-only file is refused.
 FileError WriteFileAtomically(const QString &path, const QByteArray &content);
 
-// Deletes the file when it exists; a read-only file is not forced.
+// Deletes the file when it exists (any entry but a folder, so also a link
+// whose target is gone); a read-only file is not forced.
 FileError DeleteFileIfExists(const QString &path);
 
 // Name of the working folder, inside the folder of the file being written.

@@ -10,6 +10,9 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #endif
 
@@ -25,6 +28,8 @@ private Q_SLOTS:
     void listingCountsEveryFileButNoFolder();
     void listingKeepsFileSystemOrder();
     void listingMoreThanSixteenBitsOfFiles();
+
+    void pipesAndBrokenLinksNeverHang();
 
     void splitLines_data();
     void splitLines();
@@ -147,6 +152,54 @@ void TestRuleFiles::listingMoreThanSixteenBitsOfFiles()
     QCOMPARE(numbers.front(), 0);
     QCOMPARE(numbers.back(), count - 1);
     QVERIFY(std::adjacent_find(numbers.begin(), numbers.end()) == numbers.end());
+}
+
+// Someone put a named pipe and a dangling link in the rule folder. Both are
+// listed like any file; reading them fails at once instead of waiting for a
+// writer that never comes, and deleting them works.
+void TestRuleFiles::pipesAndBrokenLinksNeverHang()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("named pipes and symbolic links of Unix");
+#else
+    RuleDirFixture dir;
+    QVERIFY(dir.makeRulesDir());
+    const QString pipe = dir.path(QStringLiteral("pipe"));
+    const QString link = dir.path(QStringLiteral("link"));
+    QVERIFY(mkfifo(QFile::encodeName(pipe).constData(), 0644) == 0);
+    QVERIFY(QFile::link(dir.path(QStringLiteral("nowhere")), link));
+
+    QStringList listed = RuleFiles::ListRuleFiles();
+    listed.sort();
+    QCOMPARE(listed, (QStringList{QStringLiteral("link"), QStringLiteral("pipe")}));
+
+    FileError linesError, firstLineError, linkError;
+    std::unique_ptr<QThread> reader(QThread::create([&] {
+        QStringList lines;
+        QString line;
+        linesError = RuleFiles::ReadLines(pipe, lines);
+        firstLineError = RuleFiles::ReadFirstLineOfFile(pipe, line);
+        linkError = RuleFiles::ReadLines(link, lines);
+    }));
+    reader->start();
+    if (!reader->wait(10000)) {
+        // Let the blocked reader go before failing.
+        for (int i = 0; i < 2 && !reader->isFinished(); ++i) {
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY);
+            if (fd >= 0)
+                ::close(fd);
+            reader->wait(1000);
+        }
+        QFAIL("reading a named pipe waited for a writer");
+    }
+    QCOMPARE(linesError.kind, FileError::NotAFile);
+    QCOMPARE(firstLineError.kind, FileError::NotAFile);
+    QCOMPARE(linkError.kind, FileError::NotFound);
+
+    QVERIFY(!RuleFiles::DeleteFileIfExists(pipe));
+    QVERIFY(!RuleFiles::DeleteFileIfExists(link));
+    QCOMPARE(dir.entries(), QStringList());
+#endif
 }
 
 void TestRuleFiles::splitLines_data()

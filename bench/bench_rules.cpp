@@ -1,0 +1,189 @@
+// How long the rule store takes for the sizes a heavy user reaches: a rule
+// folder of thousands of files, plans of thousands of bets, trees of a
+// hundred thousand nodes.
+#include "NodeTree.h"
+#include "PlanFile.h"
+#include "RuleFiles.h"
+#include "modCommon.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A temporary rule folder holding `count` copies of a six-line plan.
+class RuleFolder
+{
+public:
+    explicit RuleFolder(int count)
+    {
+        const QString rules = m_dir.filePath(QStringLiteral("Rules"));
+        QDir().mkpath(rules);
+        RuleFiles::SetRuleDirectory(rules);
+        const QByteArray plan("B,10\r\n1 P,20\r\n1.1 B,40\r\n1.2 P,20\r\n2 B,20\r\n2.2 B,40\r\n");
+        for (int i = 0; i < count; ++i) {
+            QString name;
+            for (int bit = 0; bit < 13; ++bit)
+                name += (i >> bit) & 1 ? QLatin1Char('B') : QLatin1Char('P');
+            QFile f(rules + QLatin1Char('/') + name);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(plan);
+        }
+    }
+    ~RuleFolder() { RuleFiles::SetRuleDirectory(QString()); }
+    QString path(const QString &name) const { return RuleFiles::RuleFilePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Lines of a complete plan: every bet has a win and a lose branch down to
+// `levels` levels below the root, in the writer's order.
+QStringList FullPlan(int levels)
+{
+    QStringList lines{QStringLiteral("B,10")};
+    struct Item { QString path; int depth; };
+    std::vector<Item> pending{{QStringLiteral("2"), 1}, {QStringLiteral("1"), 1}};
+    while (!pending.empty()) {
+        const Item it = pending.back();
+        pending.pop_back();
+        lines << it.path + (it.path.endsWith(QLatin1Char('1')) ? QStringLiteral(" P,20") : QStringLiteral(" B,40"));
+        if (it.depth < levels) {
+            pending.push_back({it.path + QStringLiteral(".2"), it.depth + 1});
+            pending.push_back({it.path + QStringLiteral(".1"), it.depth + 1});
+        }
+    }
+    return lines;
+}
+
+void BM_ListRuleFiles(benchmark::State &state)
+{
+    RuleFolder folder(int(state.range(0)));
+    for (auto _ : state) {
+        QStringList names = RuleFiles::ListRuleFiles();
+        benchmark::DoNotOptimize(names);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ListRuleFiles)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// What the rule list does on every refresh: list, then summarise each rule.
+void BM_RuleListRefresh(benchmark::State &state)
+{
+    RuleFolder folder(int(state.range(0)));
+    for (auto _ : state) {
+        const QStringList names = RuleFiles::ListRuleFiles();
+        for (const QString &name : names) {
+            QString text;
+            modCommon::GetStrategyText(name, text);
+            benchmark::DoNotOptimize(text);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RuleListRefresh)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_ReadFirstLine(benchmark::State &state)
+{
+    RuleFolder folder(1);
+    const QString name = RuleFiles::ListRuleFiles().value(0);
+    for (auto _ : state) {
+        QString line;
+        modCommon::ReadFirstLine(name, line);
+        benchmark::DoNotOptimize(line);
+    }
+}
+BENCHMARK(BM_ReadFirstLine);
+
+// A full plan of 2^(levels+1) - 1 bets.
+void BM_ReadPlan(benchmark::State &state)
+{
+    RuleFolder folder(0);
+    const QStringList lines = FullPlan(int(state.range(0)));
+    const QString path = folder.path(QStringLiteral("big"));
+    RuleFiles::WriteFileAtomically(path, RuleFiles::JoinLines(lines));
+    for (auto _ : state) {
+        NodeTree tree;
+        PlanFile::ReadPlan(path, tree, PlanFile::Mode::Edit);
+        benchmark::DoNotOptimize(tree.Count());
+    }
+    state.SetItemsProcessed(state.iterations() * lines.size());
+}
+BENCHMARK(BM_ReadPlan)->Arg(12)->Arg(16)->Unit(benchmark::kMillisecond);
+
+void BM_WritePlan(benchmark::State &state)
+{
+    RuleFolder folder(0);
+    const QStringList lines = FullPlan(int(state.range(0)));
+    NodeTree tree;
+    PlanFile::ReadPlanLines(lines, tree, PlanFile::Mode::Edit);
+    const QString path = folder.path(QStringLiteral("big"));
+    for (auto _ : state) {
+        const FileError e = PlanFile::WritePlan(path, tree);
+        benchmark::DoNotOptimize(e.kind);
+    }
+    state.SetItemsProcessed(state.iterations() * lines.size());
+}
+BENCHMARK(BM_WritePlan)->Arg(12)->Arg(16)->Unit(benchmark::kMillisecond);
+
+void BM_StrategyTextOfLines(benchmark::State &state)
+{
+    const QStringList lines = FullPlan(int(state.range(0)));
+    for (auto _ : state) {
+        QString text = modCommon::StrategyTextOfLines(lines);
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetItemsProcessed(state.iterations() * lines.size());
+}
+BENCHMARK(BM_StrategyTextOfLines)->Arg(12)->Unit(benchmark::kMillisecond);
+
+// Adds `n` nodes as a chain (shape 0) or as a full binary tree (shape 1),
+// then removes the root, which frees them all.
+void BM_NodeTreeAddRemove(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const bool chain = state.range(1) == 0;
+    std::vector<QString> keys;
+    keys.reserve(size_t(n) + 1);
+    keys.push_back(QStringLiteral("Root"));
+    for (int i = 1; i <= n; ++i)
+        keys.push_back(QStringLiteral("A%1").arg(i));
+    for (auto _ : state) {
+        NodeTree tree;
+        tree.AddTopLevel(keys[0], QString());
+        for (int i = 1; i <= n; ++i)
+            tree.AddChild(keys[size_t(chain ? i - 1 : (i - 1) / 2)], keys[size_t(i)], QString());
+        tree.Remove(keys[0]);
+        benchmark::DoNotOptimize(tree.Count());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_NodeTreeAddRemove)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
+
+void BM_NodeTreeFind(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    NodeTree tree;
+    tree.AddTopLevel(QStringLiteral("Root"), QString());
+    std::vector<QString> keys;
+    for (int i = 1; i <= n; ++i) {
+        keys.push_back(QStringLiteral("A%1").arg(i));
+        tree.AddChild(i == 1 ? QStringLiteral("Root") : keys[size_t(i / 2 - 1)], keys.back(), QString());
+    }
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tree.Find(keys[i]));
+        i = (i + 7919) % keys.size();
+    }
+}
+BENCHMARK(BM_NodeTreeFind)->Arg(100000);
+
+} // namespace
+
+BENCHMARK_MAIN();
