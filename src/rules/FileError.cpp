@@ -40,7 +40,7 @@ QString FileError::message() const
         what = QStringLiteral("无法创建或读取规则文件夹“%1”。").arg(file);
         break;
     case NotAFile:
-        what = QStringLiteral("“%1”是一个文件夹，不是规则文件。").arg(file);
+        what = QStringLiteral("“%1”不是普通文件（例如是一个文件夹），不能当作规则文件读写。").arg(file);
         break;
     }
     if (!reason.isEmpty())

@@ -15,7 +15,7 @@ struct FileError
         WriteFailed,     // creating, writing, flushing or renaming failed
         RemoveFailed,
         DirectoryFailed, // the rule directory could not be created or read
-        NotAFile         // the path names a directory
+        NotAFile         // the path names a directory, pipe or device
     };
 
     Kind kind = None;

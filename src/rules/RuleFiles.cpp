@@ -92,7 +92,7 @@ FileError checkReadable(const QString &path)
     if (!info.exists())
         return FileError::make(FileError::NotFound, path);
     if (!info.isFile())
-        return FileError::make(FileError::NotAFile, path, QStringLiteral("不是普通文件"));
+        return FileError::make(FileError::NotAFile, path);
     return {};
 }
 
@@ -267,21 +267,24 @@ FileError WriteFileAtomically(const QString &path, const QByteArray &content)
         work.remove(name);
 
     const QString temp = work.filePath(QStringLiteral("%1.tmp").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
+    // Whatever happens below, the temporary file and the then empty working
+    // folder do not stay behind.
+    const auto fail = [&](const QString &reason) {
+        QFile::remove(temp);
+        QDir().rmdir(folder);
+        return FileError::make(FileError::WriteFailed, path, reason);
+    };
+
     QFile file(temp);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return FileError::make(FileError::WriteFailed, path, file.errorString());
+        return fail(file.errorString());
     const bool written = file.write(content) == content.size() && flushToDisk(file);
     const QString writeReason = written ? QString() : file.errorString();
     file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
-        QFile::remove(temp);
-        return FileError::make(FileError::WriteFailed, path, writeReason.isEmpty() ? file.errorString() : writeReason);
-    }
-    if (!renameOver(temp, path)) {
-        const QString reason = systemReason();
-        QFile::remove(temp);
-        return FileError::make(FileError::WriteFailed, path, reason);
-    }
+    if (!written || file.error() != QFileDevice::NoError)
+        return fail(writeReason.isEmpty() ? file.errorString() : writeReason);
+    if (!renameOver(temp, path))
+        return fail(systemReason());
     QDir().rmdir(folder); // only succeeds when empty; harmless otherwise
     return {};
 }

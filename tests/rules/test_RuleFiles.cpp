@@ -43,6 +43,9 @@ private Q_SLOTS:
     void failedWriteKeepsOldFile();
     void failedWriteInTheMiddleKeepsOldFile();
     void readOnlyFileIsRefused();
+
+    void errorMessages_data();
+    void errorMessages();
 };
 
 void TestRuleFiles::folderCreatedWhenMissing()
@@ -320,6 +323,7 @@ void TestRuleFiles::failedWriteKeepsOldFile_data()
     QTest::newRow("file in place of the work folder") << "work-file" << int(FileError::WriteFailed);
     QTest::newRow("target is a folder") << "target-folder" << int(FileError::NotAFile);
     QTest::newRow("folder of the target missing") << "no-folder" << int(FileError::WriteFailed);
+    QTest::newRow("name the file system refuses") << "long-name" << int(FileError::WriteFailed);
 }
 
 void TestRuleFiles::failedWriteKeepsOldFile()
@@ -337,6 +341,8 @@ void TestRuleFiles::failedWriteKeepsOldFile()
         target = dir.path(QStringLiteral("PPP"));
         QVERIFY(QDir().mkdir(target));
         QVERIFY(dir.put(QStringLiteral("PPP/inside"), "x"));
+    } else if (obstacle == QLatin1String("long-name")) {
+        target = dir.path(QString(300, QLatin1Char('B')));
     } else {
         target = dir.path(QStringLiteral("gone/BPB"));
     }
@@ -346,6 +352,8 @@ void TestRuleFiles::failedWriteKeepsOldFile()
     QCOMPARE(int(e.kind), kind);
     QCOMPARE(e.path, target);
     QVERIFY(e.message().contains(QDir::toNativeSeparators(target)));
+    if (kind == FileError::WriteFailed)
+        QVERIFY2(!e.reason.isEmpty(), "the system's reason is handed on");
 
     QCOMPARE(dir.get(QStringLiteral("BPB")), old);
     QCOMPARE(dir.entries(), before);
@@ -378,12 +386,7 @@ void TestRuleFiles::failedWriteInTheMiddleKeepsOldFile()
     QCOMPARE(e.kind, FileError::WriteFailed);
     QVERIFY(!e.reason.isEmpty());
     QCOMPARE(dir.get(QStringLiteral("B")), old);
-    const QStringList entries = dir.entries();
-    QVERIFY2(entries == QStringList{QStringLiteral("B")}
-                 || entries == (QStringList{RuleFiles::WorkFolderName(), QStringLiteral("B")}),
-             qPrintable(entries.join(QLatin1Char(' '))));
-    QCOMPARE(QDir(dir.path(RuleFiles::WorkFolderName())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList());
+    QCOMPARE(dir.entries(), QStringList{QStringLiteral("B")}); // no half-written temporary file
     QCOMPARE(RuleFiles::ListRuleFiles(), QStringList{QStringLiteral("B")});
 #endif
 }
@@ -406,6 +409,29 @@ void TestRuleFiles::readOnlyFileIsRefused()
     QCOMPARE(dir.get(QStringLiteral("B")), old);
     QVERIFY(!(QFileInfo(target).permissions() & QFileDevice::WriteOwner)); // still read-only
     QCOMPARE(RuleFiles::ListRuleFiles(), QStringList{QStringLiteral("B")});
+}
+
+// Every failure tells the user, in Chinese, which file and why.
+void TestRuleFiles::errorMessages_data()
+{
+    QTest::addColumn<int>("kind");
+    for (int k = FileError::NotFound; k <= FileError::NotAFile; ++k)
+        QTest::addRow("kind %d", k) << k;
+}
+
+void TestRuleFiles::errorMessages()
+{
+    QFETCH(int, kind);
+    const QString path = QStringLiteral("/tmp/Rules/BPB");
+    const FileError plain = FileError::make(FileError::Kind(kind), path);
+    QVERIFY(plain.isError());
+    QVERIFY(plain.message().contains(QDir::toNativeSeparators(path)));
+    const FileError withReason = FileError::make(FileError::Kind(kind), path, QStringLiteral("No space left on device"));
+    QVERIFY(withReason.message().startsWith(plain.message()));
+    QVERIFY(withReason.message().endsWith(QStringLiteral("No space left on device")));
+
+    QVERIFY(!FileError().isError());
+    QVERIFY(FileError().message().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestRuleFiles)
