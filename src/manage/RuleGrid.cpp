@@ -3,6 +3,7 @@
 #include "UiStyle.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 
 RuleGrid::RuleGrid(QWidget *parent)
     : QTableWidget(parent)
@@ -19,12 +20,6 @@ RuleGrid::RuleGrid(QWidget *parent)
     setTextElideMode(Qt::ElideRight);
 
     // A click makes the clicked cell current before the click is reported.
-    connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {
-        if (row >= 0 && col >= 0) {
-            m_row = row + 1;
-            m_col = col;
-        }
-    });
     connect(this, &QTableWidget::cellClicked, this, [this](int row, int col) {
         m_row = row + 1;
         m_col = col;
@@ -35,6 +30,19 @@ RuleGrid::RuleGrid(QWidget *parent)
         m_col = col;
         emit cellDblClick();
     });
+}
+
+void RuleGrid::keyPressEvent(QKeyEvent *event)
+{
+    // Moving with the keys moves the current cell. (The view's own choice of
+    // a cell when it first gets the focus does not.)
+    const QModelIndex before = currentIndex();
+    QTableWidget::keyPressEvent(event);
+    const QModelIndex after = currentIndex();
+    if (after.isValid() && after != before) {
+        m_row = after.row() + 1;
+        m_col = after.column();
+    }
 }
 
 void RuleGrid::SetRows(int rows)

@@ -37,6 +37,9 @@ signals:
     void cellClick();
     void cellDblClick();
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void showCurrent();
 

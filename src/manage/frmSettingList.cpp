@@ -10,6 +10,7 @@
 
 #include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 
 using UiStyle::Tw;
 using UiStyle::TwRect;
@@ -92,10 +93,13 @@ void frmSettingList::Form_Load()
     InitRuleGrid();
     FillRuleGrid();
     // The outer width, frame included, is 16000 twips; the grid is 1000
-    // twips narrower than the window.
-    const int frameExtra = frameGeometry().width() - width();
-    resize(Tw(16000) - frameExtra, height());
-    grdSetting->resize(frameGeometry().width() - Tw(1000), grdSetting->height());
+    // twips narrower than the window. The frame is known as far as the
+    // system tells it before the window is first shown.
+    winId();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    resize(Tw(16000) - frame.left() - frame.right(), height());
+    const int outerWidth = width() + frame.left() + frame.right();
+    grdSetting->resize(outerWidth - Tw(1000), grdSetting->height());
 }
 
 void frmSettingList::InitRuleGrid()

@@ -74,10 +74,31 @@ inline QByteArray fileOf(const QStringList &lines)
 // Runs `act` on the modal window of type W as soon as it is up (inside the
 // loop that shows it), then closes the window if `act` left it open, so a
 // failing check never leaves a test hanging. Gives up after five seconds.
+inline QList<QPointer<QTimer>> &pendingModalDrivers()
+{
+    static QList<QPointer<QTimer>> timers;
+    return timers;
+}
+
+// For a test's cleanup(): drops drivers whose window never came, so they
+// cannot run in a later test. Returns how many there were.
+inline int dropPendingModalDrivers()
+{
+    int dropped = 0;
+    for (const QPointer<QTimer> &t : pendingModalDrivers()) {
+        if (t && t->isActive())
+            ++dropped;
+        delete t.data();
+    }
+    pendingModalDrivers().clear();
+    return dropped;
+}
+
 template <typename W>
 void whenModal(std::function<void(W *)> act)
 {
     auto *timer = new QTimer;
+    pendingModalDrivers().append(timer);
     timer->setInterval(5);
     auto tries = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, [timer, act, tries] {
