@@ -1,0 +1,618 @@
+// The plan editor, through its own controls: loading, node clicks, the four
+// editing operations, and the file written when it closes.
+
+#include "ManageTestSupport.h"
+#include "MessageCapture.h"
+#include "PlanFile.h"
+#include "PlanModel.h"
+#include "UiStyle.h"
+#include "frmSetting.h"
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using UiStyle::TwRect;
+
+class TestFrmSetting : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void layout();
+    void loadsWorkedExample();
+    void closingRewritesInOrder_data();
+    void closingRewritesInOrder();
+    void nodeClickFillsModifyFrame_data();
+    void nodeClickFillsModifyFrame();
+    void keyboardChoosesNode();
+    void addFrame();
+    void addFrameRefusals_data();
+    void addFrameRefusals();
+    void addUnderOtherNodeWithBranches();
+    void foldedUnderNewNodes();
+    void modifyBeforeAnyClick();
+    void modifyRefusesBlankOrComma();
+    void deleteThenNothingUntilClick();
+    void emptyTreeIsNotSaved();
+    void failedWriteKeepsFile();
+    void notOpened_data();
+    void notOpened();
+    void skippedLinesAreReported();
+    void modelCheckedDuringEditing();
+};
+
+namespace {
+
+const QStringList sixLines{"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,20", "2.2 B,40"};
+
+// An editor opened on one rule, shown without blocking.
+struct Editor
+{
+    explicit Editor(const QString &rule)
+    {
+        modCommon::SelectedRuleName = rule;
+        window = new frmSetting;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+    ~Editor() { delete window.data(); }
+
+    template <typename T>
+    T *get(const char *name) const { return child<T>(window, name); }
+    QPushButton *button(const char *name) const { return get<QPushButton>(name); }
+    QTreeView *view() const { return get<QTreeView>("tvwRule"); }
+    const NodeTree &tree() const { return window->Tree(); }
+    Node *node(const QString &key) const { return tree().Find(key); }
+    QModelIndex index(const QString &key) const { return window->Model()->indexOf(node(key)); }
+
+    // A mouse click on the node's line in the tree.
+    void click(const QString &key) const
+    {
+        const QModelIndex i = index(key);
+        QVERIFY2(i.isValid(), qPrintable(key));
+        view()->scrollTo(i);
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->visualRect(i).center());
+        QCOMPARE(window->CurrentNode(), node(key));
+    }
+    void fillAdd(const QString &ws, const QString &wk, const QString &ls, const QString &lk) const
+    {
+        get<QComboBox>("cboABW")->setEditText(ws);
+        get<QLineEdit>("txtABW")->setText(wk);
+        get<QComboBox>("cboABL")->setEditText(ls);
+        get<QLineEdit>("txtABL")->setText(lk);
+    }
+    void addBranches(const QString &key, const QString &ws, const QString &wk, const QString &ls, const QString &lk) const
+    {
+        click(key);
+        button("cmdAdd")->click();
+        QVERIFY(get<QGroupBox>("frameAdd")->isVisible());
+        fillAdd(ws, wk, ls, lk);
+        button("cmdSave")->click();
+        QVERIFY(!get<QGroupBox>("frameAdd")->isVisible());
+    }
+    void modify(const QString &key, const QString &side, const QString &stake) const
+    {
+        click(key);
+        get<QComboBox>("cboAB2")->setEditText(side);
+        get<QLineEdit>("txtStake2")->setText(stake);
+        button("cmdSave2")->click();
+    }
+    void close() const
+    {
+        window->close();
+        QTRY_VERIFY(!window);
+    }
+    QPointer<frmSetting> window;
+};
+
+} // namespace
+
+void TestFrmSetting::layout()
+{
+    RuleDirFixture dir;
+    dir.write(QStringLiteral("BPB"), {"B,10"});
+    Editor e(QStringLiteral("BPB"));
+    QWidget *w = e.window;
+    QCOMPARE(w->windowTitle(), QStringLiteral("DorvaneQuilletV1.0--规则设定"));
+    QCOMPARE(w->size(), TwRect(0, 0, 9090, 6150).size());
+    QVERIFY(!w->windowIcon().isNull());
+    QVERIFY(w->font().families().contains(QStringLiteral("宋体")));
+
+    const struct {
+        const char *name;
+        const char *parent;
+        QRect rect;
+        const char *text;
+    } controls[] = {
+        {"tvwRule", "frmSetting", TwRect(360, 240, 3975, 5055), ""},
+        {"cmdAdd", "frmSetting", TwRect(1680, 5520, 1215, 375), "增加输赢"},
+        {"frameAdd", "frmSetting", TwRect(4680, 360, 4095, 3135), "增加输赢条件"},
+        {"cboABW", "frameAdd", TwRect(1200, 580, 735, 300), ""},
+        {"txtABW", "frameAdd", TwRect(2640, 600, 615, 270), ""},
+        {"cboABL", "frameAdd", TwRect(1200, 1200, 735, 300), ""},
+        {"txtABL", "frameAdd", TwRect(2640, 1200, 615, 375), ""},
+        {"cmdSave", "frameAdd", TwRect(1320, 1800, 975, 375), "保存"},
+        {"frameModify", "frmSetting", TwRect(4680, 3720, 4095, 1935), "修改设置"},
+        {"cboAB2", "frameModify", TwRect(1200, 360, 615, 300), ""},
+        {"txtStake2", "frameModify", TwRect(2400, 360, 735, 375), ""},
+        {"cmdSave2", "frameModify", TwRect(480, 840, 1335, 375), "保存"},
+        {"cmdDelet2", "frameModify", TwRect(2160, 840, 1215, 375), "删除"},
+    };
+    for (const auto &c : controls) {
+        QWidget *control = e.get<QWidget>(c.name);
+        QVERIFY2(control, c.name);
+        QCOMPARE(control->parentWidget()->objectName(), QString::fromLatin1(c.parent));
+        QCOMPARE(control->geometry(), c.rect);
+        if (auto *b = qobject_cast<QPushButton *>(control))
+            QCOMPARE(b->text(), QString::fromUtf8(c.text));
+        if (auto *g = qobject_cast<QGroupBox *>(control))
+            QCOMPARE(g->title(), QString::fromUtf8(c.text));
+        if (auto *box = qobject_cast<QComboBox *>(control)) {
+            QCOMPARE(box->count(), 2);
+            QCOMPARE(box->itemText(0), QStringLiteral("B"));
+            QCOMPARE(box->itemText(1), QStringLiteral("P"));
+            QCOMPARE(box->currentText(), QString());
+        }
+    }
+    const struct {
+        const char *name;
+        const char *parent;
+        QPoint at;
+        const char *text;
+    } labels[] = {
+        {"Label1", "frameAdd", QPoint(24, 40), "赢：买入"},    {"Label2", "frameAdd", QPoint(136, 39), "注码："},
+        {"Label7", "frameAdd", QPoint(24, 80), "输：买入"},    {"Label8", "frameAdd", QPoint(136, 80), "注码："},
+        {"lblWL", "frameModify", QPoint(24, 24), "赢："},      {"Label3", "frameModify", QPoint(48, 24), "买入"},
+        {"Label5", "frameModify", QPoint(128, 24), "注码："},
+    };
+    for (const auto &l : labels) {
+        auto *label = e.get<QLabel>(l.name);
+        QVERIFY2(label, l.name);
+        QCOMPARE(label->parentWidget()->objectName(), QString::fromLatin1(l.parent));
+        QCOMPARE(label->pos(), l.at);
+        QCOMPARE(label->text(), QString::fromUtf8(l.text));
+    }
+    // State after loading.
+    QVERIFY(!e.get<QGroupBox>("frameAdd")->isVisible());
+    QVERIFY(e.get<QGroupBox>("frameModify")->isVisible());
+    QVERIFY(e.button("cmdSave2")->isEnabled());
+    QVERIFY(e.button("cmdDelet2")->isEnabled());
+    QCOMPARE(e.get<QLineEdit>("txtStake2")->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), e.view());
+}
+
+void TestFrmSetting::loadsWorkedExample()
+{
+    RuleDirFixture dir;
+    dir.write(QStringLiteral("BPB"), {"B,10", "1 P,20", "1.2 B,40", "2 B,20"});
+    Editor e(QStringLiteral("BPB"));
+
+    const struct {
+        const char *key, *parent, *tag, *text;
+        int row;
+    } nodes[] = {
+        {"Root", "", "0 B,10", "下一局请下10个注码到B，", 0},
+        {"A1", "Root", "1 P,20", "如果赢，下注20到P", 0},
+        {"A1.2", "A1", "2 B,40", "如果输，下注40到B", 0},
+        {"A2", "Root", "2 B,20", "如果输，下注20到B", 1},
+    };
+    QCOMPARE(e.tree().Count(), 4);
+    for (const auto &n : nodes) {
+        const Node *node = e.node(QLatin1String(n.key));
+        QVERIFY2(node, n.key);
+        QCOMPARE(node->Parent() ? node->Parent()->Key() : QString(), QString::fromLatin1(n.parent));
+        QCOMPARE(node->Tag(), QString::fromUtf8(n.tag));
+        QCOMPARE(node->Row(), n.row);
+        // What the tree shows, and that it opens unfolded.
+        const QModelIndex i = e.index(QLatin1String(n.key));
+        QCOMPARE(i.data().toString(), QString::fromUtf8(n.text));
+        QVERIFY(node->Expanded());
+        QVERIFY(e.view()->isVisible() && e.view()->visualRect(i).isValid());
+        if (node->Children() > 0)
+            QVERIFY(e.view()->isExpanded(i));
+    }
+    // The root is current and selected.
+    QCOMPARE(e.window->CurrentNode(), e.node(QStringLiteral("Root")));
+    QCOMPARE(e.tree().SelectedNode(), e.node(QStringLiteral("Root")));
+    QCOMPARE(e.view()->currentIndex(), e.index(QStringLiteral("Root")));
+    QVERIFY(e.view()->selectionModel()->isSelected(e.index(QStringLiteral("Root"))));
+    QCOMPARE(e.get<QLabel>("lblWL")->text(), QStringLiteral("赢："));
+
+    // Clicked here and there, closed without a change: the four lines again.
+    e.click(QStringLiteral("A1.2"));
+    e.click(QStringLiteral("A2"));
+    e.click(QStringLiteral("Root"));
+    e.close();
+    QCOMPARE(dir.bytes(QStringLiteral("BPB")), fileOf({"B,10", "1 P,20", "1.2 B,40", "2 B,20"}));
+}
+
+void TestFrmSetting::closingRewritesInOrder_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("written");
+    QTest::newRow("six lines stay") << fileOf(sixLines) << sixLines;
+    QTest::newRow("parents first, then in pre-order")
+        << fileOf({"B,10", "1 P,20", "2 B,20", "1.2 B,40"}) << QStringList{"B,10", "1 P,20", "1.2 B,40", "2 B,20"};
+    QTest::newRow("lose branch first stays first")
+        << fileOf({"B,10", "2 B,20", "1 P,20"}) << QStringList{"B,10", "2 B,20", "1 P,20"};
+    QTest::newRow("lose branch between, worked example order")
+        << fileOf({"B,10", "2 B,20", "2.2 B,40", "1 P,20", "1.1 B,40", "1.2 P,20"})
+        << QStringList{"B,10", "2 B,20", "2.2 B,40", "1 P,20", "1.1 B,40", "1.2 P,20"};
+    QTest::newRow("empty lines go")
+        << QByteArray("B,10\r\n\r\n1 P,20\r\n\r\n2 B,20\r\n") << QStringList{"B,10", "1 P,20", "2 B,20"};
+    QTest::newRow("plain LF lines come back with CR LF") << QByteArray("P,5\n1 B,5\n") << QStringList{"P,5", "1 B,5"};
+    QTest::newRow("root alone") << QByteArray("B,10") << QStringList{"B,10"};
+    QTest::newRow("empty first line kept") << QByteArray("\r\n1 P,20\r\n") << QStringList{"", "1 P,20"};
+    QTest::newRow("bet that does not split is kept as it is")
+        << fileOf({"B,10", "1 P20"}) << QStringList{"B,10", "1 P20"};
+}
+
+void TestFrmSetting::closingRewritesInOrder()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, written);
+    RuleDirFixture dir;
+    dir.writeBytes(QStringLiteral("R"), file);
+    MessageCapture messages;
+    Editor e(QStringLiteral("R"));
+    e.close();
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(dir.bytes(QStringLiteral("R")), fileOf(written));
+    QCOMPARE(dir.names(), QStringList{"R"});
+}
+
+void TestFrmSetting::nodeClickFillsModifyFrame_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("side");
+    QTest::addColumn<int>("sideIndex");
+    QTest::addColumn<QString>("stake");
+    QTest::newRow("root") << "Root" << "" << "B" << 0 << "10";
+    QTest::newRow("win branch") << "A1" << "赢：" << "P" << 1 << "20";
+    QTest::newRow("lose branch") << "A2" << "输：" << "B" << 0 << "20";
+    // Side neither B nor P: the box keeps what it showed (P from A1).
+    QTest::newRow("hand-made side") << "A2.2" << "输：" << "P" << 1 << "40";
+    // A bet without a comma: side and stake stay empty for this click.
+    QTest::newRow("bet that does not split") << "A1.1" << "赢：" << "P" << 1 << "";
+}
+
+void TestFrmSetting::nodeClickFillsModifyFrame()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, caption);
+    QFETCH(QString, side);
+    QFETCH(int, sideIndex);
+    QFETCH(QString, stake);
+    RuleDirFixture dir;
+    dir.write(QStringLiteral("R"), {"B,10", "1 P,20", "1.1 B40", "2 B,20", "2.2 X,40"});
+    Editor e(QStringLiteral("R"));
+    e.click(QStringLiteral("A1"));
+    e.button("cmdDelet2")->setEnabled(false);
+    e.click(key);
+    QCOMPARE(e.get<QLabel>("lblWL")->text(), caption);
+    QCOMPARE(e.get<QComboBox>("cboAB2")->currentText(), side);
+    QCOMPARE(e.get<QComboBox>("cboAB2")->currentIndex(), sideIndex);
+    QCOMPARE(e.get<QLineEdit>("txtStake2")->text(), stake);
+    QVERIFY(e.button("cmdDelet2")->isEnabled());
+    QCOMPARE(e.tree().SelectedNode(), e.node(key));
+    QCOMPARE(e.view()->currentIndex(), e.index(key));
+}
+
+void TestFrmSetting::keyboardChoosesNode()
+{
+    RuleDirFixture dir;
+    dir.write(QStringLiteral("R"), {"B,10", "1 P,20", "2 B,20"});
+    Editor e(QStringLiteral("R"));
+    e.view()->setFocus();
+    QTest::keyClick(e.view(), Qt::Key_Down);
+    QCOMPARE(e.window->CurrentNode(), e.node(QStringLiteral("A1")));
+    QCOMPARE(e.tree().SelectedNode(), e.node(QStringLiteral("A1")));
+    QCOMPARE(e.get<QLabel>("lblWL")->text(), QStringLiteral("赢："));
+    QCOMPARE(e.get<QLineEdit>("txtStake2")->text(), QStringLiteral("20"));
+}
+
+void TestFrmSetting::addFrame()
+{
+    RuleDirFixture dir;
+    dir.write(QStringLiteral("R"), {"B,10", "1 P,20", "2 B,20"});
+    MessageCapture messages;
+    Editor e(QStringLiteral("R"));
+    auto *frame = e.get<QGroupBox>("frameAdd");
+
+    // The root has branches: refused, the frame stays hidden.
+    e.button("cmdAdd")->click();
+    QCOMPARE(messages.texts(), QStringList{"下面已经有输赢，不能再添加。"});
+    QVERIFY(!frame->isVisible());
+
+    // A leaf gets its two branches; the fields keep their values.
+    e.addBranches(QStringLiteral("A2"), QStringLiteral("P"), QStringLiteral("30"), QStringLiteral("B"), QStringLiteral("60"));
+    QCOMPARE(messages.count(), 1);
+    const Node *a2 = e.node(QStringLiteral("A2"));
+    QCOMPARE(a2->Children(), 2);
+    QCOMPARE(a2->Child()->Key(), QStringLiteral("A2.1"));
+    QCOMPARE(a2->Child()->Next()->Key(), QStringLiteral("A2.2"));
+    QCOMPARE(e.index(QStringLiteral("A2.1")).data().toString(), QStringLiteral("如果赢，下注30到P"));
+    QCOMPARE(e.index(QStringLiteral("A2.2")).data().toString(), QStringLiteral("如果输，下注60到B"));
+    // Under a loaded node they are shown at once.
+    QVERIFY(e.view()->isExpanded(e.index(QStringLiteral("A2"))));
+    QCOMPARE(e.window->CurrentNode(), a2);
+    QCOMPARE(e.tree().SelectedNode(), a2);
+
+    // The next opening of the frame offers the same values again.
+    e.click(QStringLiteral("A2.1"));
+    e.button("cmdAdd")->click();
+    QVERIFY(frame->isVisible());
+    QCOMPARE(e.get<QComboBox>("cboABW")->currentText(), QStringLiteral("P"));
+    QCOMPARE(e.get<QLineEdit>("txtABW")->text(), QStringLiteral("30"));
+    QCOMPARE(e.get<QComboBox>("cboABL")->currentText(), QStringLiteral("B"));
+    QCOMPARE(e.get<QLineEdit>("txtABL")->text(), QStringLiteral("60"));
+    // A click while the frame is open leaves it open.
+    e.click(QStringLiteral("A1"));
+    QVERIFY(frame->isVisible());
+
+    e.close();
+    QCOMPARE(dir.bytes(QStringLiteral("R")), fileOf({"B,10", "1 P,20", "2 B,20", "2.1 P,30", "2.2 B,60"}));
+}
+
+void TestFrmSetting::addFrameRefusals_data()
+{
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("win stake empty") << QStringList{"B", "", "P", "20"} << "请填好之后再保存。";
+    QTest::newRow("lose side empty") << QStringList{"B", "10", "", "20"} << "请填好之后再保存。";
+    QTest::newRow("blank stake") << QStringList{"B", " ", "P", "20"} << "赢：注码“ ”中不能有空格或逗号";
+    QTest::newRow("comma in side") << QStringList{"B", "10", "P,", "20"} << "输：买入“P,”中不能有空格或逗号";
+}
+
+void TestFrmSetting::addFrameRefusals()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(QString, message);
+    RuleDirFixture dir;
+    dir.write(QStringLiteral("R"), {"B,10"});
+    MessageCapture messages;
+    Editor e(QStringLiteral("R"));
+    e.button("cmdAdd")->click();
+    e.fillAdd(fields.at(0), fields.at(1), fields.at(2), fields.at(3));
+    e.button("cmdSave")->click();
+    QCOMPARE(messages.count(), 1);
+    QVERIFY2(messages.last().startsWith(message), qPrintable(messages.last()));
+    QCOMPARE(e.tree().Count(), 1);
+    // The frame is hidden, and shown again with the fields as they were.
+    QVERIFY(!e.get<QGroupBox>("frameAdd")->isVisible());
+    e.button("cmdAdd")->click();
+    QVERIFY(e.get<QGroupBox>("frameAdd")->isVisible());
+    QCOMPARE(e.get<QLineEdit>("txtABW")->text(), fields.at(1));
+    QCOMPARE(e.get<QComboBox>("cboABL")->currentText(), fields.at(2));
+    e.close();
+    QCOMPARE(dir.bytes(QStringLiteral("R")), fileOf({"B,10"}));
+}
+
+void TestFrmSetting::addUnderOtherNodeWithBranches()
+{
+    RuleDirFixture dir;
+    dir.write(QStringLiteral("R"), {"B,10", "1 P,20", "1.1 B,40", "2 B,20"});
+    MessageCapture messages;
+    Editor e(QStringLiteral("R"));
+    // The frame is opened for the leaf A2, then A1, which has a win branch,
+    // is clicked before saving.
+    e.click(QStringLiteral("A2"));
+    e.button("cmdAdd")->click();
+    e.fillAdd(QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("P"), QStringLiteral("2"));
+    e.click(QStringLiteral("A1"));
+    e.button("cmdSave")->click();
+    QCOMPARE(messages.texts(), QStringList{"下面已经有输赢，不能再添加。"});
+    QCOMPARE(e.node(QStringLiteral("A1"))->Children(), 1);
+    QVERIFY(!e.node(QStringLiteral("A1.2")));
+    QVERIFY(!e.get<QGroupBox>("frameAdd")->isVisible());
+    e.close();
+    QCOMPARE(dir.bytes(QStringLiteral("R")), fileOf({"B,10", "1 P,20", "1.1 B,40", "2 B,20"}));
+}
+
+void TestFrmSetting::foldedUnderNewNodes()
+{
+    RuleDirFixture dir;
+    dir.write(QStringLiteral("R"), {"B,10"});
+    Editor e(QStringLiteral("R"));
+    e.addBranches(QStringLiteral("Root"), QStringLiteral("P"), QStringLiteral("20"), QStringLiteral("B"), QStringLiteral("20"));
+    QVERIFY(e.view()->isExpanded(e.index(QStringLiteral("Root"))));
+    e.addBranches(QStringLiteral("A1"), QStringLiteral("B"), QStringLiteral("40"), QStringLiteral("P"), QStringLiteral("40"));
+    // A1 was made in this opening: its new branches are folded away.
+    QVERIFY(!e.view()->isExpanded(e.index(QStringLiteral("A1"))));
+    QVERIFY(!e.view()->visualRect(e.index(QStringLiteral("A1.1"))).isValid());
+    // Unfolding it by hand is remembered in the node.
+    e.view()->expand(e.index(QStringLiteral("A1")));
+    QVERIFY(e.node(QStringLiteral("A1"))->Expanded());
+    e.view()->collapse(e.index(QStringLiteral("Root")));
+    QVERIFY(!e.node(QStringLiteral("Root"))->Expanded());
+}
+
+void TestFrmSetting::modifyBeforeAnyClick()
+{
+    RuleDirFixture dir;
+    dir.write(QStringLiteral("R"), {"B,10", "1 P,20"});
+    Editor e(QStringLiteral("R"));
+    // Acts on the root with the caption "赢：".
+    e.get<QComboBox>("cboAB2")->setCurrentIndex(1);
+    e.get<QLineEdit>("txtStake2")->setText(QStringLiteral("15"));
+    e.button("cmdSave2")->click();
+    const Node *root = e.node(QStringLiteral("Root"));
+    QCOMPARE(root->Tag(), QStringLiteral("1 P,15"));
+    QCOMPARE(e.index(QStringLiteral("Root")).data().toString(), QStringLiteral("如果赢，下注15到P"));
+    // Then a rewrite of the win branch with an empty stake.
+    e.modify(QStringLiteral("A1"), QStringLiteral("B"), QString());
+    QCOMPARE(e.node(QStringLiteral("A1"))->Tag(), QStringLiteral("1 B,"));
+    e.close();
+    QCOMPARE(dir.bytes(QStringLiteral("R")), fileOf({"P,15", "1 B,"}));
+}
+
+void TestFrmSetting::modifyRefusesBlankOrComma()
+{
+    RuleDirFixture dir;
+    dir.write(QStringLiteral("R"), {"B,10", "1 P,20"});
+    MessageCapture messages;
+    Editor e(QStringLiteral("R"));
+    e.modify(QStringLiteral("A1"), QStringLiteral("B"), QStringLiteral("2 0"));
+    e.modify(QStringLiteral("Root"), QStringLiteral("B,P"), QStringLiteral("5"));
+    QCOMPARE(messages.count(), 2);
+    QVERIFY2(messages.texts().at(0).contains(QStringLiteral("注码“2 0”中不能有空格或逗号")), qPrintable(messages.texts().at(0)));
+    QVERIFY2(messages.texts().at(1).contains(QStringLiteral("买入“B,P”中不能有空格或逗号")), qPrintable(messages.texts().at(1)));
+    QCOMPARE(e.node(QStringLiteral("A1"))->Tag(), QStringLiteral("1 P,20"));
+    QCOMPARE(e.node(QStringLiteral("Root"))->Tag(), QStringLiteral("0 B,10"));
+    e.close();
+    QCOMPARE(dir.bytes(QStringLiteral("R")), fileOf({"B,10", "1 P,20"}));
+}
+
+void TestFrmSetting::deleteThenNothingUntilClick()
+{
+    RuleDirFixture dir;
+    dir.write(QStringLiteral("R"), sixLines);
+    MessageCapture messages;
+    Editor e(QStringLiteral("R"));
+    e.click(QStringLiteral("A1"));
+    e.button("cmdDelet2")->click();
+    QCOMPARE(e.tree().Count(), 3);
+    QVERIFY(!e.node(QStringLiteral("A1.1")));
+    QVERIFY(!e.button("cmdSave2")->isEnabled());
+    QVERIFY(e.button("cmdDelet2")->isEnabled());
+
+    // A second 删除 and the add frame's 保存 do nothing now, and with
+    // nothing selected 增加输赢 does nothing either.
+    e.button("cmdDelet2")->click();
+    e.button("cmdAdd")->click();
+    QVERIFY(!e.get<QGroupBox>("frameAdd")->isVisible());
+    e.get<QGroupBox>("frameAdd")->show();
+    e.fillAdd(QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("P"), QStringLiteral("2"));
+    e.button("cmdSave")->click();
+    QCOMPARE(e.tree().Count(), 3);
+    QCOMPARE(messages.texts(), QStringList());
+    QVERIFY(!e.view()->selectionModel()->hasSelection());
+
+    // The root kept one branch: 增加输赢 on it is refused.
+    e.click(QStringLiteral("Root"));
+    QVERIFY(e.button("cmdSave2")->isEnabled());
+    e.get<QGroupBox>("frameAdd")->hide();
+    e.button("cmdAdd")->click();
+    QCOMPARE(messages.texts(), QStringList{"下面已经有输赢，不能再添加。"});
+    // After a click, 删除 works again, on the clicked node.
+    e.click(QStringLiteral("A2.2"));
+    e.button("cmdDelet2")->click();
+    QCOMPARE(e.tree().Count(), 2);
+    e.close();
+    QCOMPARE(dir.bytes(QStringLiteral("R")), fileOf({"B,10", "2 B,20"}));
+}
+
+void TestFrmSetting::emptyTreeIsNotSaved()
+{
+    RuleDirFixture dir;
+    dir.write(QStringLiteral("R"), sixLines);
+    MessageCapture messages;
+    Editor e(QStringLiteral("R"));
+    // Before any click the root is current: 删除 empties the tree.
+    e.button("cmdDelet2")->click();
+    QVERIFY(e.tree().IsEmpty());
+    QCOMPARE(e.window->Model()->rowCount(), 0);
+    e.button("cmdAdd")->click();
+    QVERIFY(!e.get<QGroupBox>("frameAdd")->isVisible());
+    QCOMPARE(messages.count(), 0);
+    e.close();
+    QCOMPARE(messages.count(), 1);
+    for (const char *part : {"空的规则不会保存", "删除规则", "/Rules/R"})
+        QVERIFY2(messages.last().contains(QString::fromUtf8(part)), qPrintable(messages.last()));
+    QCOMPARE(dir.bytes(QStringLiteral("R")), fileOf(sixLines));
+}
+
+void TestFrmSetting::failedWriteKeepsFile()
+{
+    RuleDirFixture dir;
+    dir.write(QStringLiteral("R"), {"B,10"});
+    dir.makeReadOnly(QStringLiteral("R"));
+    MessageCapture messages;
+    Editor e(QStringLiteral("R"));
+    e.addBranches(QStringLiteral("Root"), QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("P"), QStringLiteral("2"));
+    e.close(); // closes all the same
+    QCOMPARE(messages.count(), 1);
+    QVERIFY2(messages.last().contains(QStringLiteral("规则“R”没有保存")), qPrintable(messages.last()));
+    QVERIFY2(messages.last().contains(QDir::toNativeSeparators(dir.file(QStringLiteral("R")))), qPrintable(messages.last()));
+    QVERIFY2(messages.last().contains(QStringLiteral("只读")), qPrintable(messages.last()));
+    QCOMPARE(dir.bytes(QStringLiteral("R")), fileOf({"B,10"}));
+    QCOMPARE(dir.names(), QStringList{"R"});
+}
+
+void TestFrmSetting::notOpened_data()
+{
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QByteArray>("file"); // "<none>": no file
+    QTest::addColumn<QStringList>("message");
+    QTest::newRow("nothing selected") << "" << QByteArray("<none>") << QStringList{"还没有选中规则"};
+    QTest::newRow("file gone") << "BPB" << QByteArray("<none>") << QStringList{"无法编辑规则“BPB”", "找不到文件", "/Rules/BPB"};
+    QTest::newRow("empty file") << "BPB" << QByteArray() << QStringList{"无法编辑规则“BPB”", "一行也没有", "/Rules/BPB"};
+}
+
+void TestFrmSetting::notOpened()
+{
+    QFETCH(QString, selected);
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, message);
+    RuleDirFixture dir;
+    if (file != "<none>")
+        dir.writeBytes(QStringLiteral("BPB"), file);
+    modCommon::SelectedRuleName = selected;
+    MessageCapture messages;
+    frmSetting::ShowModal(nullptr); // returns at once: nothing to wait for
+    QCOMPARE(messages.count(), 1);
+    for (const QString &part : message)
+        QVERIFY2(messages.last().contains(part), qPrintable(messages.last()));
+    QVERIFY(!QApplication::activeModalWidget());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<frmSetting *>(w));
+    QCOMPARE(dir.names(), file == "<none>" ? QStringList() : QStringList{"BPB"});
+    if (file != "<none>")
+        QCOMPARE(dir.bytes(QStringLiteral("BPB")), file);
+}
+
+void TestFrmSetting::skippedLinesAreReported()
+{
+    RuleDirFixture dir;
+    dir.write(QStringLiteral("R"), {"B,10", "1.1 P,5", "1 P,20", "1 B,30", "1.2P,40", "1.3 B,9", "2 B,20"});
+    MessageCapture messages;
+    modCommon::SelectedRuleName = QStringLiteral("R");
+    whenModal<frmSetting>([&](frmSetting *w) {
+        // The message came before the window, and the rest was loaded.
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(w->Tree().Count(), 3);
+    });
+    frmSetting::ShowModal(nullptr);
+    QCOMPARE(messages.count(), 1);
+    const QString m = messages.texts().first();
+    for (const char *part : {"/Rules/R", "第2行“1.1 P,5”", "第4行“1 B,30”", "第5行“1.2P,40”", "第6行“1.3 B,9”",
+                             "关闭编辑窗口时会保存规则"})
+        QVERIFY2(m.contains(QString::fromUtf8(part)), qPrintable(m));
+    QVERIFY(!m.contains(QStringLiteral("第3行")));
+    QCOMPARE(dir.bytes(QStringLiteral("R")), fileOf({"B,10", "1 P,20", "2 B,20"}));
+}
+
+void TestFrmSetting::modelCheckedDuringEditing()
+{
+    RuleDirFixture dir;
+    dir.write(QStringLiteral("R"), sixLines);
+    Editor e(QStringLiteral("R"));
+    QAbstractItemModelTester tester(e.window->Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    e.addBranches(QStringLiteral("A1.1"), QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("P"), QStringLiteral("2"));
+    e.modify(QStringLiteral("A1.1.2"), QStringLiteral("B"), QStringLiteral("3"));
+    e.click(QStringLiteral("A1"));
+    e.button("cmdDelet2")->click();
+    e.click(QStringLiteral("Root"));
+    e.button("cmdDelet2")->click();
+    QCOMPARE(e.window->Model()->rowCount(), 0);
+}
+
+QTEST_MAIN(TestFrmSetting)
+#include "test_frmSetting.moc"

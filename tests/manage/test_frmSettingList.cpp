@@ -1,0 +1,526 @@
+// The rule list window and, through it, the whole round of managing rules:
+// adding a rule, editing its plan, deleting it.
+
+#include "ManageTestSupport.h"
+#include "MessageCapture.h"
+#include "PlanModel.h"
+#include "RuleGrid.h"
+#include "UiStyle.h"
+#include "frmAddRule.h"
+#include "frmSetting.h"
+#include "frmSettingList.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QtTest>
+
+using UiStyle::Tw;
+using UiStyle::TwRect;
+
+class TestFrmSettingList : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+
+    void layout();
+    void gridAfterRefresh_data();
+    void gridAfterRefresh();
+    void createsMissingDirectory();
+    void unreadableFileGetsItsRow();
+    void clickSelectsRule_data();
+    void clickSelectsRule();
+    void deleteTwice();
+    void deleteReadOnly();
+    void addClosedWithoutSaving();
+    void doubleClickVersusEditButton();
+    void editWithNothingSelected();
+    void oneWindowRaisedNotRefilled();
+
+    void typicalRuleEdit();
+    void workedPlanBuiltThroughWindows();
+};
+
+namespace {
+
+frmSettingList *openList()
+{
+    frmSettingList::ShowOrRaise();
+    frmSettingList *list = frmSettingList::Instance();
+    if (list && !QTest::qWaitForWindowExposed(list))
+        qWarning("rule list not exposed");
+    return list;
+}
+
+QPushButton *button(QWidget *w, const char *name)
+{
+    return child<QPushButton>(w, name);
+}
+
+void clickCell(RuleGrid *grid, int row, int col, bool twice = false)
+{
+    const QRect r = grid->visualRect(grid->model()->index(row - 1, col));
+    QVERIFY(r.isValid());
+    // A double click comes as press, release, double click, release.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+    if (twice) {
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, r.center());
+    }
+}
+
+QStringList column(RuleGrid *grid, int col)
+{
+    QStringList texts;
+    for (int row = 1; row < grid->Rows(); ++row)
+        texts.append(grid->TextAt(row, col));
+    return texts;
+}
+
+// Drives the plan editor from inside its modal loop.
+struct Driver
+{
+    frmSetting *w;
+    template <typename T>
+    T *get(const char *name) const { return child<T>(w, name); }
+    QTreeView *view() const { return get<QTreeView>("tvwRule"); }
+    void click(const QString &key) const
+    {
+        const QModelIndex i = w->Model()->indexOf(w->Tree().Find(key));
+        QVERIFY2(i.isValid(), qPrintable(key));
+        view()->scrollTo(i);
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->visualRect(i).center());
+        QCOMPARE(w->CurrentNode(), w->Tree().Find(key));
+    }
+    void add(const QString &key, const QString &ws, const QString &wk, const QString &ls, const QString &lk) const
+    {
+        click(key);
+        child<QPushButton>(w, "cmdAdd")->click();
+        QVERIFY(get<QGroupBox>("frameAdd")->isVisible());
+        get<QComboBox>("cboABW")->setCurrentIndex(ws == QLatin1String("B") ? 0 : 1);
+        get<QLineEdit>("txtABW")->setText(wk);
+        get<QComboBox>("cboABL")->setCurrentIndex(ls == QLatin1String("B") ? 0 : 1);
+        get<QLineEdit>("txtABL")->setText(lk);
+        child<QPushButton>(w, "cmdSave")->click();
+    }
+    void modify(const QString &key, const QString &side, const QString &stake) const
+    {
+        click(key);
+        get<QComboBox>("cboAB2")->setCurrentIndex(side == QLatin1String("B") ? 0 : 1);
+        get<QLineEdit>("txtStake2")->setText(stake);
+        child<QPushButton>(w, "cmdSave2")->click();
+    }
+    void remove(const QString &key) const
+    {
+        click(key);
+        child<QPushButton>(w, "cmdDelet2")->click();
+    }
+};
+
+void addRuleThroughDialog(frmSettingList *list, const QString &signal, int sideIndex, const QString &stake)
+{
+    whenModal<frmAddRule>([=](frmAddRule *d) {
+        auto *rule = child<QLineEdit>(d, "txtRule");
+        for (const QChar c : signal)
+            button(d, c == QLatin1Char('B') ? "cmdA" : "cmdB")->click();
+        QCOMPARE(rule->text(), signal);
+        child<QComboBox>(d, "cboAB")->setCurrentIndex(sideIndex);
+        QTest::keyClicks(child<QLineEdit>(d, "txtStake"), stake);
+        button(d, "cmdSave")->click();
+    });
+    button(list, "cmdAdd")->click();
+}
+
+} // namespace
+
+void TestFrmSettingList::cleanup()
+{
+    const int pending = dropPendingModalDrivers();
+    if (frmSettingList *list = frmSettingList::Instance()) {
+        list->close();
+        QTRY_VERIFY(!frmSettingList::Instance());
+    }
+    QCOMPARE(pending, 0);
+}
+
+void TestFrmSettingList::layout()
+{
+    RuleDirFixture dir;
+    frmSettingList *list = openList();
+    QVERIFY(list);
+    QCOMPARE(list->windowTitle(), QStringLiteral("DorvaneQuilletV1.0--规则列表"));
+    QVERIFY(!list->windowIcon().isNull());
+    QVERIFY(list->windowFlags() & Qt::WindowMaximizeButtonHint);
+    QVERIFY(!list->isModal());
+    QVERIFY(list->font().families().contains(QStringLiteral("宋体")));
+    QCOMPARE(list->frameGeometry().width(), Tw(16000));
+    QCOMPARE(list->height(), Tw(6945));
+    // Centred on the screen, where it fits.
+    const QRect screen = list->screen()->availableGeometry();
+    if (screen.width() >= list->frameGeometry().width() && screen.height() >= list->frameGeometry().height())
+        QVERIFY(qAbs(list->frameGeometry().center().x() - screen.center().x()) <= 1);
+    if (screen.width() >= list->frameGeometry().width() && screen.height() >= list->frameGeometry().height())
+        QVERIFY(qAbs(list->frameGeometry().center().y() - screen.center().y()) <= 1);
+
+    RuleGrid *grid = list->Grid();
+    QCOMPARE(grid->geometry(), QRect(Tw(120), Tw(600), list->frameGeometry().width() - Tw(1000), Tw(6135)));
+    QCOMPARE(grid->width(), Tw(15000));
+    QCOMPARE(grid->columnWidth(0), Tw(2000));
+    QCOMPARE(grid->columnWidth(1), Tw(11000));
+    QVERIFY(!grid->verticalHeader()->isVisible());
+    QVERIFY(grid->horizontalHeader()->isVisible());
+    const struct {
+        const char *name, *text;
+        QRect rect;
+    } buttons[] = {{"cmdAdd", "添加规则", TwRect(600, 120, 1215, 375)},
+                   {"cmdDel", "删除规则", TwRect(2160, 120, 1215, 375)},
+                   {"cmdEdit", "编辑规则", TwRect(3840, 120, 1215, 375)}};
+    QWidget *previous = grid;
+    for (const auto &b : buttons) {
+        QPushButton *pb = button(list, b.name);
+        QVERIFY(pb);
+        QCOMPARE(pb->text(), QString::fromUtf8(b.text));
+        QCOMPARE(pb->geometry(), b.rect);
+        QWidget *next = previous->nextInFocusChain();
+        while (next->parentWidget() != list)
+            next = next->nextInFocusChain();
+        QCOMPARE(next, pb);
+        previous = pb;
+    }
+    QTRY_COMPARE(QApplication::focusWidget(), grid);
+
+    // Resizing moves nothing; the next opening is 16000 twips wide again.
+    list->resize(700, 300);
+    QCOMPARE(grid->width(), Tw(15000));
+    list->close();
+    QTRY_VERIFY(!frmSettingList::Instance());
+    list = openList();
+    QCOMPARE(list->frameGeometry().width(), Tw(16000));
+    QCOMPARE(list->Grid()->width(), Tw(15000));
+}
+
+void TestFrmSettingList::gridAfterRefresh_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("no files") << QStringList();
+    QTest::newRow("one file") << QStringList{"BPB"};
+    QTest::newRow("three files") << QStringList{"BPB", "PP", "BBB"};
+    QTest::newRow("names that never match") << QStringList{"BP.txt", "规则", "xyz"};
+}
+
+void TestFrmSettingList::gridAfterRefresh()
+{
+    QFETCH(QStringList, files);
+    RuleDirFixture dir;
+    for (const QString &name : files)
+        dir.write(name, {"B,10", "1 P,20"});
+    // Shown in the order the rule store lists them, unsorted.
+    const QStringList order = RuleFiles::ListRuleFiles();
+    QCOMPARE(QSet<QString>(order.begin(), order.end()), QSet<QString>(files.begin(), files.end()));
+
+    frmSettingList *list = openList();
+    RuleGrid *grid = list->Grid();
+    // The same after the load and after a refresh by a button.
+    for (int pass = 0; pass < 2; ++pass) {
+        QCOMPARE(grid->columnCount(), 2);
+        QCOMPARE(grid->TextAt(0, 0), QStringLiteral("规则名称"));
+        QCOMPARE(grid->TextAt(0, 1), QStringLiteral("下注策略"));
+        if (files.isEmpty()) {
+            QCOMPARE(grid->Rows(), 2);
+            QCOMPARE(grid->TextAt(1, 0), QString());
+            QCOMPARE(grid->TextAt(1, 1), QString());
+            QCOMPARE(grid->Row(), 0);
+        } else {
+            QCOMPARE(grid->Rows(), files.size() + 1);
+            QCOMPARE(column(grid, 0), order);
+            for (int row = 1; row < grid->Rows(); ++row)
+                QCOMPARE(grid->TextAt(row, 1), QStringLiteral("出现（下一局请下10个注码到B，赢下注20到P,）信号"));
+            QCOMPARE(grid->Row(), files.size());
+            QCOMPARE(grid->currentRow(), files.size() - 1);
+            QCOMPARE(grid->currentColumn(), 1);
+        }
+        QCOMPARE(grid->Col(), 1);
+        button(list, "cmdDel")->click(); // nothing selected: deletes nothing, refreshes
+    }
+    QCOMPARE(dir.names().size(), files.size());
+}
+
+void TestFrmSettingList::createsMissingDirectory()
+{
+    QTemporaryDir tmp;
+    const QString rules = tmp.path() + QStringLiteral("/Rules");
+    RuleFiles::SetRuleDirectory(rules);
+    frmSettingList *list = openList();
+    QVERIFY(QFileInfo(rules).isDir());
+    QCOMPARE(list->Grid()->Rows(), 2);
+    list->close();
+    QTRY_VERIFY(!frmSettingList::Instance());
+    RuleFiles::SetRuleDirectory(QString());
+}
+
+void TestFrmSettingList::unreadableFileGetsItsRow()
+{
+    RuleDirFixture dir;
+    dir.write(QStringLiteral("BPB"), {"P,5"});
+    QVERIFY(QFile::link(dir.path + QStringLiteral("/nowhere"), dir.file(QStringLiteral("PPP"))));
+    MessageCapture messages;
+    frmSettingList *list = openList();
+    RuleGrid *grid = list->Grid();
+    QCOMPARE(grid->Rows(), 3);
+    const QStringList names = column(grid, 0);
+    QVERIFY(names.contains(QStringLiteral("PPP")));
+    const int bad = names.indexOf(QStringLiteral("PPP")) + 1;
+    QVERIFY2(grid->TextAt(bad, 1).startsWith(QStringLiteral("（无法读取这个规则文件")), qPrintable(grid->TextAt(bad, 1)));
+    QVERIFY(grid->TextAt(bad, 1).contains(QStringLiteral("/Rules/PPP")));
+    QCOMPARE(grid->TextAt(3 - bad, 1), QStringLiteral("出现（下一局请下5个注码到P，）信号"));
+    QCOMPARE(messages.count(), 0);
+}
+
+void TestFrmSettingList::clickSelectsRule_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::newRow("summary cell of row 2") << QStringList{"BPB", "PP", "BBB"} << 2 << 1;
+    QTest::newRow("name cell of row 1") << QStringList{"BPB", "PP", "BBB"} << 1 << 0;
+    QTest::newRow("empty row of an empty list") << QStringList() << 1 << 1;
+}
+
+void TestFrmSettingList::clickSelectsRule()
+{
+    QFETCH(QStringList, files);
+    QFETCH(int, row);
+    QFETCH(int, col);
+    RuleDirFixture dir;
+    for (const QString &name : files)
+        dir.write(name, {"B,10"});
+    modCommon::SelectedRuleName = QStringLiteral("before");
+    frmSettingList *list = openList();
+    RuleGrid *grid = list->Grid();
+    clickCell(grid, row, col);
+    QCOMPARE(modCommon::SelectedRuleName, grid->TextAt(row, 0));
+    QCOMPARE(modCommon::SelectedRuleName, files.isEmpty() ? QString() : RuleFiles::ListRuleFiles().at(row - 1));
+    QCOMPARE(grid->Row(), row);
+    QCOMPARE(grid->Col(), 0);
+    QCOMPARE(grid->currentRow(), row - 1);
+    QCOMPARE(grid->currentColumn(), 0);
+    QCOMPARE(modCommon::RulesChanged, qint16(0));
+    // A click on the heading does not change the selected rule.
+    QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
+    QCOMPARE(modCommon::SelectedRuleName, grid->TextAt(row, 0));
+}
+
+void TestFrmSettingList::deleteTwice()
+{
+    RuleDirFixture dir;
+    for (const char *name : {"BPB", "PP", "BBB"})
+        dir.write(QLatin1String(name), {"B,10"});
+    MessageCapture messages;
+    frmSettingList *list = openList();
+    RuleGrid *grid = list->Grid();
+    clickCell(grid, 2, 1);
+    const QString gone = modCommon::SelectedRuleName;
+    button(list, "cmdDel")->click();
+    QVERIFY(!dir.exists(gone));
+    QCOMPARE(grid->Rows(), 3);
+    QVERIFY(!column(grid, 0).contains(gone));
+    QCOMPARE(grid->Row(), 2);
+    QCOMPARE(modCommon::RulesChanged, qint16(1));
+    // The selected name still names the deleted rule: nothing more goes.
+    modCommon::RulesChanged = 0;
+    button(list, "cmdDel")->click();
+    QCOMPARE(dir.names().size(), 2);
+    QCOMPARE(grid->Rows(), 3);
+    QCOMPARE(modCommon::SelectedRuleName, gone);
+    QCOMPARE(modCommon::RulesChanged, qint16(1));
+    QCOMPARE(messages.count(), 0);
+}
+
+void TestFrmSettingList::deleteReadOnly()
+{
+    RuleDirFixture dir;
+    dir.write(QStringLiteral("BPB"), {"B,10"});
+    dir.makeReadOnly(QStringLiteral("BPB"));
+    MessageCapture messages;
+    frmSettingList *list = openList();
+    clickCell(list->Grid(), 1, 0);
+    // Another program adds a rule meanwhile: the refresh after the refusal shows it.
+    dir.write(QStringLiteral("PP"), {"P,1"});
+    button(list, "cmdDel")->click();
+    QCOMPARE(messages.count(), 1);
+    QVERIFY2(messages.last().contains(QStringLiteral("规则“BPB”没有删除")), qPrintable(messages.last()));
+    QVERIFY2(messages.last().contains(QDir::toNativeSeparators(dir.file(QStringLiteral("BPB")))), qPrintable(messages.last()));
+    QVERIFY(dir.exists(QStringLiteral("BPB")));
+    QCOMPARE(list->Grid()->Rows(), 3);
+    QCOMPARE(modCommon::RulesChanged, qint16(1));
+}
+
+void TestFrmSettingList::addClosedWithoutSaving()
+{
+    RuleDirFixture dir;
+    frmSettingList *list = openList();
+    QCOMPARE(list->Grid()->Rows(), 2);
+    whenModal<frmAddRule>([&](frmAddRule *d) {
+        QCOMPARE(d->windowModality(), Qt::ApplicationModal);
+        // Centred over the list.
+        const QPoint off = d->frameGeometry().center() - list->frameGeometry().center();
+        QVERIFY2(off.manhattanLength() <= 4, qPrintable(QStringLiteral("%1 %2").arg(off.x()).arg(off.y())));
+        child<QLineEdit>(d, "txtRule")->setText(QStringLiteral("BBP"));
+        dir.write(QStringLiteral("PPB"), {"P,3"}); // made meanwhile by someone else
+        d->close();
+    });
+    button(list, "cmdAdd")->click();
+    QVERIFY(!dir.exists(QStringLiteral("BBP")));
+    QCOMPARE(column(list->Grid(), 0), QStringList{"PPB"});
+    QCOMPARE(modCommon::RulesChanged, qint16(1));
+}
+
+void TestFrmSettingList::doubleClickVersusEditButton()
+{
+    RuleDirFixture dir;
+    dir.write(QStringLiteral("BPB"), {"B,10"});
+    dir.write(QStringLiteral("PP"), {"P,10"});
+    frmSettingList *list = openList();
+    RuleGrid *grid = list->Grid();
+    const QString second = grid->TextAt(2, 0);
+
+    QString opened;
+    whenModal<frmSetting>([&](frmSetting *w) {
+        opened = w->Tree().Item1()->Tag();
+        QCOMPARE(w->windowModality(), Qt::ApplicationModal);
+        Driver{w}.add(QStringLiteral("Root"), QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("P"), QStringLiteral("2"));
+    });
+    clickCell(grid, 2, 1, true);
+    QCOMPARE(modCommon::SelectedRuleName, second);
+    QCOMPARE(opened, QLatin1String("0 ") + QString::fromLatin1(second == QLatin1String("PP") ? "P,10" : "B,10"));
+    // Refreshed, yet the flag is left as it was.
+    QVERIFY(grid->TextAt(2, 1).contains(QStringLiteral("赢下注1到B,输下注2到P,")));
+    QCOMPARE(grid->Row(), 2);
+    QCOMPARE(grid->Col(), 1);
+    QCOMPARE(modCommon::RulesChanged, qint16(0));
+
+    // 编辑规则 on the same rule sets it.
+    whenModal<frmSetting>([&](frmSetting *w) { QCOMPARE(w->Tree().Count(), 3); });
+    button(list, "cmdEdit")->click();
+    QCOMPARE(modCommon::RulesChanged, qint16(1));
+}
+
+void TestFrmSettingList::editWithNothingSelected()
+{
+    RuleDirFixture dir;
+    dir.write(QStringLiteral("BPB"), {"B,10"});
+    MessageCapture messages;
+    frmSettingList *list = openList();
+    button(list, "cmdEdit")->click(); // no editor opens, so nothing to drive
+    QCOMPARE(messages.count(), 1);
+    QVERIFY(messages.last().contains(QStringLiteral("还没有选中规则")));
+    QCOMPARE(dir.names(), QStringList{"BPB"});
+    QCOMPARE(modCommon::RulesChanged, qint16(1));
+    QCOMPARE(list->Grid()->Rows(), 2);
+}
+
+void TestFrmSettingList::oneWindowRaisedNotRefilled()
+{
+    RuleDirFixture dir;
+    dir.write(QStringLiteral("BPB"), {"B,10"});
+    frmSettingList *list = openList();
+    dir.write(QStringLiteral("PP"), {"P,1"});
+    frmSettingList::ShowOrRaise();
+    QCOMPARE(frmSettingList::Instance(), list);
+    QCOMPARE(list->Grid()->Rows(), 2); // not refilled
+    int lists = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        lists += qobject_cast<frmSettingList *>(w) ? 1 : 0;
+    QCOMPARE(lists, 1);
+    list->showMinimized();
+    frmSettingList::ShowOrRaise();
+    QVERIFY(!list->isMinimized());
+
+    // Closed, it is unloaded; the next opening is a fresh, filled window.
+    list->close();
+    QTRY_VERIFY(!frmSettingList::Instance());
+    list = openList();
+    QCOMPARE(list->Grid()->Rows(), 3);
+}
+
+// The Overview's round: add a rule, edit it, add branches under the root and
+// under A1.2, rewrite a bet, delete a subtree, close.
+void TestFrmSettingList::typicalRuleEdit()
+{
+    RuleDirFixture dir;
+    MessageCapture messages;
+    frmSettingList *list = openList();
+    addRuleThroughDialog(list, QStringLiteral("BPB"), 0, QStringLiteral("10"));
+    QCOMPARE(dir.bytes(QStringLiteral("BPB")), fileOf({"B,10"}));
+    QCOMPARE(column(list->Grid(), 1), QStringList{"出现（下一局请下10个注码到B，）信号"});
+    QCOMPARE(modCommon::RulesChanged, qint16(1));
+    modCommon::RulesChanged = 0;
+
+    clickCell(list->Grid(), 1, 0);
+    whenModal<frmSetting>([](frmSetting *w) {
+        Driver d{w};
+        d.add(QStringLiteral("Root"), QStringLiteral("P"), QStringLiteral("20"), QStringLiteral("B"), QStringLiteral("20"));
+        d.add(QStringLiteral("A1"), QStringLiteral("B"), QStringLiteral("40"), QStringLiteral("P"), QStringLiteral("20"));
+        d.view()->expand(w->Model()->indexOf(w->Tree().Find(QStringLiteral("A1"))));
+        d.add(QStringLiteral("A1.2"), QStringLiteral("B"), QStringLiteral("80"), QStringLiteral("P"), QStringLiteral("80"));
+        d.add(QStringLiteral("A2"), QStringLiteral("P"), QStringLiteral("30"), QStringLiteral("B"), QStringLiteral("30"));
+        d.view()->expand(w->Model()->indexOf(w->Tree().Find(QStringLiteral("A1.2"))));
+        d.modify(QStringLiteral("A1.2.2"), QStringLiteral("B"), QStringLiteral("160"));
+        QCOMPARE(w->Tree().Find(QStringLiteral("A1.2.2"))->Tag(), QStringLiteral("2 B,160"));
+        d.remove(QStringLiteral("A2"));
+        QCOMPARE(w->Tree().Count(), 6);
+        w->close();
+    });
+    button(list, "cmdEdit")->click();
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(dir.bytes(QStringLiteral("BPB")),
+             fileOf({"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "1.2.1 B,80", "1.2.2 B,160"}));
+    QCOMPARE(column(list->Grid(), 1),
+             QStringList{"出现（下一局请下10个注码到B，赢下注20到P,(赢下注40到B,输下注20到P,(赢下注80到B,输下注160到B,）信号"});
+    QCOMPARE(modCommon::RulesChanged, qint16(1));
+
+    // And the rule goes again.
+    button(list, "cmdDel")->click();
+    QCOMPARE(dir.names(), QStringList());
+    QCOMPARE(list->Grid()->Rows(), 2);
+}
+
+// The six-line plan of the rule file format, made entirely in the windows.
+void TestFrmSettingList::workedPlanBuiltThroughWindows()
+{
+    RuleDirFixture dir;
+    MessageCapture messages;
+    frmSettingList *list = openList();
+    addRuleThroughDialog(list, QStringLiteral("BPB"), 0, QStringLiteral("10"));
+    clickCell(list->Grid(), 1, 1);
+    whenModal<frmSetting>([](frmSetting *w) {
+        Driver d{w};
+        d.add(QStringLiteral("Root"), QStringLiteral("P"), QStringLiteral("20"), QStringLiteral("B"), QStringLiteral("20"));
+        d.add(QStringLiteral("A1"), QStringLiteral("B"), QStringLiteral("40"), QStringLiteral("P"), QStringLiteral("20"));
+        d.add(QStringLiteral("A2"), QStringLiteral("P"), QStringLiteral("5"), QStringLiteral("B"), QStringLiteral("40"));
+        d.view()->expand(w->Model()->indexOf(w->Tree().Find(QStringLiteral("A2"))));
+        d.remove(QStringLiteral("A2.1"));
+    });
+    button(list, "cmdEdit")->click();
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(dir.bytes(QStringLiteral("BPB")), fileOf({"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,20", "2.2 B,40"}));
+    QCOMPARE(column(list->Grid(), 1),
+             QStringList{"出现（下一局请下10个注码到B，赢下注20到P,(赢下注40到B,输下注20到P,)输下注20到B,(输下注40到B,）信号"});
+
+    // Opened again, it shows the same plan unfolded, and closing leaves the file as it is.
+    whenModal<frmSetting>([](frmSetting *w) {
+        QCOMPARE(w->Tree().Count(), 6);
+        QVERIFY(w->findChild<QTreeView *>(QStringLiteral("tvwRule"))->isExpanded(
+            w->Model()->indexOf(w->Tree().Find(QStringLiteral("A2")))));
+    });
+    clickCell(list->Grid(), 1, 0, true);
+    QCOMPARE(dir.bytes(QStringLiteral("BPB")), fileOf({"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,20", "2.2 B,40"}));
+}
+
+QTEST_MAIN(TestFrmSettingList)
+#include "test_frmSettingList.moc"
