@@ -27,8 +27,7 @@ using UiStyle::TwRect;
 
 namespace {
 
-// The score is a 16-bit number, and so is the count of rule names.
-constexpr int MaxRuleCount = 32767;
+// The score is a 16-bit number.
 
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, const QRect &at, const QFont &font)
 {
@@ -289,16 +288,14 @@ void frmMain::HideBet()
 void frmMain::LoadRuleNames()
 {
     FileError error;
-    QStringList names = RuleFiles::ListRuleFiles(&error);
+    const QStringList names = RuleFiles::ListRuleFiles(&error);
     if (error) {
         // Play goes on without rules; the user is told which folder failed.
         RuleCount = 0;
         Messages::Show(this, error.message() + QStringLiteral("\n在这个文件夹能够使用之前，没有任何规则可以匹配。"));
         return;
     }
-    if (names.size() > MaxRuleCount)
-        names.erase(names.begin() + MaxRuleCount, names.end());
-    RuleCount = qint16(names.size());
+    RuleCount = int(names.size());
     // An empty folder leaves the old names in place; only the count says
     // how many of them are valid.
     if (RuleCount > 0)

@@ -74,7 +74,7 @@ private:
     qint16 Score = 0;
     Node *CurrentBetNode = nullptr;
     QStringList RuleNames;
-    qint16 RuleCount = 0;
+    int RuleCount = 0; // every file counts, however many there are
     // The plan of the rule that matched last; never shown.
     NodeTree TreeView1;
     // Name of that rule, for the messages about its bets.

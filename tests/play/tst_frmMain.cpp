@@ -40,6 +40,7 @@ private slots:
     void logAcrossGamesAndAfterReset();
     void activationReloadsNames();
     void deletedRuleKeepsItsPlanInPlay();
+    void moreRulesThanA16BitCount();
     void unusableMatchedRuleIsRefused_data();
     void unusableMatchedRuleIsRefused();
     void unplaceableRecordShortensThePlan();
@@ -444,6 +445,26 @@ void tst_frmMain::deletedRuleKeepsItsPlanInPlay()
     VERIFY_PENDING("下注到P，注码20");
     click("cmdWin");
     QCOMPARE(m_messages->texts(), QStringList{GameOver + "30"});
+}
+
+void tst_frmMain::moreRulesThanA16BitCount()
+{
+    // Names that never match fill the folder past 32,767 files; every one
+    // of them is read, and the one that matches is still found.
+    const int fillers = 32800;
+    QDir().mkpath(RuleFiles::RuleDirectory());
+    for (int i = 0; i < fillers; ++i) {
+        QFile file(RuleFiles::RuleFilePath(QStringLiteral("x%1").arg(i)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    writeRule("PB", "P,10\r\n");
+    createWindow();
+    QCOMPARE(w->RuleCount, fillers + 1);
+    click("cmdB");
+    click("cmdA");
+    QCOMPARE(m_messages->count(), 0);
+    VERIFY_PENDING("下注到P，注码10");
+    QCOMPARE(w->LogText, QStringLiteral("出现（PB）信号"));
 }
 
 void tst_frmMain::unusableMatchedRuleIsRefused_data()
