@@ -27,8 +27,6 @@ using UiStyle::TwRect;
 
 namespace {
 
-// The score is a 16-bit number.
-
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, const QRect &at, const QFont &font)
 {
     auto *label = new QLabel(text, parent);
