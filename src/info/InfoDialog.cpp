@@ -25,8 +25,7 @@ QLabel *InfoDialog::AddLabel(const QString &name, int leftTw, int topTw, const Q
     label->setObjectName(name);
     label->setFont(UiStyle::SongFont(10.5));
     label->setTextFormat(Qt::PlainText);
-    label->move(UiStyle::Tw(leftTw), UiStyle::Tw(topTw));
-    label->adjustSize();
+    place(label, leftTw, topTw);
     return label;
 }
 
@@ -37,9 +36,22 @@ LinkLabel *InfoDialog::AddLink(const QString &name, int leftTw, int topTw)
     link->setFont(UiStyle::SongFont(10.5));
     link->setTextFormat(Qt::PlainText);
     link->setText(SiteAddress::DisplayText());
-    link->move(UiStyle::Tw(leftTw), UiStyle::Tw(topTw));
-    link->adjustSize();
+    place(link, leftTw, topTw);
     return link;
+}
+
+void InfoDialog::place(QLabel *label, int leftTw, int topTw)
+{
+    // Each label stands at its own place, unless the label before it on the
+    // same line is too wide for that: then it follows right after it, so
+    // that no two texts are drawn over each other.
+    const int top = UiStyle::Tw(topTw);
+    int left = UiStyle::Tw(leftTw);
+    if (m_lineEnds.contains(top))
+        left = qMax(left, m_lineEnds.value(top));
+    label->move(left, top);
+    label->adjustSize();
+    m_lineEnds.insert(top, label->geometry().right() + 1);
 }
 
 void InfoDialog::OpenSite()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 
 #include <functional>
 
@@ -30,5 +31,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void place(QLabel *label, int leftTw, int topTw);
+
     Opener m_openSite;
+    QHash<int, int> m_lineEnds; // for each line (its top), where its last label ends
 };

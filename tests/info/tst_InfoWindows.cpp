@@ -19,6 +19,8 @@ private slots:
     void window();
     void labels_data();
     void labels();
+    void noTextDrawnOverAnother_data();
+    void noTextDrawnOverAnother();
     void linkOpensSiteAndDialogStays_data();
     void linkOpensSiteAndDialogStays();
     void siteAddressShownWithoutScheme();
@@ -96,7 +98,15 @@ void tst_InfoWindows::labels()
     d->show();
     auto *label = d->findChild<QLabel *>(name);
     QVERIFY(label);
-    QCOMPARE(label->pos(), pos);
+    // A label stands at its place, or right after the label before it on
+    // the same line when that one reaches past its place.
+    QCOMPARE(label->y(), pos.y());
+    int after = pos.x();
+    for (QLabel *other : d->findChildren<QLabel *>()) {
+        if (other != label && other->y() == label->y() && other->x() < label->x())
+            after = qMax(after, other->geometry().right() + 1);
+    }
+    QCOMPARE(label->x(), after);
     QCOMPARE(label->font().pointSizeF(), 10.5);
     QCOMPARE(label->font().families().value(0), QStringLiteral("宋体"));
     QVERIFY(!label->autoFillBackground());
@@ -112,6 +122,29 @@ void tst_InfoWindows::labels()
         QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
     } else {
         QVERIFY(label->palette().color(QPalette::WindowText) != QColor(0, 0, 255));
+    }
+}
+
+void tst_InfoWindows::noTextDrawnOverAnother_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::newRow("about") << "frmAbout";
+    QTest::newRow("help") << "frmHelp";
+}
+
+void tst_InfoWindows::noTextDrawnOverAnother()
+{
+    QFETCH(QString, which);
+    auto d = make(which, [] {});
+    d->show();
+    const QList<QLabel *> labels = d->findChildren<QLabel *>();
+    for (QLabel *a : labels) {
+        QVERIFY2(d->rect().contains(a->geometry()), qPrintable(a->objectName()));
+        for (QLabel *b : labels) {
+            if (a != b)
+                QVERIFY2(!a->geometry().intersects(b->geometry()),
+                         qPrintable(a->objectName() + QStringLiteral(" / ") + b->objectName()));
+        }
     }
 }
 
