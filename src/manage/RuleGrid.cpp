@@ -9,6 +9,8 @@ RuleGrid::RuleGrid(QWidget *parent)
     : QTableWidget(parent)
 {
     verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(UiStyle::Tw(270));
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
