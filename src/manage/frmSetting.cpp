@@ -357,9 +357,6 @@ void frmSetting::Form_Unload()
                                  .arg(m_ruleName, QDir::toNativeSeparators(path)));
         return;
     }
-    if (const FileError error = PlanFile::WritePlan(path, m_tree)) {
+    if (const FileError error = PlanFile::WritePlan(path, m_tree))
         Messages::Show(this, QStringLiteral("规则“%1”没有保存。\n").arg(m_ruleName) + error.message());
-        return;
-    }
-    m_saved = true;
 }

@@ -58,9 +58,6 @@ public:
     PlanModel *Model() const { return m_model; }
     Node *CurrentNode() const { return m_current; }
 
-    // What closing wrote, for the record: false when nothing was written.
-    bool Saved() const { return m_saved; }
-
 public slots:
     void tvwRule_NodeClick(Node *node);
 
@@ -88,7 +85,6 @@ private:
     QString m_ruleName;
     bool m_loaded = false;
     bool m_unloaded = false;
-    bool m_saved = false;
     QString m_loadFailure;
     QString m_skipped;
 

@@ -211,8 +211,8 @@ void TestFrmAddRule::existingRuleIsKept()
     d.fill(QStringLiteral("BPB"), QStringLiteral("P"), QStringLiteral("5"));
     d.button("cmdSave")->click();
     QCOMPARE(messages.count(), 1);
-    for (const char *part : {"规则“BPB”已经存在", "编辑规则", "删除规则"})
-        QVERIFY2(messages.last().contains(QString::fromUtf8(part)), qPrintable(messages.last()));
+    for (const char *piece : {"规则“BPB”已经存在", "编辑规则", "删除规则"})
+        QVERIFY2(messages.last().contains(QString::fromUtf8(piece)), qPrintable(messages.last()));
     QVERIFY(messages.last().contains(QDir::toNativeSeparators(dir.file(QStringLiteral("BPB")))));
     QCOMPARE(dir.bytes(QStringLiteral("BPB")), fileOf(plan));
     QVERIFY(d.window);

@@ -24,7 +24,7 @@ class TestFrmSetting : public QObject
 
 private Q_SLOTS:
     void layout();
-    void loadsWorkedExample();
+    void loadsFourLinePlan();
     void closingRewritesInOrder_data();
     void closingRewritesInOrder();
     void nodeClickFillsModifyFrame_data();
@@ -187,7 +187,7 @@ void TestFrmSetting::layout()
     QCOMPARE(QApplication::focusWidget(), e.view());
 }
 
-void TestFrmSetting::loadsWorkedExample()
+void TestFrmSetting::loadsFourLinePlan()
 {
     RuleDirFixture dir;
     dir.write(QStringLiteral("BPB"), {"B,10", "1 P,20", "1.2 B,40", "2 B,20"});
@@ -241,7 +241,7 @@ void TestFrmSetting::closingRewritesInOrder_data()
         << fileOf({"B,10", "1 P,20", "2 B,20", "1.2 B,40"}) << QStringList{"B,10", "1 P,20", "1.2 B,40", "2 B,20"};
     QTest::newRow("lose branch first stays first")
         << fileOf({"B,10", "2 B,20", "1 P,20"}) << QStringList{"B,10", "2 B,20", "1 P,20"};
-    QTest::newRow("lose branch between, worked example order")
+    QTest::newRow("lose subtree before the win subtree")
         << fileOf({"B,10", "2 B,20", "2.2 B,40", "1 P,20", "1.1 B,40", "1.2 P,20"})
         << QStringList{"B,10", "2 B,20", "2.2 B,40", "1 P,20", "1.1 B,40", "1.2 P,20"};
     QTest::newRow("empty lines go")
@@ -524,8 +524,8 @@ void TestFrmSetting::emptyTreeIsNotSaved()
     QCOMPARE(messages.count(), 0);
     e.close();
     QCOMPARE(messages.count(), 1);
-    for (const char *part : {"空的规则不会保存", "删除规则", "/Rules/R"})
-        QVERIFY2(messages.last().contains(QString::fromUtf8(part)), qPrintable(messages.last()));
+    for (const char *piece : {"空的规则不会保存", "删除规则", "/Rules/R"})
+        QVERIFY2(messages.last().contains(QString::fromUtf8(piece)), qPrintable(messages.last()));
     QCOMPARE(dir.bytes(QStringLiteral("R")), fileOf(sixLines));
 }
 
@@ -568,8 +568,8 @@ void TestFrmSetting::notOpened()
     MessageCapture messages;
     frmSetting::ShowModal(nullptr); // returns at once: nothing to wait for
     QCOMPARE(messages.count(), 1);
-    for (const QString &part : message)
-        QVERIFY2(messages.last().contains(part), qPrintable(messages.last()));
+    for (const QString &piece : message)
+        QVERIFY2(messages.last().contains(piece), qPrintable(messages.last()));
     QVERIFY(!QApplication::activeModalWidget());
     for (QWidget *w : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<frmSetting *>(w));
@@ -592,9 +592,9 @@ void TestFrmSetting::skippedLinesAreReported()
     frmSetting::ShowModal(nullptr);
     QCOMPARE(messages.count(), 1);
     const QString m = messages.texts().first();
-    for (const char *part : {"/Rules/R", "第2行“1.1 P,5”", "第4行“1 B,30”", "第5行“1.2P,40”", "第6行“1.3 B,9”",
+    for (const char *piece : {"/Rules/R", "第2行“1.1 P,5”", "第4行“1 B,30”", "第5行“1.2P,40”", "第6行“1.3 B,9”",
                              "关闭编辑窗口时会保存规则"})
-        QVERIFY2(m.contains(QString::fromUtf8(part)), qPrintable(m));
+        QVERIFY2(m.contains(QString::fromUtf8(piece)), qPrintable(m));
     QVERIFY(!m.contains(QStringLiteral("第3行")));
     QCOMPARE(dir.bytes(QStringLiteral("R")), fileOf({"B,10", "1 P,20", "2 B,20"}));
 }

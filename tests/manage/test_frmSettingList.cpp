@@ -43,7 +43,7 @@ private Q_SLOTS:
     void oneWindowRaisedNotRefilled();
 
     void typicalRuleEdit();
-    void workedPlanBuiltThroughWindows();
+    void sixLinePlanBuiltThroughWindows();
 };
 
 namespace {
@@ -448,7 +448,7 @@ void TestFrmSettingList::oneWindowRaisedNotRefilled()
     QCOMPARE(list->Grid()->Rows(), 3);
 }
 
-// The Overview's round: add a rule, edit it, add branches under the root and
+// The usual round: add a rule, edit it, add branches under the root and
 // under A1.2, rewrite a bet, delete a subtree, close.
 void TestFrmSettingList::typicalRuleEdit()
 {
@@ -490,8 +490,8 @@ void TestFrmSettingList::typicalRuleEdit()
     QCOMPARE(list->Grid()->Rows(), 2);
 }
 
-// The six-line plan of the rule file format, made entirely in the windows.
-void TestFrmSettingList::workedPlanBuiltThroughWindows()
+// A six-line plan, made entirely in the windows.
+void TestFrmSettingList::sixLinePlanBuiltThroughWindows()
 {
     RuleDirFixture dir;
     MessageCapture messages;

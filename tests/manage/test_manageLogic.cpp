@@ -166,8 +166,8 @@ void TestManageLogic::newRuleAgainstExisting()
     const QString message = RuleChecks::CheckNewRule(signal, QStringLiteral("B"), QStringLiteral("10"));
     if (refusedWith.isEmpty())
         QVERIFY2(message.isEmpty(), qPrintable(message));
-    for (const QString &part : refusedWith)
-        QVERIFY2(message.contains(part), qPrintable(message));
+    for (const QString &piece : refusedWith)
+        QVERIFY2(message.contains(piece), qPrintable(message));
 }
 
 void TestManageLogic::addBranches_data()
@@ -180,36 +180,36 @@ void TestManageLogic::addBranches_data()
     QTest::addColumn<QStringList>("after");
 
     using O = PlanEditing::AddOutcome;
-    const QStringList worked{"B,10", "1 P,20", "1.2 B,40", "2 B,20"};
+    const QStringList fourLines{"B,10", "1 P,20", "1.2 B,40", "2 B,20"};
 
     QTest::newRow("under the root")
         << QStringList{"B,10"} << "Root" << QStringList{"B", "10", "P", "20"} << int(O::Added) << ""
         << QStringList{"B,10", "1 B,10", "2 P,20"};
     QTest::newRow("under A1.2")
-        << worked << "A1.2" << QStringList{"P", "80", "B", "5.5"} << int(O::Added) << ""
+        << fourLines << "A1.2" << QStringList{"P", "80", "B", "5.5"} << int(O::Added) << ""
         << QStringList{"B,10", "1 P,20", "1.2 B,40", "1.2.1 P,80", "1.2.2 B,5.5", "2 B,20"};
     QTest::newRow("any side text is taken")
         << QStringList{"B,10"} << "Root" << QStringList{"X", "abc", "P", "1"} << int(O::Added) << ""
         << QStringList{"B,10", "1 X,abc", "2 P,1"};
     QTest::newRow("win side empty")
-        << worked << "A2" << QStringList{"", "10", "P", "20"} << int(O::FieldEmpty) << "请填好之后再保存。" << worked;
+        << fourLines << "A2" << QStringList{"", "10", "P", "20"} << int(O::FieldEmpty) << "请填好之后再保存。" << fourLines;
     QTest::newRow("lose stake empty")
-        << worked << "A2" << QStringList{"B", "10", "P", ""} << int(O::FieldEmpty) << "请填好之后再保存。" << worked;
+        << fourLines << "A2" << QStringList{"B", "10", "P", ""} << int(O::FieldEmpty) << "请填好之后再保存。" << fourLines;
     QTest::newRow("blank only")
-        << worked << "A2" << QStringList{"B", " ", "P", "20"} << int(O::FieldInvalid) << "赢：注码“ ”中不能有空格或逗号" << worked;
+        << fourLines << "A2" << QStringList{"B", " ", "P", "20"} << int(O::FieldInvalid) << "赢：注码“ ”中不能有空格或逗号" << fourLines;
     QTest::newRow("comma in lose stake")
-        << worked << "A2" << QStringList{"B", "10", "P", "2,0"} << int(O::FieldInvalid) << "输：注码“2,0”中不能有空格或逗号"
-        << worked;
+        << fourLines << "A2" << QStringList{"B", "10", "P", "2,0"} << int(O::FieldInvalid) << "输：注码“2,0”中不能有空格或逗号"
+        << fourLines;
     QTest::newRow("blank in lose side")
-        << worked << "A2" << QStringList{"B", "10", "P P", "20"} << int(O::FieldInvalid) << "输：买入“P P”" << worked;
+        << fourLines << "A2" << QStringList{"B", "10", "P P", "20"} << int(O::FieldInvalid) << "输：买入“P P”" << fourLines;
     QTest::newRow("win key taken")
-        << worked << "Root" << QStringList{"B", "10", "P", "20"} << int(O::KeyExists) << "下面已经有输赢，不能再添加。" << worked;
+        << fourLines << "Root" << QStringList{"B", "10", "P", "20"} << int(O::KeyExists) << "下面已经有输赢，不能再添加。" << fourLines;
     // Only A1.2 is there: the free win key must not be added on its own.
     QTest::newRow("lose key taken, win key free")
         << QStringList{"B,10", "1 P,20", "1.2 B,40"} << "A1" << QStringList{"B", "10", "P", "20"} << int(O::KeyExists)
         << "下面已经有输赢，不能再添加。" << QStringList{"B,10", "1 P,20", "1.2 B,40"};
     QTest::newRow("no current node")
-        << worked << "" << QStringList{"B", "10", "P", "20"} << int(O::NoNode) << "" << worked;
+        << fourLines << "" << QStringList{"B", "10", "P", "20"} << int(O::NoNode) << "" << fourLines;
 }
 
 void TestManageLogic::addBranches()
