@@ -1,6 +1,8 @@
 // Draws the three rule management windows into PNG files, for looking at
 // them side by side with their layout. Not a test.
 //   dq_render_manage_windows [output folder]   (default: the current folder)
+//   dq_render_manage_windows --hold             shows the rule list and the
+//       plan editor over it for three seconds, for a screen capture
 
 #include "MessageCapture.h"
 #include "RuleFiles.h"
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 namespace {
 
@@ -49,6 +52,14 @@ int main(int argc, char *argv[])
     writeRule(rules, QStringLiteral("PPP"), {"P,5"});
     writeRule(rules, QStringLiteral("BBPB"), {"B,10", "1 B,20", "2 P,20"});
     MessageCapture quiet;
+
+    if (argc > 1 && QByteArray(argv[1]) == "--hold") {
+        frmSettingList::ShowOrRaise();
+        modCommon::SelectedRuleName = QStringLiteral("BPB");
+        QTimer::singleShot(3000, &app, &QApplication::quit);
+        QTimer::singleShot(0, [] { frmSetting::ShowModal(frmSettingList::Instance()); });
+        return app.exec();
+    }
 
     frmSettingList::ShowOrRaise();
     save(frmSettingList::Instance(), out + QStringLiteral("/frmSettingList.png"));
