@@ -1,5 +1,6 @@
 #include "UiStyle.h"
 #include "frmMain.h"
+#include "frmSettingList.h"
 
 #include <QApplication>
 
@@ -13,6 +14,8 @@ int main(int argc, char *argv[])
     QApplication::setFont(UiStyle::SongFont(9));
 
     frmMain mainWindow;
+    // "自定义规则" opens the one rule list window, or brings it to the front.
+    mainWindow.SetRuleListOpener(&frmSettingList::ShowOrRaise);
     mainWindow.show();
     return app.exec();
 }
