@@ -1,0 +1,105 @@
+// Draws every window of the program into a PNG file, with sample rules of
+// its own (the real rule folder is not touched), for looking at the layout.
+//
+//   dq_render_windows <output folder>
+
+#include "MessageCapture.h"
+#include "RuleFiles.h"
+#include "UiStyle.h"
+#include "frmAbout.h"
+#include "frmAddRule.h"
+#include "frmHelp.h"
+#include "frmMain.h"
+#include "frmSetting.h"
+#include "frmSettingList.h"
+#include "modCommon.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+bool writeRule(const QString &name, const QStringList &lines)
+{
+    QFile file(RuleFiles::RuleFilePath(name));
+    return file.open(QIODevice::WriteOnly) && file.write(RuleFiles::JoinLines(lines)) >= 0;
+}
+
+bool save(QWidget *window, const QString &folder, const QString &name)
+{
+    window->show();
+    QApplication::processEvents();
+    const QString path = QDir(folder).filePath(name);
+    const bool ok = window->grab().save(path);
+    QTextStream(stdout) << (ok ? "wrote " : "could not write ") << path << " (" << window->width() << " x "
+                        << window->height() << ")\n";
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setFont(UiStyle::SongFont(9));
+    if (argc < 2) {
+        QTextStream(stderr) << "usage: dq_render_windows <output folder>\n";
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+
+    QTemporaryDir tmp;
+    RuleFiles::SetRuleDirectory(tmp.filePath(QStringLiteral("Rules")));
+    if (RuleFiles::EnsureRuleDirectory()
+        || !writeRule(QStringLiteral("BPB"), {"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,20", "2.2 B,40"})
+        || !writeRule(QStringLiteral("PPP"), {"P,5"})
+        || !writeRule(QStringLiteral("BBPB"), {"B,10", "1 B,20", "2 P,20"}))
+        return 1;
+    MessageCapture quiet;
+
+    bool ok = true;
+    {
+        frmMain window;
+        ok &= save(&window, folder, QStringLiteral("frmMain.png"));
+        for (const char *button : {"cmdA", "cmdB", "cmdA"})
+            window.findChild<QPushButton *>(QLatin1String(button))->click();
+        ok &= save(&window, folder, QStringLiteral("frmMain-bet.png"));
+
+        auto noBrowser = [] {};
+        frmAbout about(&window, noBrowser);
+        ok &= save(&about, folder, QStringLiteral("frmAbout.png"));
+        frmHelp help(&window, noBrowser);
+        ok &= save(&help, folder, QStringLiteral("frmHelp.png"));
+    }
+
+    frmSettingList::ShowOrRaise();
+    ok &= save(frmSettingList::Instance(), folder, QStringLiteral("frmSettingList.png"));
+
+    {
+        frmAddRule add;
+        add.findChild<QLineEdit *>(QStringLiteral("txtRule"))->setText(QStringLiteral("BPPB"));
+        add.findChild<QComboBox *>(QStringLiteral("cboAB"))->setCurrentIndex(1);
+        add.findChild<QLineEdit *>(QStringLiteral("txtStake"))->setText(QStringLiteral("10"));
+        ok &= save(&add, folder, QStringLiteral("frmAddRule.png"));
+        add.hide();
+    }
+
+    modCommon::SelectedRuleName = QStringLiteral("BPB");
+    auto *editor = new frmSetting;
+    ok &= save(editor, folder, QStringLiteral("frmSetting.png"));
+    // A node clicked and the add frame open.
+    editor->tvwRule_NodeClick(const_cast<Node *>(editor->Tree().Find(QStringLiteral("A1.2"))));
+    editor->findChild<QPushButton *>(QStringLiteral("cmdAdd"))->click();
+    ok &= save(editor, folder, QStringLiteral("frmSetting-add.png"));
+    delete editor; // deleted, not closed: closing would rewrite the sample rule
+
+    frmSettingList::Instance()->close();
+    return ok ? 0 : 1;
+}
