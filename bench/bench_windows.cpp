@@ -1,0 +1,147 @@
+// How long the windows take with a heavy user's rule folder: refreshing the
+// rule list over thousands of rules, reloading the main window's rule names
+// and matching a road against them, opening the plan editor on a large plan.
+// Runs headless (offscreen) unless QT_QPA_PLATFORM says otherwise.
+#include "MessageCapture.h"
+#include "RuleFiles.h"
+#include "frmMain.h"
+#include "frmSetting.h"
+#include "frmSettingList.h"
+#include "modCommon.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+// A temporary rule folder holding `count` rules named by distinct 14-letter
+// signals that all end in P, each with the same six-line plan.
+class RuleFolder
+{
+public:
+    explicit RuleFolder(int count)
+    {
+        const QString rules = m_dir.filePath(QStringLiteral("Rules"));
+        QDir().mkpath(rules);
+        RuleFiles::SetRuleDirectory(rules);
+        const QByteArray plan("B,10\r\n1 P,20\r\n1.1 B,40\r\n1.2 P,20\r\n2 B,20\r\n2.2 B,40\r\n");
+        for (int i = 0; i < count; ++i) {
+            QString name;
+            for (int bit = 0; bit < 13; ++bit)
+                name += (i >> bit) & 1 ? QLatin1Char('B') : QLatin1Char('P');
+            name += QLatin1Char('P');
+            QFile f(rules + QLatin1Char('/') + name);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(plan);
+        }
+    }
+    ~RuleFolder() { RuleFiles::SetRuleDirectory(QString()); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void click(QWidget *window, const char *button)
+{
+    window->findChild<QPushButton *>(QLatin1String(button))->click();
+}
+
+void BM_RuleListRefresh(benchmark::State &state)
+{
+    RuleFolder folder(int(state.range(0)));
+    MessageCapture quiet;
+    modCommon::SelectedRuleName.clear();
+    frmSettingList list;
+    for (auto _ : state) {
+        // With nothing selected, 删除规则 deletes nothing and refreshes the list.
+        click(&list, "cmdDel");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RuleListRefresh)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_MainWindowReloadNames(benchmark::State &state)
+{
+    RuleFolder folder(int(state.range(0)));
+    MessageCapture quiet;
+    frmMain window;
+    for (auto _ : state)
+        click(&window, "cmdReset"); // the full reset reads the rule names again
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_MainWindowReloadNames)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_MainWindowMatchRoad(benchmark::State &state)
+{
+    RuleFolder folder(int(state.range(0)));
+    MessageCapture quiet;
+    frmMain window;
+    // A road that ends in B matches no signal, so every press searches all
+    // the names; "后退" runs the search once more.
+    for (int i = 0; i < 12; ++i)
+        click(&window, "cmdB");
+    for (auto _ : state) {
+        click(&window, "cmdA");
+        click(&window, "cmdBack");
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * state.range(0));
+}
+BENCHMARK(BM_MainWindowMatchRoad)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+void BM_EditorOpenLargePlan(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString rules = dir.filePath(QStringLiteral("Rules"));
+    QDir().mkpath(rules);
+    RuleFiles::SetRuleDirectory(rules);
+    // A complete plan `levels` deep, in the order the editor writes it.
+    const int levels = int(state.range(0));
+    QStringList lines{QStringLiteral("B,10")};
+    std::vector<QString> pending{QStringLiteral("2"), QStringLiteral("1")};
+    while (!pending.empty()) {
+        const QString path = pending.back();
+        pending.pop_back();
+        lines << path + QStringLiteral(" P,20");
+        if (path.count(QLatin1Char('.')) + 1 < levels) {
+            pending.push_back(path + QStringLiteral(".2"));
+            pending.push_back(path + QStringLiteral(".1"));
+        }
+    }
+    QFile f(RuleFiles::RuleFilePath(QStringLiteral("BIG")));
+    if (!f.open(QIODevice::WriteOnly) || f.write(RuleFiles::JoinLines(lines)) < 0) {
+        state.SkipWithError("could not write the plan");
+        return;
+    }
+    f.close();
+    modCommon::SelectedRuleName = QStringLiteral("BIG");
+    MessageCapture quiet;
+    for (auto _ : state) {
+        frmSetting editor; // loads the plan; deleted without closing, so nothing is written
+        benchmark::DoNotOptimize(editor.Loaded());
+    }
+    state.SetItemsProcessed(state.iterations() * lines.size());
+    RuleFiles::SetRuleDirectory(QString());
+}
+BENCHMARK(BM_EditorOpenLargePlan)->Arg(8)->Arg(12)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
