@@ -4,6 +4,7 @@
 #include "NodeTree.h"
 #include "PlanFile.h"
 #include "RuleFiles.h"
+#include "RuleFolder.h"
 #include "modCommon.h"
 
 #include <QDir>
@@ -16,32 +17,6 @@
 #include <vector>
 
 namespace {
-
-// A temporary rule folder holding `count` copies of a six-line plan.
-class RuleFolder
-{
-public:
-    explicit RuleFolder(int count)
-    {
-        const QString rules = m_dir.filePath(QStringLiteral("Rules"));
-        QDir().mkpath(rules);
-        RuleFiles::SetRuleDirectory(rules);
-        const QByteArray plan("B,10\r\n1 P,20\r\n1.1 B,40\r\n1.2 P,20\r\n2 B,20\r\n2.2 B,40\r\n");
-        for (int i = 0; i < count; ++i) {
-            QString name;
-            for (int bit = 0; bit < 13; ++bit)
-                name += (i >> bit) & 1 ? QLatin1Char('B') : QLatin1Char('P');
-            QFile f(rules + QLatin1Char('/') + name);
-            if (f.open(QIODevice::WriteOnly))
-                f.write(plan);
-        }
-    }
-    ~RuleFolder() { RuleFiles::SetRuleDirectory(QString()); }
-    QString path(const QString &name) const { return RuleFiles::RuleFilePath(name); }
-
-private:
-    QTemporaryDir m_dir;
-};
 
 // Lines of a complete plan: every bet has a win and a lose branch down to
 // `levels` levels below the root, in the writer's order.

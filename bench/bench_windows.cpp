@@ -4,6 +4,7 @@
 // Runs headless (offscreen) unless QT_QPA_PLATFORM says otherwise.
 #include "MessageCapture.h"
 #include "RuleFiles.h"
+#include "RuleFolder.h"
 #include "frmMain.h"
 #include "frmSetting.h"
 #include "frmSettingList.h"
@@ -21,33 +22,6 @@
 
 namespace {
 
-// A temporary rule folder holding `count` rules named by distinct 14-letter
-// signals that all end in P, each with the same six-line plan.
-class RuleFolder
-{
-public:
-    explicit RuleFolder(int count)
-    {
-        const QString rules = m_dir.filePath(QStringLiteral("Rules"));
-        QDir().mkpath(rules);
-        RuleFiles::SetRuleDirectory(rules);
-        const QByteArray plan("B,10\r\n1 P,20\r\n1.1 B,40\r\n1.2 P,20\r\n2 B,20\r\n2.2 B,40\r\n");
-        for (int i = 0; i < count; ++i) {
-            QString name;
-            for (int bit = 0; bit < 13; ++bit)
-                name += (i >> bit) & 1 ? QLatin1Char('B') : QLatin1Char('P');
-            name += QLatin1Char('P');
-            QFile f(rules + QLatin1Char('/') + name);
-            if (f.open(QIODevice::WriteOnly))
-                f.write(plan);
-        }
-    }
-    ~RuleFolder() { RuleFiles::SetRuleDirectory(QString()); }
-
-private:
-    QTemporaryDir m_dir;
-};
-
 void click(QWidget *window, const char *button)
 {
     window->findChild<QPushButton *>(QLatin1String(button))->click();
@@ -55,7 +29,7 @@ void click(QWidget *window, const char *button)
 
 void BM_RuleListRefresh(benchmark::State &state)
 {
-    RuleFolder folder(int(state.range(0)));
+    RuleFolder folder(int(state.range(0)), QStringLiteral("P"));
     MessageCapture quiet;
     modCommon::SelectedRuleName.clear();
     frmSettingList list;
@@ -69,7 +43,7 @@ BENCHMARK(BM_RuleListRefresh)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecon
 
 void BM_MainWindowReloadNames(benchmark::State &state)
 {
-    RuleFolder folder(int(state.range(0)));
+    RuleFolder folder(int(state.range(0)), QStringLiteral("P"));
     MessageCapture quiet;
     frmMain window;
     for (auto _ : state)
@@ -80,7 +54,7 @@ BENCHMARK(BM_MainWindowReloadNames)->Arg(1000)->Arg(5000)->Unit(benchmark::kMill
 
 void BM_MainWindowMatchRoad(benchmark::State &state)
 {
-    RuleFolder folder(int(state.range(0)));
+    RuleFolder folder(int(state.range(0)), QStringLiteral("P"));
     MessageCapture quiet;
     frmMain window;
     // A road that ends in B matches no signal, so every press searches all

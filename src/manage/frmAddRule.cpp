@@ -1,5 +1,6 @@
 #include "frmAddRule.h"
 
+#include "Controls.h"
 #include "Messages.h"
 #include "RuleChecks.h"
 #include "RuleFiles.h"
@@ -13,28 +14,6 @@
 
 using UiStyle::Tw;
 using UiStyle::TwRect;
-
-namespace {
-
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &text, const QRect &rect)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    b->setGeometry(rect);
-    return b;
-}
-
-QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int left, int top)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    l->move(Tw(left), Tw(top));
-    l->adjustSize();
-    return l;
-}
-
-} // namespace
 
 frmAddRule::frmAddRule(QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -53,30 +32,17 @@ frmAddRule::frmAddRule(QWidget *parent)
     frame->setFrameShape(QFrame::Box);
     frame->setFrameShadow(QFrame::Sunken);
     frame->setGeometry(TwRect(240, 0, 6975, 1455));
-    makeLabel(frame, "Label1", QStringLiteral("规则："), 360, 360);
-    makeLabel(frame, "Label3", QStringLiteral("买入"), 2280, 840);
-    makeLabel(frame, "Label5", QStringLiteral("注码："), 3480, 840);
+    Controls::Label(frame, "Label1", QStringLiteral("规则："), 360, 360);
+    Controls::Label(frame, "Label3", QStringLiteral("买入"), 2280, 840);
+    Controls::Label(frame, "Label5", QStringLiteral("注码："), 3480, 840);
 
-    txtRule = new QLineEdit(this);
-    txtRule->setObjectName(QStringLiteral("txtRule"));
-    txtRule->setGeometry(TwRect(1200, 240, 3855, 375));
+    txtRule = Controls::TextBox(this, "txtRule", TwRect(1200, 240, 3855, 375));
+    txtStake = Controls::TextBox(this, "txtStake", TwRect(4320, 765, 735, 375));
+    cboAB = Controls::SideBox(this, "cboAB", TwRect(3000, 840, 615, 300));
 
-    txtStake = new QLineEdit(this);
-    txtStake->setObjectName(QStringLiteral("txtStake"));
-    txtStake->setGeometry(TwRect(4320, 765, 735, 375));
-
-    cboAB = new QComboBox(this);
-    cboAB->setObjectName(QStringLiteral("cboAB"));
-    cboAB->setEditable(true);
-    cboAB->setInsertPolicy(QComboBox::NoInsert);
-    cboAB->addItems({QStringLiteral("B"), QStringLiteral("P")});
-    cboAB->setCurrentIndex(-1);
-    cboAB->setEditText(QString());
-    cboAB->setGeometry(TwRect(3000, 840, 615, 300));
-
-    cmdSave = makeButton(this, "cmdSave", QStringLiteral("保存"), TwRect(5400, 240, 1335, 855));
-    cmdA = makeButton(this, "cmdA", QStringLiteral("B"), TwRect(720, 765, 735, 375));
-    cmdB = makeButton(this, "cmdB", QStringLiteral("P"), TwRect(1560, 765, 735, 375));
+    cmdSave = Controls::Button(this, "cmdSave", QStringLiteral("保存"), TwRect(5400, 240, 1335, 855));
+    cmdA = Controls::Button(this, "cmdA", QStringLiteral("B"), TwRect(720, 765, 735, 375));
+    cmdB = Controls::Button(this, "cmdB", QStringLiteral("P"), TwRect(1560, 765, 735, 375));
 
     setTabOrder(txtRule, txtStake);
     setTabOrder(txtStake, cboAB);

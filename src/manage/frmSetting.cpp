@@ -1,5 +1,6 @@
 #include "frmSetting.h"
 
+#include "Controls.h"
 #include "Messages.h"
 #include "PlanEditing.h"
 #include "PlanFile.h"
@@ -30,49 +31,6 @@ void PlanTreeView::keyPressEvent(QKeyEvent *event)
     if (after.isValid() && after != before)
         emit nodeChosen(after);
 }
-
-namespace {
-
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &text, const QRect &rect)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    b->setGeometry(rect);
-    return b;
-}
-
-QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int left, int top)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    l->move(Tw(left), Tw(top));
-    l->adjustSize();
-    return l;
-}
-
-QComboBox *makeSideBox(QWidget *parent, const char *name, const QRect &rect)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    c->addItems({QStringLiteral("B"), QStringLiteral("P")});
-    c->setCurrentIndex(-1);
-    c->setEditText(QString());
-    c->setGeometry(rect);
-    return c;
-}
-
-QLineEdit *makeTextBox(QWidget *parent, const char *name, const QRect &rect)
-{
-    auto *t = new QLineEdit(parent);
-    t->setObjectName(QLatin1String(name));
-    t->setGeometry(rect);
-    return t;
-}
-
-} // namespace
 
 frmSetting::frmSetting(QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -111,31 +69,31 @@ void frmSetting::buildWindow()
     tvwRule->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tvwRule->header()->setStretchLastSection(false);
 
-    cmdAdd = makeButton(this, "cmdAdd", QStringLiteral("增加输赢"), TwRect(1680, 5520, 1215, 375));
+    cmdAdd = Controls::Button(this, "cmdAdd", QStringLiteral("增加输赢"), TwRect(1680, 5520, 1215, 375));
 
     frameAdd = new QGroupBox(QStringLiteral("增加输赢条件"), this);
     frameAdd->setObjectName(QStringLiteral("frameAdd"));
     frameAdd->setGeometry(TwRect(4680, 360, 4095, 3135));
-    makeLabel(frameAdd, "Label1", QStringLiteral("赢：买入"), 360, 600);
-    cboABW = makeSideBox(frameAdd, "cboABW", TwRect(1200, 580, 735, 300));
-    makeLabel(frameAdd, "Label2", QStringLiteral("注码："), 2040, 580);
-    txtABW = makeTextBox(frameAdd, "txtABW", TwRect(2640, 600, 615, 270));
-    makeLabel(frameAdd, "Label7", QStringLiteral("输：买入"), 360, 1200);
-    cboABL = makeSideBox(frameAdd, "cboABL", TwRect(1200, 1200, 735, 300));
-    makeLabel(frameAdd, "Label8", QStringLiteral("注码："), 2040, 1200);
-    txtABL = makeTextBox(frameAdd, "txtABL", TwRect(2640, 1200, 615, 375));
-    cmdSave = makeButton(frameAdd, "cmdSave", QStringLiteral("保存"), TwRect(1320, 1800, 975, 375));
+    Controls::Label(frameAdd, "Label1", QStringLiteral("赢：买入"), 360, 600);
+    cboABW = Controls::SideBox(frameAdd, "cboABW", TwRect(1200, 580, 735, 300));
+    Controls::Label(frameAdd, "Label2", QStringLiteral("注码："), 2040, 580);
+    txtABW = Controls::TextBox(frameAdd, "txtABW", TwRect(2640, 600, 615, 270));
+    Controls::Label(frameAdd, "Label7", QStringLiteral("输：买入"), 360, 1200);
+    cboABL = Controls::SideBox(frameAdd, "cboABL", TwRect(1200, 1200, 735, 300));
+    Controls::Label(frameAdd, "Label8", QStringLiteral("注码："), 2040, 1200);
+    txtABL = Controls::TextBox(frameAdd, "txtABL", TwRect(2640, 1200, 615, 375));
+    cmdSave = Controls::Button(frameAdd, "cmdSave", QStringLiteral("保存"), TwRect(1320, 1800, 975, 375));
 
     frameModify = new QGroupBox(QStringLiteral("修改设置"), this);
     frameModify->setObjectName(QStringLiteral("frameModify"));
     frameModify->setGeometry(TwRect(4680, 3720, 4095, 1935));
-    lblWL = makeLabel(frameModify, "lblWL", QStringLiteral("赢："), 360, 360);
-    makeLabel(frameModify, "Label3", QStringLiteral("买入"), 720, 360);
-    cboAB2 = makeSideBox(frameModify, "cboAB2", TwRect(1200, 360, 615, 300));
-    makeLabel(frameModify, "Label5", QStringLiteral("注码："), 1920, 360);
-    txtStake2 = makeTextBox(frameModify, "txtStake2", TwRect(2400, 360, 735, 375));
-    cmdSave2 = makeButton(frameModify, "cmdSave2", QStringLiteral("保存"), TwRect(480, 840, 1335, 375));
-    cmdDelet2 = makeButton(frameModify, "cmdDelet2", QStringLiteral("删除"), TwRect(2160, 840, 1215, 375));
+    lblWL = Controls::Label(frameModify, "lblWL", QStringLiteral("赢："), 360, 360);
+    Controls::Label(frameModify, "Label3", QStringLiteral("买入"), 720, 360);
+    cboAB2 = Controls::SideBox(frameModify, "cboAB2", TwRect(1200, 360, 615, 300));
+    Controls::Label(frameModify, "Label5", QStringLiteral("注码："), 1920, 360);
+    txtStake2 = Controls::TextBox(frameModify, "txtStake2", TwRect(2400, 360, 735, 375));
+    cmdSave2 = Controls::Button(frameModify, "cmdSave2", QStringLiteral("保存"), TwRect(480, 840, 1335, 375));
+    cmdDelet2 = Controls::Button(frameModify, "cmdDelet2", QStringLiteral("删除"), TwRect(2160, 840, 1215, 375));
 
     setTabOrder(tvwRule, cmdAdd);
     setTabOrder(cmdAdd, cboABW);

@@ -1,5 +1,6 @@
 #include "frmSettingList.h"
 
+#include "Controls.h"
 #include "Messages.h"
 #include "RuleFiles.h"
 #include "RuleGrid.h"
@@ -23,15 +24,6 @@ QPointer<frmSettingList> &openWindow()
     return window;
 }
 
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &text, const QRect &rect)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    b->setGeometry(rect);
-    return b;
-}
-
 } // namespace
 
 frmSettingList::frmSettingList(QWidget *parent)
@@ -47,9 +39,9 @@ frmSettingList::frmSettingList(QWidget *parent)
     grdSetting = new RuleGrid(this);
     grdSetting->setObjectName(QStringLiteral("grdSetting"));
     grdSetting->setGeometry(TwRect(120, 600, 15000, 6135));
-    cmdAdd = makeButton(this, "cmdAdd", QStringLiteral("添加规则"), TwRect(600, 120, 1215, 375));
-    cmdDel = makeButton(this, "cmdDel", QStringLiteral("删除规则"), TwRect(2160, 120, 1215, 375));
-    cmdEdit = makeButton(this, "cmdEdit", QStringLiteral("编辑规则"), TwRect(3840, 120, 1215, 375));
+    cmdAdd = Controls::Button(this, "cmdAdd", QStringLiteral("添加规则"), TwRect(600, 120, 1215, 375));
+    cmdDel = Controls::Button(this, "cmdDel", QStringLiteral("删除规则"), TwRect(2160, 120, 1215, 375));
+    cmdEdit = Controls::Button(this, "cmdEdit", QStringLiteral("编辑规则"), TwRect(3840, 120, 1215, 375));
 
     setTabOrder(grdSetting, cmdAdd);
     setTabOrder(cmdAdd, cmdDel);

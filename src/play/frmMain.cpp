@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include "Controls.h"
 #include "Messages.h"
 #include "PlanFile.h"
 #include "RuleFiles.h"
@@ -41,22 +42,17 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, con
     return label;
 }
 
-QPushButton *makeButton(QWidget *parent, const QString &name, const QString &text, const QRect &at, const QFont &font)
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &text, const QRect &at, const QFont &font)
 {
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
+    QPushButton *button = Controls::Button(parent, name, text, at);
     button->setFont(font);
-    button->setGeometry(at);
-    button->setAutoDefault(false);
     return button;
 }
 
-QLineEdit *makeLineEdit(QWidget *parent, const QString &name, const QRect &at, const QFont &font)
+QLineEdit *makeLineEdit(QWidget *parent, const char *name, const QRect &at, const QFont &font)
 {
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
+    QLineEdit *edit = Controls::TextBox(parent, name, at);
     edit->setFont(font);
-    edit->setGeometry(at);
     // A road has no length limit of its own.
     edit->setMaxLength(std::numeric_limits<int>::max());
     return edit;
@@ -159,8 +155,8 @@ void frmMain::CreateControls()
     setTextColour(lblCount, red);
     Label2 = makeLabel(client, QStringLiteral("Label2"), QStringLiteral("当前战果："), TwRect(6120, 1200, 1500, 300), big);
 
-    txtInput = makeLineEdit(client, QStringLiteral("txtInput"), TwRect(1920, 360, 8175, 495), big);
-    txtScore = makeLineEdit(client, QStringLiteral("txtScore"), TwRect(7680, 1080, 2415, 495), big);
+    txtInput = makeLineEdit(client, "txtInput", TwRect(1920, 360, 8175, 495), big);
+    txtScore = makeLineEdit(client, "txtScore", TwRect(7680, 1080, 2415, 495), big);
 
     txtOutput = new QPlainTextEdit(client);
     txtOutput->setObjectName(QStringLiteral("txtOutput"));
@@ -175,13 +171,13 @@ void frmMain::CreateControls()
         txtOutput->setPalette(pal);
     }
 
-    cmdA = makeButton(client, QStringLiteral("cmdA"), QStringLiteral("庄（B）"), TwRect(1320, 1920, 1500, 615), big);
-    cmdB = makeButton(client, QStringLiteral("cmdB"), QStringLiteral("闲（P）"), TwRect(3435, 1920, 1500, 615), big);
-    cmdWin = makeButton(client, QStringLiteral("cmdWin"), QStringLiteral("赢"), TwRect(5520, 1920, 1500, 615), big);
-    cmdLost = makeButton(client, QStringLiteral("cmdLost"), QStringLiteral("输"), TwRect(7680, 1920, 1500, 615), big);
-    cmdBack = makeButton(client, QStringLiteral("cmdBack"), QStringLiteral("后退"), TwRect(1560, 6600, 1500, 615), big);
-    cmdReset = makeButton(client, QStringLiteral("cmdReset"), QStringLiteral("重来"), TwRect(4080, 6600, 1500, 615), big);
-    cmdSetting = makeButton(client, QStringLiteral("cmdSetting"), QStringLiteral("自定义规则"), TwRect(6480, 6600, 1935, 615), SongFont(14.25));
+    cmdA = makeButton(client, "cmdA", QStringLiteral("庄（B）"), TwRect(1320, 1920, 1500, 615), big);
+    cmdB = makeButton(client, "cmdB", QStringLiteral("闲（P）"), TwRect(3435, 1920, 1500, 615), big);
+    cmdWin = makeButton(client, "cmdWin", QStringLiteral("赢"), TwRect(5520, 1920, 1500, 615), big);
+    cmdLost = makeButton(client, "cmdLost", QStringLiteral("输"), TwRect(7680, 1920, 1500, 615), big);
+    cmdBack = makeButton(client, "cmdBack", QStringLiteral("后退"), TwRect(1560, 6600, 1500, 615), big);
+    cmdReset = makeButton(client, "cmdReset", QStringLiteral("重来"), TwRect(4080, 6600, 1500, 615), big);
+    cmdSetting = makeButton(client, "cmdSetting", QStringLiteral("自定义规则"), TwRect(6480, 6600, 1935, 615), SongFont(14.25));
     cmdWin->setEnabled(false);
     cmdLost->setEnabled(false);
 
