@@ -32,6 +32,7 @@ private Q_SLOTS:
     void gridAfterRefresh_data();
     void gridAfterRefresh();
     void createsMissingDirectory();
+    void directoryCannotBeMade();
     void unreadableFileGetsItsRow();
     void clickSelectsRule_data();
     void clickSelectsRule();
@@ -263,6 +264,43 @@ void TestFrmSettingList::createsMissingDirectory()
     RuleFiles::SetRuleDirectory(QString());
 }
 
+// The rule folder's place is taken by a plain file: the list says so and
+// stays usable, and the file is left alone.
+void TestFrmSettingList::directoryCannotBeMade()
+{
+    QTemporaryDir tmp;
+    const QString rules = tmp.path() + QStringLiteral("/Rules");
+    {
+        QFile f(rules);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write("B,10\r\n"), qint64(6));
+    }
+    RuleFiles::SetRuleDirectory(rules);
+    MessageCapture messages;
+    frmSettingList *list = openList();
+    QVERIFY(list);
+    QCOMPARE(messages.count(), 1);
+    QVERIFY2(messages.last().contains(QStringLiteral("无法列出规则")), qPrintable(messages.last()));
+    QVERIFY2(messages.last().contains(QDir::toNativeSeparators(rules)), qPrintable(messages.last()));
+    RuleGrid *grid = list->Grid();
+    QCOMPARE(grid->Rows(), 2);
+    QCOMPARE(grid->TextAt(0, 0), QStringLiteral("规则名称"));
+    QCOMPARE(grid->TextAt(0, 1), QStringLiteral("下注策略"));
+    QCOMPARE(grid->TextAt(1, 0), QString());
+
+    // A delete of an earlier name refreshes, and says the same again.
+    modCommon::SelectedRuleName = QStringLiteral("BPB");
+    button(list, "cmdDel")->click();
+    QCOMPARE(messages.count(), 2);
+    QVERIFY(messages.last().contains(QStringLiteral("无法列出规则")));
+    QCOMPARE(modCommon::RulesChanged, qint16(1));
+    QVERIFY(QFileInfo(rules).isFile());
+    QCOMPARE(QFileInfo(rules).size(), qint64(6));
+    list->close();
+    QTRY_VERIFY(!frmSettingList::Instance());
+    RuleFiles::SetRuleDirectory(QString());
+}
+
 void TestFrmSettingList::unreadableFileGetsItsRow()
 {
     RuleDirFixture dir;
@@ -367,6 +405,8 @@ void TestFrmSettingList::addClosedWithoutSaving()
     QCOMPARE(list->Grid()->Rows(), 2);
     whenModal<frmAddRule>([&](frmAddRule *d) {
         QCOMPARE(d->windowModality(), Qt::ApplicationModal);
+        // The flag is set once the dialog has closed, not before.
+        QCOMPARE(modCommon::RulesChanged, qint16(0));
         // Centred over the list.
         const QPoint off = d->frameGeometry().center() - list->frameGeometry().center();
         QVERIFY2(off.manhattanLength() <= 4, qPrintable(QStringLiteral("%1 %2").arg(off.x()).arg(off.y())));
@@ -405,7 +445,13 @@ void TestFrmSettingList::doubleClickVersusEditButton()
     QCOMPARE(modCommon::RulesChanged, qint16(0));
 
     // 编辑规则 on the same rule sets it.
-    whenModal<frmSetting>([&](frmSetting *w) { QCOMPARE(w->Tree().Count(), 3); });
+    whenModal<frmSetting>([&](frmSetting *w) {
+        QCOMPARE(w->Tree().Count(), 3);
+        QCOMPARE(modCommon::RulesChanged, qint16(0)); // set only after the editor has closed
+        // Centred over the list.
+        const QPoint off = w->frameGeometry().center() - list->frameGeometry().center();
+        QVERIFY2(off.manhattanLength() <= 4, qPrintable(QStringLiteral("%1 %2").arg(off.x()).arg(off.y())));
+    });
     button(list, "cmdEdit")->click();
     QCOMPARE(modCommon::RulesChanged, qint16(1));
 }
