@@ -125,12 +125,14 @@ bool StakeToNumber(const QString &stake, double &value)
         return false;
     // Group separators are refused: a stake never holds one (a "," would
     // split the bet text), and "1.000" must not turn into a thousand.
-    QLocale system = QLocale::system();
-    system.setNumberOptions(system.numberOptions() | QLocale::RejectGroupSeparator);
+    // The user's locale: the default locale, which is the system's as long
+    // as the program sets no other.
+    QLocale users;
+    users.setNumberOptions(users.numberOptions() | QLocale::RejectGroupSeparator);
     QLocale plain = QLocale::c();
     plain.setNumberOptions(plain.numberOptions() | QLocale::RejectGroupSeparator);
     bool ok = false;
-    double v = system.toDouble(t, &ok);
+    double v = users.toDouble(t, &ok);
     if (!ok)
         v = plain.toDouble(t, &ok);
     if (!ok || !std::isfinite(v))

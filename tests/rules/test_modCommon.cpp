@@ -28,6 +28,8 @@ private Q_SLOTS:
 
     void stakeToNumber_data();
     void stakeToNumber();
+    void stakeToNumberInTheUsersLocale_data();
+    void stakeToNumberInTheUsersLocale();
 
     void readFirstLine_data();
     void readFirstLine();
@@ -205,6 +207,40 @@ void TestModCommon::stakeToNumber()
     double v = 777.0;
     QCOMPARE(StakeToNumber(stake, v), ok);
     QCOMPARE(v, ok ? value : 777.0); // untouched on failure
+}
+
+void TestModCommon::stakeToNumberInTheUsersLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("stake");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<double>("value");
+
+    // The user's own notation, and the plain one the rule files carry.
+    QTest::newRow("arabic notation") << "ar_EG" << QStringLiteral("\u0662\u066B\u0665") << true << 2.5;
+    QTest::newRow("plain notation, arabic user") << "ar_EG" << "2.5" << true << 2.5;
+    QTest::newRow("persian notation") << "fa_IR" << QStringLiteral("\u06F1\u06F0") << true << 10.0;
+    QTest::newRow("plain notation, german user") << "de_DE" << "2.5" << true << 2.5;
+    // "." is the german group separator: no thousand made of a plain 1.000.
+    QTest::newRow("german group separator") << "de_DE" << "1.000" << true << 1.0;
+    QTest::newRow("swiss notation") << "de_CH" << " 12.5 " << true << 12.5;
+    QTest::newRow("words, german user") << "de_DE" << "zehn" << false << 0.0;
+}
+
+void TestModCommon::stakeToNumberInTheUsersLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, stake);
+    QFETCH(bool, ok);
+    QFETCH(double, value);
+
+    const QLocale previous;
+    QLocale::setDefault(QLocale(locale));
+    double v = 777.0;
+    const bool converted = StakeToNumber(stake, v);
+    QLocale::setDefault(previous);
+    QCOMPARE(converted, ok);
+    QCOMPARE(v, ok ? value : 777.0);
 }
 
 void TestModCommon::readFirstLine_data()
