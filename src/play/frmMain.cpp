@@ -349,6 +349,8 @@ void frmMain::txtInput_Change()
     }
 
     const QString signal = PlayRules::LongestSignal(RuleNames, RuleCount, RoadText);
+    // What went wrong with the matched rule's file is told only once the
+    // log box shows the log again, as after every search.
     QString warning;
     if (!signal.isEmpty() && LoadMatchedPlan(signal, warning)) {
         // The root's tag holds the file's first line after "0 ".
@@ -381,12 +383,12 @@ bool frmMain::LoadMatchedPlan(const QString &name, QString &warning)
     NodeTree plan;
     const PlanFile::ReadResult read = PlanFile::ReadPlan(path, plan, PlanFile::Mode::Play);
     if (read.error) {
-        Messages::Show(this, QStringLiteral("无法读取规则“%1”的文件，这个信号不能下注。\n").arg(name) + read.error.message());
+        warning = QStringLiteral("无法读取规则“%1”的文件，这个信号不能下注。\n").arg(name) + read.error.message();
         return false;
     }
     if (!read.hasRoot) {
-        Messages::Show(this, QStringLiteral("无法读取规则“%1”的文件，这个信号不能下注。\n文件“%2”是空的，没有第一注。")
-                                 .arg(name, QDir::toNativeSeparators(path)));
+        warning = QStringLiteral("无法读取规则“%1”的文件，这个信号不能下注。\n文件“%2”是空的，没有第一注。")
+                      .arg(name, QDir::toNativeSeparators(path));
         return false;
     }
 

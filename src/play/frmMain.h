@@ -61,6 +61,9 @@ private:
     void ShowBet(const QString &side, const QString &stake);
     void HideBet();
     void LoadRuleNames();
+    // Reads the rule's plan into the tree. False when the file cannot be
+    // read or has no line: the plan in play stays. `warning` tells the user
+    // what was wrong, also when only part of the plan could be read.
     bool LoadMatchedPlan(const QString &name, QString &warning);
     void ResolveBet(PlayRules::Outcome outcome);
     void ShowLog();

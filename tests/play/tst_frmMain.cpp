@@ -36,7 +36,14 @@ private slots:
     void roadBoxNotification();
     void typingRunsMatchingOnTheRoad();
     void typingRestartsThePendingPlan();
+    void backRestartsThePendingPlan();
+    void matchingRefreshesTheLogBox_data();
+    void matchingRefreshesTheLogBox();
+    void resetRunsMatchingThenReadsTheNames_data();
+    void resetRunsMatchingThenReadsTheNames();
     void resetWhileBetPending();
+    void newGameKeepsTheRuleNames();
+    void lastRuleDeletedLeavesNoRules();
     void logAcrossGamesAndAfterReset();
     void activationReloadsNames();
     void deletedRuleKeepsItsPlanInPlay();
@@ -204,6 +211,14 @@ void tst_frmMain::workedPlan_data()
     QTest::newRow("stake 2.5 rounds to even") << QByteArray("P,2.5\r\n1 P,2.5\r\n") << "WW"
                                               << QStringList{"2", "下注到P，注码2.5"} << "4"
                                               << log + ",本局战果为4";
+    // A branch whose bet does not split into side and stake announces the
+    // bet before it again, and play goes on from that branch.
+    QTest::newRow("branch bet without a comma") << QByteArray("B,10\r\n1 P\r\n") << "WW"
+                                                << QStringList{"10", "下注到B，注码10"} << "20"
+                                                << log + ",本局战果为20";
+    QTest::newRow("branch bet with two commas") << QByteArray("B,10\r\n2 P,20,5\r\n") << "LL"
+                                                << QStringList{"-10", "下注到B，注码10"} << "-20"
+                                                << log + ",本局战果为-20";
 }
 
 void tst_frmMain::workedPlan()
@@ -219,6 +234,16 @@ void tst_frmMain::workedPlan()
     click("cmdA");
     QVERIFY(w->cmdWin->isEnabled());
 
+    // While the game's result is on screen, the new game has not begun and
+    // the log has not yet been given the result.
+    QString logWhileShown, scoreWhileShown;
+    bool pendingWhileShown = false;
+    m_messages->whileShown = [&](const QString &) {
+        logWhileShown = w->txtOutput->toPlainText();
+        scoreWhileShown = w->txtScore->text();
+        pendingWhileShown = w->cmdWin->isEnabled();
+    };
+
     for (int i = 0; i < presses.size(); ++i) {
         click(presses.at(i) == QLatin1Char('W') ? "cmdWin" : "cmdLost");
         if (i + 1 < presses.size()) {
@@ -228,6 +253,9 @@ void tst_frmMain::workedPlan()
         }
     }
     QCOMPARE(m_messages->texts(), QStringList{GameOver + finalScore});
+    QCOMPARE(logWhileShown, QStringLiteral("出现（B）信号"));
+    QCOMPARE(scoreWhileShown, finalScore);
+    QVERIFY(pendingWhileShown);
     QCOMPARE(w->LogText, finalLog);
     QCOMPARE(w->txtOutput->toPlainText(), finalLog);
     VERIFY_WAITING();
@@ -361,6 +389,119 @@ void tst_frmMain::typingRestartsThePendingPlan()
     VERIFY_PENDING("下注到P，注码20");
 }
 
+void tst_frmMain::backRestartsThePendingPlan()
+{
+    // The road BB is entered before the rule BB exists; BBB then matches
+    // it, and "后退" back to BB matches it a second time.
+    writeRule("X", "B,99\r\n");
+    createWindow();
+    click("cmdA");
+    click("cmdA");
+    writeRule("BB", "B,10\r\n1 P,20\r\n");
+    modCommon::RulesChanged = 1;
+    activateElsewhereAndBack();
+    click("cmdA");
+    click("cmdWin");
+    VERIFY_PENDING("下注到P，注码20");
+
+    click("cmdBack");
+    QCOMPARE(w->RoadText, QStringLiteral("BB"));
+    VERIFY_PENDING("下注到B，注码10");
+    QCOMPARE(w->CurrentBetNode->Key(), QStringLiteral("Root"));
+    QCOMPARE(w->LogText, QStringLiteral("出现（BB）信号\r\n出现（BB）信号"));
+    QCOMPARE(w->txtOutput->toPlainText(), QStringLiteral("出现（BB）信号\n出现（BB）信号"));
+    QCOMPARE(w->txtScore->text(), QStringLiteral("10"));
+    click("cmdWin");
+    QCOMPARE(w->txtScore->text(), QStringLiteral("20"));
+    QCOMPARE(m_messages->count(), 0);
+}
+
+void tst_frmMain::matchingRefreshesTheLogBox_data()
+{
+    QTest::addColumn<QStringList>("rules");
+    QTest::addColumn<QString>("before"); // presses before the log box is typed over: B, P, W, L
+    QTest::addColumn<QString>("press");  // the button that changes the road
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("logBox");
+
+    QTest::newRow("no rules: box left as it was") << QStringList{} << "" << "cmdA" << QStringList{NoRules}
+                                                  << "typed";
+    QTest::newRow("no match while waiting") << QStringList{"PP"} << "" << "cmdA" << QStringList{} << "";
+    QTest::newRow("no match while a bet is pending")
+        << QStringList{"B"} << "BW" << "cmdBack" << QStringList{} << QStringLiteral("出现（B）信号");
+}
+
+void tst_frmMain::matchingRefreshesTheLogBox()
+{
+    QFETCH(QStringList, rules);
+    QFETCH(QString, before);
+    QFETCH(QString, press);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, logBox);
+
+    for (const QString &rule : rules)
+        writeRule(rule, "B,10\r\n1 P,20\r\n");
+    createWindow();
+    for (const QChar c : before) {
+        const char *button = c == QLatin1Char('B') ? "cmdA" : c == QLatin1Char('P') ? "cmdB"
+                                                        : c == QLatin1Char('W') ? "cmdWin" : "cmdLost";
+        click(button);
+    }
+    QCOMPARE(m_messages->count(), 0);
+    const bool pending = w->cmdWin->isEnabled();
+    const QString bet = shownBet();
+    const QString score = w->txtScore->text();
+    const Node *current = w->CurrentBetNode;
+    const QString logText = w->LogText;
+
+    w->txtOutput->setPlainText(QStringLiteral("typed"));
+    click(qPrintable(press));
+    QCOMPARE(m_messages->texts(), messages);
+    QCOMPARE(w->txtOutput->toPlainText(), logBox);
+    // Nothing else changes.
+    QCOMPARE(w->LogText, logText);
+    QCOMPARE(w->cmdWin->isEnabled(), pending);
+    QCOMPARE(w->cmdLost->isEnabled(), pending);
+    QCOMPARE(w->cmdA->isEnabled(), !pending);
+    QCOMPARE(shownBet(), bet);
+    QCOMPARE(w->txtScore->text(), score);
+    QCOMPARE(w->CurrentBetNode, current);
+}
+
+void tst_frmMain::resetRunsMatchingThenReadsTheNames_data()
+{
+    QTest::addColumn<bool>("typed"); // else entered with "庄（B）"
+    QTest::newRow("road in the box") << false;
+    QTest::newRow("typed text in the box") << true;
+}
+
+void tst_frmMain::resetRunsMatchingThenReadsTheNames()
+{
+    QFETCH(bool, typed);
+
+    // Without rules, the reset's clearing of the road box runs matching,
+    // which still knows of no rule: the names are read only afterwards.
+    createWindow();
+    if (typed)
+        QTest::keyClicks(w->txtInput, QStringLiteral("x"));
+    else
+        click("cmdA");
+    QCOMPARE(m_messages->texts(), QStringList{NoRules});
+    writeRule("B", "B,10\r\n");
+
+    click("cmdReset");
+    QCOMPARE(m_messages->texts(), (QStringList{NoRules, NoRules}));
+    QCOMPARE(w->txtInput->text(), QString());
+    QCOMPARE(int(w->RuleCount), 1);
+
+    // An empty box raises nothing on the next reset.
+    click("cmdReset");
+    QCOMPARE(m_messages->count(), 2);
+    click("cmdA");
+    QCOMPARE(m_messages->count(), 2);
+    VERIFY_PENDING("下注到B，注码10");
+}
+
 void tst_frmMain::resetWhileBetPending()
 {
     writeRule("B", "B,10\r\n1 P,20\r\n");
@@ -383,6 +524,45 @@ void tst_frmMain::resetWhileBetPending()
     QCOMPARE(int(w->RuleCount), 2);
     click("cmdB");
     VERIFY_PENDING("下注到P，注码5");
+}
+
+void tst_frmMain::newGameKeepsTheRuleNames()
+{
+    // A game over clears the game but reads no names: a rule added since
+    // is not seen until "重来" (or an activation after a change).
+    writeRule("B", "B,10\r\n");
+    createWindow();
+    click("cmdA");
+    click("cmdWin");
+    QCOMPARE(m_messages->texts(), QStringList{GameOver + "10"});
+    writeRule("P", "P,5\r\n");
+
+    click("cmdB");
+    QCOMPARE(m_messages->count(), 1);
+    QCOMPARE(int(w->RuleCount), 1);
+    VERIFY_WAITING();
+
+    click("cmdReset");
+    QCOMPARE(int(w->RuleCount), 2);
+    click("cmdB");
+    VERIFY_PENDING("下注到P，注码5");
+}
+
+void tst_frmMain::lastRuleDeletedLeavesNoRules()
+{
+    // An empty folder leaves the old names in place, but none of them is
+    // counted: the road matches nothing and the user is told to add rules.
+    writeRule("B", "B,10\r\n");
+    createWindow();
+    QVERIFY(QFile::remove(RuleFiles::RuleFilePath("B")));
+    modCommon::RulesChanged = 1;
+    activateElsewhereAndBack();
+    QCOMPARE(int(w->RuleCount), 0);
+    QCOMPARE(w->RuleNames, QStringList{"B"});
+
+    click("cmdA");
+    QCOMPARE(m_messages->texts(), QStringList{NoRules});
+    VERIFY_WAITING();
 }
 
 void tst_frmMain::logAcrossGamesAndAfterReset()
@@ -497,7 +677,12 @@ void tst_frmMain::unusableMatchedRuleIsRefused()
         QVERIFY(QFile::remove(RuleFiles::RuleFilePath("B")));
 
     w->txtOutput->setPlainText(QStringLiteral("typed over"));
+    // The log box is refreshed, as after every search, before the user is
+    // told about the file.
+    QString logWhileShown;
+    m_messages->whileShown = [&](const QString &) { logWhileShown = w->txtOutput->toPlainText(); };
     click("cmdBack");
+    QCOMPARE(logWhileShown, QStringLiteral("出现（BP）信号"));
     QCOMPARE(m_messages->count(), 1);
     QVERIFY2(m_messages->last().contains(QStringLiteral("“B”")), qPrintable(m_messages->last()));
     QVERIFY(m_messages->last().contains(QStringLiteral("无法读取")));

@@ -179,7 +179,7 @@ void tst_frmMainWindow::betDisplayGrowsToTheRight()
 
     QFile rule(RuleFiles::RuleFilePath("B"));
     QVERIFY(rule.open(QIODevice::WriteOnly));
-    rule.write("P,12345\r\n");
+    rule.write("PPPP,12345\r\n");
     rule.close();
     QTest::mouseClick(qobject_cast<QPushButton *>(control("cmdReset")), Qt::LeftButton);
     QTest::mouseClick(qobject_cast<QPushButton *>(control("cmdA")), Qt::LeftButton);
@@ -189,7 +189,10 @@ void tst_frmMainWindow::betDisplayGrowsToTheRight()
     QCOMPARE(count->pos(), TwRect(4320, 1200, 135, 240).topLeft());
     QCOMPARE(count->size(), count->sizeHint());
     QVERIFY(count->width() > UiStyle::Tw(135));
+    QCOMPARE(stake->text(), QStringLiteral("PPPP"));
     QCOMPARE(stake->pos(), TwRect(3240, 1200, 135, 240).topLeft());
+    QCOMPARE(stake->size(), stake->sizeHint());
+    QVERIFY(stake->width() > UiStyle::Tw(135));
 }
 
 void tst_frmMainWindow::stackingOrder()
