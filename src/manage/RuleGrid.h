@@ -39,9 +39,15 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void showCurrent();
+
+    // The body cell under the last press of the left button.
+    QPersistentModelIndex m_pressed;
 
     int m_row = 0;
     int m_col = 0;

@@ -36,6 +36,8 @@ private Q_SLOTS:
     void unreadableFileGetsItsRow();
     void clickSelectsRule_data();
     void clickSelectsRule();
+    void pressLetGoElsewhere_data();
+    void pressLetGoElsewhere();
     void deleteTwice();
     void deleteReadOnly();
     void addClosedWithoutSaving();
@@ -351,6 +353,46 @@ void TestFrmSettingList::clickSelectsRule()
     // A click on the heading does not change the selected rule.
     QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
     QCOMPARE(modCommon::SelectedRuleName, grid->TextAt(row, 0));
+}
+
+void TestFrmSettingList::pressLetGoElsewhere_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("to"); // "row 3", "below" (empty area under the rows)
+    QTest::newRow("onto another row") << 1 << 1 << "row 3";
+    QTest::newRow("onto the empty area") << 2 << 0 << "below";
+}
+
+// The mouse slips while the button is held: the pressed row stays the
+// highlighted one, and it is the rule that is selected.
+void TestFrmSettingList::pressLetGoElsewhere()
+{
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QFETCH(QString, to);
+    RuleDirFixture dir;
+    for (const char *name : {"BPB", "PP", "BBB"})
+        dir.write(QLatin1String(name), {"B,10"});
+    modCommon::SelectedRuleName = QStringLiteral("before");
+    frmSettingList *list = openList();
+    RuleGrid *grid = list->Grid();
+    QWidget *vp = grid->viewport();
+    const QPoint from = grid->visualRect(grid->model()->index(row - 1, col)).center();
+    const QRect last = grid->visualRect(grid->model()->index(2, 0));
+    const QPoint end = to == QLatin1String("below") ? QPoint(last.center().x(), last.bottom() + 20) : last.center();
+    QVERIFY(grid->indexAt(end) != grid->model()->index(row - 1, col));
+    QTest::mousePress(vp, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, end, vp->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &move);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, end);
+    QCOMPARE(modCommon::SelectedRuleName, grid->TextAt(row, 0));
+    QCOMPARE(grid->Row(), row);
+    QCOMPARE(grid->Col(), 0);
+    QCOMPARE(grid->currentRow(), row - 1);
+    QCOMPARE(grid->currentColumn(), 0);
+    QCOMPARE(grid->selectedItems().size(), 1);
+    QCOMPARE(grid->selectedItems().first()->row(), row - 1);
 }
 
 void TestFrmSettingList::deleteTwice()
