@@ -215,8 +215,14 @@ void frmMain::Form_Load()
 
 void frmMain::Form_Activate()
 {
+    // A message from LoadRuleNames makes this window active again when it
+    // is closed, before the flag is cleared; that activation reads nothing.
+    if (m_activating)
+        return;
     if (modCommon::RulesChanged == 1) {
+        m_activating = true;
         LoadRuleNames();
+        m_activating = false;
         modCommon::RulesChanged = 0;
     }
 }

@@ -83,6 +83,8 @@ private:
     // Name of that rule, for the messages about its bets.
     QString PlanRuleName;
 
+    bool m_activating = false; // inside Form_Activate's reload
+
     std::function<void()> m_openRuleList;
     std::function<void()> m_openSite;
 

@@ -56,6 +56,7 @@ private slots:
     void scoreOverflowIsRefused();
     void twoBranchesNeitherWantedEndsTheGame();
     void ruleFolderThatCannotBeCreated();
+    void ruleFolderLostBeforeActivation();
     void settingButtonCallsTheOpener();
 
 private:
@@ -802,6 +803,36 @@ void tst_frmMain::ruleFolderThatCannotBeCreated()
     click("cmdA");
     QCOMPARE(m_messages->last(), NoRules);
     QCOMPARE(w->RoadText, QStringLiteral("B"));
+}
+
+void tst_frmMain::ruleFolderLostBeforeActivation()
+{
+    writeRule("B", "B,10\r\n");
+    createWindow();
+    const QString blocker = m_dir->filePath(QStringLiteral("not-a-folder"));
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    RuleFiles::SetRuleDirectory(blocker + QStringLiteral("/Rules"));
+
+    // Closing the message makes the main window active again while the
+    // names are still being reloaded; that must not reload them (and tell
+    // the user) once more.
+    int reactivations = 0;
+    m_messages->whileShown = [&](const QString &) {
+        if (++reactivations > 3)
+            return;
+        QEvent activated(QEvent::ActivationChange);
+        QCoreApplication::sendEvent(w.get(), &activated);
+    };
+    modCommon::RulesChanged = 1;
+    activateElsewhereAndBack();
+    QCOMPARE(m_messages->count(), 1);
+    QCOMPARE(int(modCommon::RulesChanged), 0);
+    QCOMPARE(int(w->RuleCount), 0);
+
+    click("cmdA");
+    QCOMPARE(m_messages->last(), NoRules);
 }
 
 void tst_frmMain::settingButtonCallsTheOpener()
