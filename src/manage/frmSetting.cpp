@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include <vector>
@@ -30,6 +31,43 @@ void PlanTreeView::keyPressEvent(QKeyEvent *event)
     const QModelIndex after = currentIndex();
     if (after.isValid() && after != before)
         emit nodeChosen(after);
+}
+
+void PlanTreeView::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = QPersistentModelIndex();
+    if (event->button() == Qt::LeftButton) {
+        // On the node's line itself, not on its fold button.
+        const QModelIndex at = indexAt(event->position().toPoint());
+        if (at.isValid() && visualRect(at).contains(event->position().toPoint()))
+            m_pressed = at;
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void PlanTreeView::mouseMoveEvent(QMouseEvent *event)
+{
+    // Dragging with the button held does not carry the highlight along to
+    // other nodes: it stays on the pressed one.
+    if (event->buttons() & Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QTreeView::mouseMoveEvent(event);
+}
+
+void PlanTreeView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPersistentModelIndex pressed = m_pressed;
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton)
+        m_pressed = QPersistentModelIndex();
+    QTreeView::mouseReleaseEvent(event);
+    // Let go elsewhere, the press still chooses the pressed node, which the
+    // highlight shows; otherwise 删除 would remove a node that is not the
+    // highlighted one.
+    if (event->button() == Qt::LeftButton && pressed.isValid() && at != QModelIndex(pressed))
+        emit nodeChosen(pressed);
 }
 
 frmSetting::frmSetting(QWidget *parent)

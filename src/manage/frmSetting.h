@@ -15,7 +15,8 @@ class QLineEdit;
 class QPushButton;
 
 // The editor's tree view. Reports a node chosen by the user: a click on
-// it, or moving onto it with the keyboard.
+// it (also when the button is let go off the pressed line), or moving onto
+// it with the keyboard.
 class PlanTreeView : public QTreeView
 {
     Q_OBJECT
@@ -27,6 +28,13 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    // The node line under the last press of the left button.
+    QPersistentModelIndex m_pressed;
 };
 
 // The plan editor: shows the plan of the rule named by SelectedRuleName as

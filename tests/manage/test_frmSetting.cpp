@@ -30,6 +30,7 @@ private Q_SLOTS:
     void nodeClickFillsModifyFrame_data();
     void nodeClickFillsModifyFrame();
     void keyboardChoosesNode();
+    void pressLetGoElsewhere();
     void addFrame();
     void addFrameRefusals_data();
     void addFrameRefusals();
@@ -316,6 +317,33 @@ void TestFrmSetting::keyboardChoosesNode()
     QCOMPARE(e.tree().SelectedNode(), e.node(QStringLiteral("A1")));
     QCOMPARE(e.get<QLabel>("lblWL")->text(), QStringLiteral("赢："));
     QCOMPARE(e.get<QLineEdit>("txtStake2")->text(), QStringLiteral("20"));
+}
+
+// The mouse slips off the pressed node before the button is let go: the
+// pressed node is chosen and stays highlighted, and 删除 removes that one.
+void TestFrmSetting::pressLetGoElsewhere()
+{
+    RuleDirFixture dir;
+    dir.write(QStringLiteral("R"), sixLines);
+    Editor e(QStringLiteral("R"));
+    e.click(QStringLiteral("A2.2"));
+    QWidget *vp = e.view()->viewport();
+    const QPoint from = e.view()->visualRect(e.index(QStringLiteral("A1.2"))).center();
+    const QPoint end = e.view()->visualRect(e.index(QStringLiteral("A2"))).center();
+    QTest::mousePress(vp, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, end, vp->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &move);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, end);
+    QCOMPARE(e.window->CurrentNode(), e.node(QStringLiteral("A1.2")));
+    QCOMPARE(e.tree().SelectedNode(), e.node(QStringLiteral("A1.2")));
+    QCOMPARE(e.view()->currentIndex(), e.index(QStringLiteral("A1.2")));
+    QCOMPARE(e.view()->selectionModel()->selectedIndexes(), QModelIndexList{e.index(QStringLiteral("A1.2"))});
+    QCOMPARE(e.get<QLineEdit>("txtStake2")->text(), QStringLiteral("20"));
+    e.button("cmdDelet2")->click();
+    QVERIFY(!e.node(QStringLiteral("A1.2")));
+    QVERIFY(e.node(QStringLiteral("A2")));
+    e.close();
+    QCOMPARE(dir.bytes(QStringLiteral("R")), fileOf({"B,10", "1 P,20", "1.1 B,40", "2 B,20", "2.2 B,40"}));
 }
 
 void TestFrmSetting::addFrame()
