@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,6 +64,15 @@ void frmAddRule::ShowModal(QWidget *over)
     dialog->setWindowModality(Qt::ApplicationModal);
     UiStyle::CentreOver(dialog, over);
     dialog->exec();
+}
+
+void frmAddRule::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmAddRule::cmdA_Click()

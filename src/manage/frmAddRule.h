@@ -18,6 +18,10 @@ public:
     // (by its 保存 or its close box) and deletes it.
     static void ShowModal(QWidget *over);
 
+protected:
+    // Esc does not close the dialog: only its close box does.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private slots:
     void cmdA_Click();
     void cmdB_Click();

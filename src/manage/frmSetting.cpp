@@ -335,6 +335,15 @@ void frmSetting::cmdDelet2_Click()
     showSelected();
 }
 
+void frmSetting::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void frmSetting::done(int result)
 {
     Form_Unload();

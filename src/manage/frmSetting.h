@@ -77,6 +77,8 @@ private slots:
 
 protected:
     void done(int result) override;
+    // Esc does not close the editor: only its close box does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildWindow();

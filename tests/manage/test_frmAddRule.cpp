@@ -28,6 +28,7 @@ private Q_SLOTS:
     void existingRuleIsKept();
     void unwritableDirectory();
     void closingWritesNothing();
+    void escapeKeepsDialogOpen();
     void freshAtEachOpening();
 };
 
@@ -249,6 +250,21 @@ void TestFrmAddRule::closingWritesNothing()
     d.fill(QStringLiteral("BPB"), QStringLiteral("B"), QStringLiteral("10"));
     d.window->close();
     QTRY_VERIFY(!d.window);
+    QCOMPARE(dir.names(), QStringList());
+}
+
+// Only the close box closes the dialog; a stray Esc keeps what was typed.
+void TestFrmAddRule::escapeKeepsDialogOpen()
+{
+    RuleDirFixture dir;
+    Dialog d;
+    d.fill(QStringLiteral("BPB"), QStringLiteral("B"), QStringLiteral("10"));
+    d.stake()->setFocus();
+    QTest::keyClick(d.stake(), Qt::Key_Escape);
+    QTest::keyClick(d.side(), Qt::Key_Escape);
+    QVERIFY(d.window && d.window->isVisible());
+    QCOMPARE(d.rule()->text(), QStringLiteral("BPB"));
+    QCOMPARE(d.stake()->text(), QStringLiteral("10"));
     QCOMPARE(dir.names(), QStringList());
 }
 

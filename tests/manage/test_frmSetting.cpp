@@ -40,6 +40,7 @@ private Q_SLOTS:
     void modifyRefusesBlankOrComma();
     void deleteThenNothingUntilClick();
     void emptyTreeIsNotSaved();
+    void escapeKeepsEditorOpen();
     void failedWriteKeepsFile();
     void notOpened_data();
     void notOpened();
@@ -555,6 +556,28 @@ void TestFrmSetting::emptyTreeIsNotSaved()
     for (const char *piece : {"空的规则不会保存", "删除规则", "/Rules/R"})
         QVERIFY2(messages.last().contains(QString::fromUtf8(piece)), qPrintable(messages.last()));
     QCOMPARE(dir.bytes(QStringLiteral("R")), fileOf(sixLines));
+}
+
+// Only the close box closes the editor; Esc leaves it open with the add
+// frame's fields as typed, and nothing is written yet.
+void TestFrmSetting::escapeKeepsEditorOpen()
+{
+    RuleDirFixture dir;
+    dir.write(QStringLiteral("R"), {"B,10"});
+    Editor e(QStringLiteral("R"));
+    e.button("cmdAdd")->click();
+    e.fillAdd(QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("P"), QStringLiteral("2"));
+    for (QWidget *target : {static_cast<QWidget *>(e.view()), static_cast<QWidget *>(e.get<QLineEdit>("txtABW"))}) {
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Escape);
+    }
+    QVERIFY(e.window && e.window->isVisible());
+    QVERIFY(e.get<QGroupBox>("frameAdd")->isVisible());
+    QCOMPARE(e.get<QLineEdit>("txtABL")->text(), QStringLiteral("2"));
+    QCOMPARE(dir.bytes(QStringLiteral("R")), fileOf({"B,10"}));
+    e.button("cmdSave")->click();
+    e.close();
+    QCOMPARE(dir.bytes(QStringLiteral("R")), fileOf({"B,10", "1 B,1", "2 P,2"}));
 }
 
 void TestFrmSetting::failedWriteKeepsFile()
