@@ -37,14 +37,18 @@ RuleGrid::RuleGrid(QWidget *parent)
 
 void RuleGrid::keyPressEvent(QKeyEvent *event)
 {
-    // Moving with the keys moves the current cell. (The view's own choice of
-    // a cell when it first gets the focus does not.)
+    // Moving to another row with the keys chooses that row's rule, as a
+    // click does: the highlighted rule is always the one 删除规则 deletes.
+    // (The view's own choice of a cell when it first gets the focus is no
+    // move.)
     const QModelIndex before = currentIndex();
     QTableWidget::keyPressEvent(event);
     const QModelIndex after = currentIndex();
     if (after.isValid() && after != before) {
         m_row = after.row() + 1;
         m_col = after.column();
+        if (!before.isValid() || after.row() != before.row())
+            emit cellClick();
     }
 }
 

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void clickSelectsRule();
     void pressLetGoElsewhere_data();
     void pressLetGoElsewhere();
+    void keysChooseTheHighlightedRule();
     void deleteTwice();
     void deleteReadOnly();
     void addClosedWithoutSaving();
@@ -393,6 +394,28 @@ void TestFrmSettingList::pressLetGoElsewhere()
     QCOMPARE(grid->currentColumn(), 0);
     QCOMPARE(grid->selectedItems().size(), 1);
     QCOMPARE(grid->selectedItems().first()->row(), row - 1);
+}
+
+void TestFrmSettingList::keysChooseTheHighlightedRule()
+{
+    RuleDirFixture dir;
+    for (const char *name : {"BPB", "PP", "BBB"})
+        dir.write(QLatin1String(name), {"B,10"});
+    MessageCapture messages;
+    frmSettingList *list = openList();
+    RuleGrid *grid = list->Grid();
+    clickCell(grid, 3, 1);
+    const QString clicked = modCommon::SelectedRuleName;
+    // Up one row with the keys: that row is highlighted and its rule is the
+    // one 删除规则 removes; the clicked one stays.
+    QTest::keyClick(grid, Qt::Key_Up);
+    QCOMPARE(grid->currentRow(), 1);
+    const QString highlighted = grid->TextAt(2, 0);
+    QCOMPARE(modCommon::SelectedRuleName, highlighted);
+    button(list, "cmdDel")->click();
+    QVERIFY(!dir.exists(highlighted));
+    QVERIFY(dir.exists(clicked));
+    QCOMPARE(messages.count(), 0);
 }
 
 void TestFrmSettingList::deleteTwice()
