@@ -49,7 +49,7 @@ private slots:
     void mnuGet_Click();
 
 private:
-    friend class tst_frmMain;
+    friend class test_frmMain;
 
     void CreateControls();
     void CreateMenus();

@@ -11,7 +11,7 @@
 using UiStyle::Tw;
 
 // The About and Help windows: their frame, their labels and the link.
-class tst_InfoWindows : public QObject
+class test_InfoWindows : public QObject
 {
     Q_OBJECT
 private slots:
@@ -29,14 +29,14 @@ private:
     static std::unique_ptr<QDialog> make(const QString &which, std::function<void()> opener = {});
 };
 
-std::unique_ptr<QDialog> tst_InfoWindows::make(const QString &which, std::function<void()> opener)
+std::unique_ptr<QDialog> test_InfoWindows::make(const QString &which, std::function<void()> opener)
 {
     if (which == QLatin1String("frmAbout"))
         return std::make_unique<frmAbout>(nullptr, std::move(opener));
     return std::make_unique<frmHelp>(nullptr, std::move(opener));
 }
 
-void tst_InfoWindows::window_data()
+void test_InfoWindows::window_data()
 {
     QTest::addColumn<QString>("which");
     QTest::addColumn<QString>("caption");
@@ -45,7 +45,7 @@ void tst_InfoWindows::window_data()
     QTest::newRow("help") << "frmHelp" << "DorvaneQuilletV1.0--帮助" << QSize(Tw(6855), Tw(1110));
 }
 
-void tst_InfoWindows::window()
+void test_InfoWindows::window()
 {
     QFETCH(QString, which);
     QFETCH(QString, caption);
@@ -69,7 +69,7 @@ void tst_InfoWindows::window()
     QCOMPARE(f & Qt::WindowType_Mask, Qt::Dialog);
 }
 
-void tst_InfoWindows::labels_data()
+void test_InfoWindows::labels_data()
 {
     QTest::addColumn<QString>("which");
     QTest::addColumn<QString>("name");
@@ -86,7 +86,7 @@ void tst_InfoWindows::labels_data()
     QTest::newRow("help Label1") << "frmHelp" << "Label1" << QPoint(Tw(4200), Tw(480)) << "百家乐专区进行查看\n" << 2;
 }
 
-void tst_InfoWindows::labels()
+void test_InfoWindows::labels()
 {
     QFETCH(QString, which);
     QFETCH(QString, name);
@@ -125,14 +125,14 @@ void tst_InfoWindows::labels()
     }
 }
 
-void tst_InfoWindows::noTextDrawnOverAnother_data()
+void test_InfoWindows::noTextDrawnOverAnother_data()
 {
     QTest::addColumn<QString>("which");
     QTest::newRow("about") << "frmAbout";
     QTest::newRow("help") << "frmHelp";
 }
 
-void tst_InfoWindows::noTextDrawnOverAnother()
+void test_InfoWindows::noTextDrawnOverAnother()
 {
     QFETCH(QString, which);
     auto d = make(which, [] {});
@@ -148,7 +148,7 @@ void tst_InfoWindows::noTextDrawnOverAnother()
     }
 }
 
-void tst_InfoWindows::linkOpensSiteAndDialogStays_data()
+void test_InfoWindows::linkOpensSiteAndDialogStays_data()
 {
     QTest::addColumn<QString>("which");
     QTest::addColumn<QString>("link");
@@ -157,7 +157,7 @@ void tst_InfoWindows::linkOpensSiteAndDialogStays_data()
     QTest::newRow("help") << "frmHelp" << "Label9" << QStringList{"Label8", "Label1"};
 }
 
-void tst_InfoWindows::linkOpensSiteAndDialogStays()
+void test_InfoWindows::linkOpensSiteAndDialogStays()
 {
     QFETCH(QString, which);
     QFETCH(QString, link);
@@ -186,7 +186,7 @@ void tst_InfoWindows::linkOpensSiteAndDialogStays()
     QVERIFY(d->isVisible());
 }
 
-void tst_InfoWindows::siteAddressShownWithoutScheme()
+void test_InfoWindows::siteAddressShownWithoutScheme()
 {
     const QString full = SiteAddress::Address();
     QVERIFY(full.startsWith(QLatin1String("http")));
@@ -195,5 +195,5 @@ void tst_InfoWindows::siteAddressShownWithoutScheme()
     QVERIFY(full.contains(shown));
 }
 
-QTEST_MAIN(tst_InfoWindows)
-#include "tst_InfoWindows.moc"
+QTEST_MAIN(test_InfoWindows)
+#include "test_InfoWindows.moc"

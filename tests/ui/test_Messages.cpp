@@ -7,7 +7,7 @@
 
 // The one message box of the program, and the sink that tests put in its
 // place.
-class tst_Messages : public QObject
+class test_Messages : public QObject
 {
     Q_OBJECT
 private slots:
@@ -16,14 +16,14 @@ private slots:
     void sinkTakesTheMessages();
 };
 
-void tst_Messages::boxShowsTextWithOneButton_data()
+void test_Messages::boxShowsTextWithOneButton_data()
 {
     QTest::addColumn<bool>("withParent");
     QTest::newRow("over a window") << true;
     QTest::newRow("without a window") << false;
 }
 
-void tst_Messages::boxShowsTextWithOneButton()
+void test_Messages::boxShowsTextWithOneButton()
 {
     QFETCH(bool, withParent);
 
@@ -66,7 +66,7 @@ void tst_Messages::boxShowsTextWithOneButton()
     QVERIFY(!QApplication::activeModalWidget());
 }
 
-void tst_Messages::sinkTakesTheMessages()
+void test_Messages::sinkTakesTheMessages()
 {
     QStringList first, second;
     const Messages::Sink none = Messages::SetSink([&](QWidget *, const QString &t) { first << t; });
@@ -94,5 +94,5 @@ void tst_Messages::sinkTakesTheMessages()
     QCOMPARE(second, QStringList{"二"});
 }
 
-QTEST_MAIN(tst_Messages)
-#include "tst_Messages.moc"
+QTEST_MAIN(test_Messages)
+#include "test_Messages.moc"

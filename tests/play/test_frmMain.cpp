@@ -21,7 +21,7 @@ const QString NoRules = QStringLiteral("请先输入规则。");
 
 // Plays through the real buttons and boxes of the main window, with a rule
 // folder of its own and the message boxes captured.
-class tst_frmMain : public QObject
+class test_frmMain : public QObject
 {
     Q_OBJECT
 private slots:
@@ -72,7 +72,7 @@ private:
     std::unique_ptr<frmMain> w;
 };
 
-void tst_frmMain::init()
+void test_frmMain::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -81,7 +81,7 @@ void tst_frmMain::init()
     m_messages = std::make_unique<MessageCapture>();
 }
 
-void tst_frmMain::cleanup()
+void test_frmMain::cleanup()
 {
     w.reset();
     m_messages.reset();
@@ -89,7 +89,7 @@ void tst_frmMain::cleanup()
     m_dir.reset();
 }
 
-void tst_frmMain::writeRule(const QString &name, const QByteArray &content)
+void test_frmMain::writeRule(const QString &name, const QByteArray &content)
 {
     QDir().mkpath(RuleFiles::RuleDirectory());
     QFile file(RuleFiles::RuleFilePath(name));
@@ -97,21 +97,21 @@ void tst_frmMain::writeRule(const QString &name, const QByteArray &content)
     QCOMPARE(file.write(content), content.size());
 }
 
-void tst_frmMain::createWindow()
+void test_frmMain::createWindow()
 {
     w = std::make_unique<frmMain>();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
 }
 
-void tst_frmMain::click(const char *name)
+void test_frmMain::click(const char *name)
 {
     auto *button = w->findChild<QPushButton *>(QLatin1String(name));
     QVERIFY2(button, name);
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-void tst_frmMain::activateElsewhereAndBack()
+void test_frmMain::activateElsewhereAndBack()
 {
     QWidget other;
     other.resize(100, 100);
@@ -123,7 +123,7 @@ void tst_frmMain::activateElsewhereAndBack()
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
 }
 
-QString tst_frmMain::shownBet() const
+QString test_frmMain::shownBet() const
 {
     const QStringList parts{"Label4", "lblStake", "Label5", "lblCount"};
     QString text;
@@ -155,7 +155,7 @@ QString tst_frmMain::shownBet() const
         QCOMPARE(shownBet(), QString(bet));                                                                            \
     } while (false)
 
-void tst_frmMain::typicalGame()
+void test_frmMain::typicalGame()
 {
     writeRule("BPB", "B,10\r\n1 P,20\r\n");
     createWindow();
@@ -185,7 +185,7 @@ void tst_frmMain::typicalGame()
     VERIFY_WAITING();
 }
 
-void tst_frmMain::workedPlan_data()
+void test_frmMain::workedPlan_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("presses");    // W or L
@@ -222,7 +222,7 @@ void tst_frmMain::workedPlan_data()
                                                 << log + ",本局战果为-20";
 }
 
-void tst_frmMain::workedPlan()
+void test_frmMain::workedPlan()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, presses);
@@ -263,7 +263,7 @@ void tst_frmMain::workedPlan()
     QCOMPARE(w->txtScore->text(), QString());
 }
 
-void tst_frmMain::matching_data()
+void test_frmMain::matching_data()
 {
     QTest::addColumn<QStringList>("rules");
     QTest::addColumn<QString>("road");
@@ -277,7 +277,7 @@ void tst_frmMain::matching_data()
     QTest::newRow("whole road") << QStringList{"PPB", "PB"} << "PPB" << "PPB";
 }
 
-void tst_frmMain::matching()
+void test_frmMain::matching()
 {
     QFETCH(QStringList, rules);
     QFETCH(QString, road);
@@ -314,7 +314,7 @@ void tst_frmMain::matching()
     }
 }
 
-void tst_frmMain::roadBoxNotification()
+void test_frmMain::roadBoxNotification()
 {
     // Without rules every run of matching says so, which makes each change
     // notification of the road box visible.
@@ -355,7 +355,7 @@ void tst_frmMain::roadBoxNotification()
     QCOMPARE(w->txtOutput->toPlainText(), QString());
 }
 
-void tst_frmMain::typingRunsMatchingOnTheRoad()
+void test_frmMain::typingRunsMatchingOnTheRoad()
 {
     writeRule("BBB", "B,10\r\n");
     createWindow();
@@ -371,7 +371,7 @@ void tst_frmMain::typingRunsMatchingOnTheRoad()
     QCOMPARE(m_messages->count(), 0);
 }
 
-void tst_frmMain::typingRestartsThePendingPlan()
+void test_frmMain::typingRestartsThePendingPlan()
 {
     writeRule("B", "B,10\r\n1 P,20\r\n1.1 B,40\r\n");
     createWindow();
@@ -390,7 +390,7 @@ void tst_frmMain::typingRestartsThePendingPlan()
     VERIFY_PENDING("下注到P，注码20");
 }
 
-void tst_frmMain::backRestartsThePendingPlan()
+void test_frmMain::backRestartsThePendingPlan()
 {
     // The road BB is entered before the rule BB exists; BBB then matches
     // it, and "后退" back to BB matches it a second time.
@@ -417,7 +417,7 @@ void tst_frmMain::backRestartsThePendingPlan()
     QCOMPARE(m_messages->count(), 0);
 }
 
-void tst_frmMain::matchingRefreshesTheLogBox_data()
+void test_frmMain::matchingRefreshesTheLogBox_data()
 {
     QTest::addColumn<QStringList>("rules");
     QTest::addColumn<QString>("before"); // presses before the log box is typed over: B, P, W, L
@@ -432,7 +432,7 @@ void tst_frmMain::matchingRefreshesTheLogBox_data()
         << QStringList{"B"} << "BW" << "cmdBack" << QStringList{} << QStringLiteral("出现（B）信号");
 }
 
-void tst_frmMain::matchingRefreshesTheLogBox()
+void test_frmMain::matchingRefreshesTheLogBox()
 {
     QFETCH(QStringList, rules);
     QFETCH(QString, before);
@@ -469,14 +469,14 @@ void tst_frmMain::matchingRefreshesTheLogBox()
     QCOMPARE(w->CurrentBetNode, current);
 }
 
-void tst_frmMain::resetRunsMatchingThenReadsTheNames_data()
+void test_frmMain::resetRunsMatchingThenReadsTheNames_data()
 {
     QTest::addColumn<bool>("typed"); // else entered with "庄（B）"
     QTest::newRow("road in the box") << false;
     QTest::newRow("typed text in the box") << true;
 }
 
-void tst_frmMain::resetRunsMatchingThenReadsTheNames()
+void test_frmMain::resetRunsMatchingThenReadsTheNames()
 {
     QFETCH(bool, typed);
 
@@ -503,7 +503,7 @@ void tst_frmMain::resetRunsMatchingThenReadsTheNames()
     VERIFY_PENDING("下注到B，注码10");
 }
 
-void tst_frmMain::resetWhileBetPending()
+void test_frmMain::resetWhileBetPending()
 {
     writeRule("B", "B,10\r\n1 P,20\r\n");
     createWindow();
@@ -527,7 +527,7 @@ void tst_frmMain::resetWhileBetPending()
     VERIFY_PENDING("下注到P，注码5");
 }
 
-void tst_frmMain::newGameKeepsTheRuleNames()
+void test_frmMain::newGameKeepsTheRuleNames()
 {
     // A game over clears the game but reads no names: a rule added since
     // is not seen until "重来" (or an activation after a change).
@@ -549,7 +549,7 @@ void tst_frmMain::newGameKeepsTheRuleNames()
     VERIFY_PENDING("下注到P，注码5");
 }
 
-void tst_frmMain::lastRuleDeletedLeavesNoRules()
+void test_frmMain::lastRuleDeletedLeavesNoRules()
 {
     // An empty folder leaves the old names in place, but none of them is
     // counted: the road matches nothing and the user is told to add rules.
@@ -566,7 +566,7 @@ void tst_frmMain::lastRuleDeletedLeavesNoRules()
     VERIFY_WAITING();
 }
 
-void tst_frmMain::logAcrossGamesAndAfterReset()
+void test_frmMain::logAcrossGamesAndAfterReset()
 {
     writeRule("B", "B,10\r\n");
     writeRule("PP", "P,10\r\n1 P,20\r\n");
@@ -590,7 +590,7 @@ void tst_frmMain::logAcrossGamesAndAfterReset()
     QCOMPARE(w->LogText, QStringLiteral("出现（B）信号")); // no line break before the first line
 }
 
-void tst_frmMain::activationReloadsNames()
+void test_frmMain::activationReloadsNames()
 {
     createWindow();
     w->activateWindow();
@@ -610,7 +610,7 @@ void tst_frmMain::activationReloadsNames()
     VERIFY_PENDING("下注到B，注码10");
 }
 
-void tst_frmMain::deletedRuleKeepsItsPlanInPlay()
+void test_frmMain::deletedRuleKeepsItsPlanInPlay()
 {
     writeRule("B", "B,10\r\n1 P,20\r\n");
     writeRule("P", "P,10\r\n");
@@ -628,7 +628,7 @@ void tst_frmMain::deletedRuleKeepsItsPlanInPlay()
     QCOMPARE(m_messages->texts(), QStringList{GameOver + "30"});
 }
 
-void tst_frmMain::moreRulesThanA16BitCount()
+void test_frmMain::moreRulesThanA16BitCount()
 {
     // Names that never match fill the folder past 32,767 files; every one
     // of them is read, and the one that matches is still found.
@@ -648,14 +648,14 @@ void tst_frmMain::moreRulesThanA16BitCount()
     QCOMPARE(w->LogText, QStringLiteral("出现（PB）信号"));
 }
 
-void tst_frmMain::unusableMatchedRuleIsRefused_data()
+void test_frmMain::unusableMatchedRuleIsRefused_data()
 {
     QTest::addColumn<bool>("deleted"); // else emptied
     QTest::newRow("file deleted") << true;
     QTest::newRow("file empty") << false;
 }
 
-void tst_frmMain::unusableMatchedRuleIsRefused()
+void test_frmMain::unusableMatchedRuleIsRefused()
 {
     QFETCH(bool, deleted);
 
@@ -699,7 +699,7 @@ void tst_frmMain::unusableMatchedRuleIsRefused()
     VERIFY_PENDING("下注到B，注码40");
 }
 
-void tst_frmMain::unplaceableRecordShortensThePlan()
+void test_frmMain::unplaceableRecordShortensThePlan()
 {
     // Line 3's parent does not come before it: the plan ends at line 2.
     writeRule("B", "B,10\r\n1 P,20\r\n1.1.1 B,5\r\n2 B,20\r\n");
@@ -719,7 +719,7 @@ void tst_frmMain::unplaceableRecordShortensThePlan()
     QCOMPARE(w->LogText, QStringLiteral("出现（B）信号"));
 }
 
-void tst_frmMain::stakeThatIsNoNumberIsRefused_data()
+void test_frmMain::stakeThatIsNoNumberIsRefused_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("stake");
@@ -729,7 +729,7 @@ void tst_frmMain::stakeThatIsNoNumberIsRefused_data()
     QTest::newRow("empty first line") << QByteArray("\r\n1 P,20\r\n") << "";
 }
 
-void tst_frmMain::stakeThatIsNoNumberIsRefused()
+void test_frmMain::stakeThatIsNoNumberIsRefused()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, stake);
@@ -755,7 +755,7 @@ void tst_frmMain::stakeThatIsNoNumberIsRefused()
     }
 }
 
-void tst_frmMain::scoreOverflowIsRefused()
+void test_frmMain::scoreOverflowIsRefused()
 {
     writeRule("B", "B,30000\r\n1 B,30000\r\n");
     createWindow();
@@ -775,7 +775,7 @@ void tst_frmMain::scoreOverflowIsRefused()
     QCOMPARE(m_messages->last(), GameOver + "0");
 }
 
-void tst_frmMain::twoBranchesNeitherWantedEndsTheGame()
+void test_frmMain::twoBranchesNeitherWantedEndsTheGame()
 {
     writeRule("B", "B,10\r\n1 P,20\r\n3 B,5\r\n");
     createWindow();
@@ -786,7 +786,7 @@ void tst_frmMain::twoBranchesNeitherWantedEndsTheGame()
     VERIFY_WAITING();
 }
 
-void tst_frmMain::ruleFolderThatCannotBeCreated()
+void test_frmMain::ruleFolderThatCannotBeCreated()
 {
     const QString blocker = m_dir->filePath(QStringLiteral("not-a-folder"));
     QFile file(blocker);
@@ -805,7 +805,7 @@ void tst_frmMain::ruleFolderThatCannotBeCreated()
     QCOMPARE(w->RoadText, QStringLiteral("B"));
 }
 
-void tst_frmMain::ruleFolderLostBeforeActivation()
+void test_frmMain::ruleFolderLostBeforeActivation()
 {
     writeRule("B", "B,10\r\n");
     createWindow();
@@ -835,7 +835,7 @@ void tst_frmMain::ruleFolderLostBeforeActivation()
     QCOMPARE(m_messages->last(), NoRules);
 }
 
-void tst_frmMain::settingButtonCallsTheOpener()
+void test_frmMain::settingButtonCallsTheOpener()
 {
     createWindow();
     click("cmdSetting"); // nothing set: nothing happens
@@ -845,5 +845,5 @@ void tst_frmMain::settingButtonCallsTheOpener()
     QCOMPARE(opened, 1);
 }
 
-QTEST_MAIN(tst_frmMain)
-#include "tst_frmMain.moc"
+QTEST_MAIN(test_frmMain)
+#include "test_frmMain.moc"

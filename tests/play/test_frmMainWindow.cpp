@@ -21,7 +21,7 @@ using UiStyle::TwRect;
 
 // The main window's appearance: every control's place, font and colour, the
 // stacking and focus order, the menus and the windows they open.
-class tst_frmMainWindow : public QObject
+class test_frmMainWindow : public QObject
 {
     Q_OBJECT
 private slots:
@@ -49,7 +49,7 @@ private:
     int m_siteOpened = 0;
 };
 
-void tst_frmMainWindow::init()
+void test_frmMainWindow::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     RuleFiles::SetRuleDirectory(m_dir->filePath(QStringLiteral("Rules")));
@@ -61,7 +61,7 @@ void tst_frmMainWindow::init()
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
 }
 
-void tst_frmMainWindow::cleanup()
+void test_frmMainWindow::cleanup()
 {
     w.reset();
     m_messages.reset();
@@ -69,12 +69,12 @@ void tst_frmMainWindow::cleanup()
     m_dir.reset();
 }
 
-QWidget *tst_frmMainWindow::control(const QString &name) const
+QWidget *test_frmMainWindow::control(const QString &name) const
 {
     return w->centralWidget()->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
 }
 
-void tst_frmMainWindow::windowAndClientArea()
+void test_frmMainWindow::windowAndClientArea()
 {
     QCOMPARE(w->windowTitle(), QStringLiteral("DorvaneQuilletV1.0"));
     QVERIFY(!w->windowIcon().isNull());
@@ -95,7 +95,7 @@ void tst_frmMainWindow::windowAndClientArea()
     QCOMPARE(control("txtOutput")->geometry(), log);
 }
 
-void tst_frmMainWindow::controls_data()
+void test_frmMainWindow::controls_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
@@ -129,7 +129,7 @@ void tst_frmMainWindow::controls_data()
     row("Shape3", "", TwRect(0, 0, 12000, 2655), 9, false, false);
 }
 
-void tst_frmMainWindow::controls()
+void test_frmMainWindow::controls()
 {
     QFETCH(QString, name);
     QFETCH(QString, text);
@@ -170,7 +170,7 @@ void tst_frmMainWindow::controls()
     QVERIFY2(QFontInfo(c->font()).family().size() > 0, "some font is found");
 }
 
-void tst_frmMainWindow::betDisplayGrowsToTheRight()
+void test_frmMainWindow::betDisplayGrowsToTheRight()
 {
     auto *stake = qobject_cast<QLabel *>(control("lblStake"));
     auto *count = qobject_cast<QLabel *>(control("lblCount"));
@@ -195,7 +195,7 @@ void tst_frmMainWindow::betDisplayGrowsToTheRight()
     QVERIFY(stake->width() > UiStyle::Tw(135));
 }
 
-void tst_frmMainWindow::stackingOrder()
+void test_frmMainWindow::stackingOrder()
 {
     // Later among the children is further in front.
     const QObjectList children = w->centralWidget()->children();
@@ -215,7 +215,7 @@ void tst_frmMainWindow::stackingOrder()
     }
 }
 
-void tst_frmMainWindow::colours()
+void test_frmMainWindow::colours()
 {
     const QColor red(255, 0, 0);
     QCOMPARE(control("lblStake")->palette().color(QPalette::WindowText), red);
@@ -236,7 +236,7 @@ void tst_frmMainWindow::colours()
     QCOMPARE(image.pixelColor(frame.left() + 20, frame.top() + 3), QColor(254, 237, 231));
 }
 
-void tst_frmMainWindow::focusOrder()
+void test_frmMainWindow::focusOrder()
 {
     const QStringList expected{"txtInput", "cmdA",    "cmdB",   "cmdBack", "txtOutput",
                                "cmdSetting", "cmdReset", "cmdWin", "cmdLost", "txtScore"};
@@ -251,7 +251,7 @@ void tst_frmMainWindow::focusOrder()
     QCOMPARE(chain, expected);
 }
 
-void tst_frmMainWindow::menus()
+void test_frmMainWindow::menus()
 {
     const QList<QAction *> top = w->menuBar()->actions();
     QCOMPARE(top.size(), 2);
@@ -273,7 +273,7 @@ void tst_frmMainWindow::menus()
     QCOMPARE(items, (QStringList{"mnuVersion=版权说明", "mnuOp=软件操作说明", "mnuGet=获取最新版本"}));
 }
 
-void tst_frmMainWindow::menuOpensDialogCentred_data()
+void test_frmMainWindow::menuOpensDialogCentred_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("dialog");
@@ -281,7 +281,7 @@ void tst_frmMainWindow::menuOpensDialogCentred_data()
     QTest::newRow("软件操作说明") << "mnuOp" << "frmHelp";
 }
 
-void tst_frmMainWindow::menuOpensDialogCentred()
+void test_frmMainWindow::menuOpensDialogCentred()
 {
     QFETCH(QString, action);
     QFETCH(QString, dialog);
@@ -315,12 +315,12 @@ void tst_frmMainWindow::menuOpensDialogCentred()
     QVERIFY(!QApplication::activeModalWidget());
 }
 
-void tst_frmMainWindow::getLatestVersionOpensSite()
+void test_frmMainWindow::getLatestVersionOpensSite()
 {
     w->findChild<QAction *>("mnuGet")->trigger();
     QCOMPARE(m_siteOpened, 1);
     QCOMPARE(m_messages->count(), 0);
 }
 
-QTEST_MAIN(tst_frmMainWindow)
-#include "tst_frmMainWindow.moc"
+QTEST_MAIN(test_frmMainWindow)
+#include "test_frmMainWindow.moc"

@@ -12,7 +12,7 @@ Q_DECLARE_METATYPE(PlayRules::Outcome)
 Q_DECLARE_METATYPE(PlayRules::ScoreStatus)
 Q_DECLARE_METATYPE(PlayRules::Step::Kind)
 
-class tst_PlayRules : public QObject
+class test_PlayRules : public QObject
 {
     Q_OBJECT
 private slots:
@@ -27,7 +27,7 @@ private slots:
     void followPlanReadsOnlyTheFirstTwoChildren();
 };
 
-void tst_PlayRules::longestSignal_data()
+void test_PlayRules::longestSignal_data()
 {
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<int>("count");
@@ -48,7 +48,7 @@ void tst_PlayRules::longestSignal_data()
     QTest::newRow("count larger than list") << QStringList{"P"} << 5 << "BP" << "P";
 }
 
-void tst_PlayRules::longestSignal()
+void test_PlayRules::longestSignal()
 {
     QFETCH(QStringList, names);
     QFETCH(int, count);
@@ -57,7 +57,7 @@ void tst_PlayRules::longestSignal()
     QCOMPARE(PlayRules::LongestSignal(names, count, road), signal);
 }
 
-void tst_PlayRules::roundHalfEven_data()
+void test_PlayRules::roundHalfEven_data()
 {
     QTest::addColumn<double>("value");
     QTest::addColumn<double>("rounded");
@@ -72,14 +72,14 @@ void tst_PlayRules::roundHalfEven_data()
     QTest::newRow("whole") << -7.0 << -7.0;
 }
 
-void tst_PlayRules::roundHalfEven()
+void test_PlayRules::roundHalfEven()
 {
     QFETCH(double, value);
     QFETCH(double, rounded);
     QCOMPARE(PlayRules::RoundHalfEven(value), rounded);
 }
 
-void tst_PlayRules::nextScore_data()
+void test_PlayRules::nextScore_data()
 {
     QTest::addColumn<int>("score");
     QTest::addColumn<QString>("stake");
@@ -107,7 +107,7 @@ void tst_PlayRules::nextScore_data()
     QTest::newRow("number then words") << 0 << "10元" << W << ScoreStatus::NotANumber << 0;
 }
 
-void tst_PlayRules::nextScore()
+void test_PlayRules::nextScore()
 {
     QFETCH(int, score);
     QFETCH(QString, stake);
@@ -121,7 +121,7 @@ void tst_PlayRules::nextScore()
     QCOMPARE(int(out), status == ScoreStatus::Ok ? result : int(untouched));
 }
 
-void tst_PlayRules::followPlan_data()
+void test_PlayRules::followPlan_data()
 {
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("from");
@@ -150,7 +150,7 @@ void tst_PlayRules::followPlan_data()
         << QStringList{"B,10", "3 B,5", "1 P,20"} << "Root" << W << Step::NextBet << "A1" << "P,20";
 }
 
-void tst_PlayRules::followPlan()
+void test_PlayRules::followPlan()
 {
     QFETCH(QStringList, lines);
     QFETCH(QString, from);
@@ -174,7 +174,7 @@ void tst_PlayRules::followPlan()
     }
 }
 
-void tst_PlayRules::followPlanReadsOnlyTheFirstTwoChildren()
+void test_PlayRules::followPlanReadsOnlyTheFirstTwoChildren()
 {
     // A third branch is never looked at, even when it is the one wanted.
     NodeTree tree;
@@ -191,5 +191,5 @@ void tst_PlayRules::followPlanReadsOnlyTheFirstTwoChildren()
     QCOMPARE(PlayRules::FollowPlan(odd.Item1(), Outcome::Lost).kind, Step::GameOverWithoutResult);
 }
 
-QTEST_GUILESS_MAIN(tst_PlayRules)
-#include "tst_PlayRules.moc"
+QTEST_GUILESS_MAIN(test_PlayRules)
+#include "test_PlayRules.moc"
