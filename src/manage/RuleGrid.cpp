@@ -54,35 +54,26 @@ void RuleGrid::keyPressEvent(QKeyEvent *event)
 
 void RuleGrid::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_pressed = indexAt(event->position().toPoint());
+    m_pressed.Press(event, indexAt(event->position().toPoint()));
     QTableWidget::mousePressEvent(event);
 }
 
 void RuleGrid::mouseMoveEvent(QMouseEvent *event)
 {
-    // Dragging with the button held does not carry the current cell along:
-    // it stays on the pressed cell, the one the release reports.
-    if (event->buttons() & Qt::LeftButton) {
-        event->accept();
-        return;
-    }
-    QTableWidget::mouseMoveEvent(event);
+    if (!PressedItem::SwallowDrag(event))
+        QTableWidget::mouseMoveEvent(event);
 }
 
 void RuleGrid::mouseReleaseEvent(QMouseEvent *event)
 {
-    const QPersistentModelIndex pressed = m_pressed;
-    const QModelIndex at = indexAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton)
-        m_pressed = QPersistentModelIndex();
-    QTableWidget::mouseReleaseEvent(event);
     // A press on a cell that is let go elsewhere is still a click on the
     // pressed cell, which the highlight shows; otherwise the highlight and
     // the rule that 删除规则 deletes would differ.
-    if (event->button() == Qt::LeftButton && pressed.isValid() && at != QModelIndex(pressed)) {
-        m_row = pressed.row() + 1;
-        m_col = pressed.column();
+    const QModelIndex chosen = m_pressed.Release(event, indexAt(event->position().toPoint()));
+    QTableWidget::mouseReleaseEvent(event);
+    if (chosen.isValid()) {
+        m_row = chosen.row() + 1;
+        m_col = chosen.column();
         emit cellClick();
     }
 }

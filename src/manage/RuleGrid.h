@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PressedItem.h"
+
 #include <QTableWidget>
 
 // The rule list's grid. Rows are counted as the rule list sees them: row 0
@@ -46,8 +48,7 @@ protected:
 private:
     void showCurrent();
 
-    // The body cell under the last press of the left button.
-    QPersistentModelIndex m_pressed;
+    PressedItem m_pressed;
 
     int m_row = 0;
     int m_col = 0;

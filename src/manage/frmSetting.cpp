@@ -35,39 +35,28 @@ void PlanTreeView::keyPressEvent(QKeyEvent *event)
 
 void PlanTreeView::mousePressEvent(QMouseEvent *event)
 {
-    m_pressed = QPersistentModelIndex();
-    if (event->button() == Qt::LeftButton) {
-        // On the node's line itself, not on its fold button.
-        const QModelIndex at = indexAt(event->position().toPoint());
-        if (at.isValid() && visualRect(at).contains(event->position().toPoint()))
-            m_pressed = at;
-    }
+    // On the node's line itself, not on its fold button.
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex at = indexAt(pos);
+    m_pressed.Press(event, at.isValid() && visualRect(at).contains(pos) ? at : QModelIndex());
     QTreeView::mousePressEvent(event);
 }
 
 void PlanTreeView::mouseMoveEvent(QMouseEvent *event)
 {
-    // Dragging with the button held does not carry the highlight along to
-    // other nodes: it stays on the pressed one.
-    if (event->buttons() & Qt::LeftButton) {
-        event->accept();
-        return;
-    }
-    QTreeView::mouseMoveEvent(event);
+    if (!PressedItem::SwallowDrag(event))
+        QTreeView::mouseMoveEvent(event);
 }
 
 void PlanTreeView::mouseReleaseEvent(QMouseEvent *event)
 {
-    const QPersistentModelIndex pressed = m_pressed;
-    const QModelIndex at = indexAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton)
-        m_pressed = QPersistentModelIndex();
-    QTreeView::mouseReleaseEvent(event);
     // Let go elsewhere, the press still chooses the pressed node, which the
     // highlight shows; otherwise 删除 would remove a node that is not the
     // highlighted one.
-    if (event->button() == Qt::LeftButton && pressed.isValid() && at != QModelIndex(pressed))
-        emit nodeChosen(pressed);
+    const QModelIndex chosen = m_pressed.Release(event, indexAt(event->position().toPoint()));
+    QTreeView::mouseReleaseEvent(event);
+    if (chosen.isValid())
+        emit nodeChosen(chosen);
 }
 
 frmSetting::frmSetting(QWidget *parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NodeTree.h"
+#include "PressedItem.h"
 
 #include <QDialog>
 #include <QTreeView>
@@ -33,8 +34,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    // The node line under the last press of the left button.
-    QPersistentModelIndex m_pressed;
+    PressedItem m_pressed;
 };
 
 // The plan editor: shows the plan of the rule named by SelectedRuleName as
