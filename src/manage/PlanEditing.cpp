@@ -73,17 +73,16 @@ QString ModifyNode(Node *current, const QString &caption, const QString &side, c
             return bad;
     }
 
-    QString tagPrefix = QStringLiteral("0 ");
-    QString textPrefix;
-    if (caption == QStringLiteral("赢：")) {
-        tagPrefix = QStringLiteral("1 ");
-        textPrefix = QStringLiteral("如果赢，");
-    } else if (caption == QStringLiteral("输：")) {
-        tagPrefix = QStringLiteral("2 ");
-        textPrefix = QStringLiteral("如果输，");
-    }
-    current->SetText(textPrefix + QStringLiteral("下注") + stake + QStringLiteral("到") + side);
-    current->SetTag(tagPrefix + side + QLatin1Char(',') + stake);
+    // The caption tells the branch kind; without one the node is the root,
+    // whose rewritten text has no "如果..." before it.
+    QString digit = QStringLiteral("0");
+    if (caption == QStringLiteral("赢："))
+        digit = QStringLiteral("1");
+    else if (caption == QStringLiteral("输："))
+        digit = QStringLiteral("2");
+    current->SetText(digit == QLatin1String("0") ? QStringLiteral("下注") + stake + QStringLiteral("到") + side
+                                                 : PlanFile::BranchText(digit, side, stake));
+    current->SetTag(digit + QLatin1Char(' ') + side + QLatin1Char(',') + stake);
     return QString();
 }
 

@@ -455,13 +455,13 @@ void frmMain::ResolveBet(PlayRules::Outcome outcome)
         ShowBet(BetSide, BetStake);
         return;
     case PlayRules::Step::GameOverWithResult:
-        Messages::Show(this, QStringLiteral("没有分支了，游戏结束。本局战果为：") + txtScore->text());
-        LogText += QStringLiteral(",本局战果为") + txtScore->text();
-        ShowLog();
-        NewGame();
-        return;
     case PlayRules::Step::GameOverWithoutResult:
         Messages::Show(this, QStringLiteral("没有分支了，游戏结束。本局战果为：") + txtScore->text());
+        // Only a bet without any branch puts the result into the log.
+        if (step.kind == PlayRules::Step::GameOverWithResult) {
+            LogText += QStringLiteral(",本局战果为") + txtScore->text();
+            ShowLog();
+        }
         NewGame();
         return;
     }
