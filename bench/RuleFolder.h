@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RuleFiles.h"
+#include "rules/RuleFiles.h"
 
 #include <QDir>
 #include <QFile>

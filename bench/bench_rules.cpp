@@ -1,11 +1,11 @@
 // How long the rule store takes for the sizes a heavy user reaches: a rule
 // folder of thousands of files, plans of thousands of bets, trees of a
 // hundred thousand nodes.
-#include "NodeTree.h"
-#include "PlanFile.h"
-#include "RuleFiles.h"
+#include "rules/NodeTree.h"
+#include "rules/PlanFile.h"
+#include "rules/RuleFiles.h"
 #include "RuleFolder.h"
-#include "modCommon.h"
+#include "rules/modCommon.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,13 +2,13 @@
 // rule list over thousands of rules, reloading the main window's rule names
 // and matching a road against them, opening the plan editor on a large plan.
 // Runs headless (offscreen) unless QT_QPA_PLATFORM says otherwise.
-#include "MessageCapture.h"
-#include "RuleFiles.h"
+#include "support/MessageCapture.h"
+#include "rules/RuleFiles.h"
 #include "RuleFolder.h"
-#include "frmMain.h"
-#include "frmSetting.h"
-#include "frmSettingList.h"
-#include "modCommon.h"
+#include "play/frmMain.h"
+#include "manage/frmSetting.h"
+#include "manage/frmSettingList.h"
+#include "rules/modCommon.h"
 
 #include <QApplication>
 #include <QDir>

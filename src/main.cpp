@@ -1,6 +1,6 @@
-#include "UiStyle.h"
-#include "frmMain.h"
-#include "frmSettingList.h"
+#include "ui/UiStyle.h"
+#include "play/frmMain.h"
+#include "manage/frmSettingList.h"
 
 #include <QApplication>
 

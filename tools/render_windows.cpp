@@ -3,16 +3,16 @@
 //
 //   dq_render_windows <output folder>
 
-#include "MessageCapture.h"
-#include "RuleFiles.h"
-#include "UiStyle.h"
-#include "frmAbout.h"
-#include "frmAddRule.h"
-#include "frmHelp.h"
-#include "frmMain.h"
-#include "frmSetting.h"
-#include "frmSettingList.h"
-#include "modCommon.h"
+#include "support/MessageCapture.h"
+#include "rules/RuleFiles.h"
+#include "ui/UiStyle.h"
+#include "info/frmAbout.h"
+#include "manage/frmAddRule.h"
+#include "info/frmHelp.h"
+#include "play/frmMain.h"
+#include "manage/frmSetting.h"
+#include "manage/frmSettingList.h"
+#include "rules/modCommon.h"
 
 #include <QApplication>
 #include <QComboBox>

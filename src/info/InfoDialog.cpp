@@ -1,8 +1,8 @@
-#include "InfoDialog.h"
+#include "info/InfoDialog.h"
 
-#include "LinkLabel.h"
-#include "SiteAddress.h"
-#include "UiStyle.h"
+#include "info/LinkLabel.h"
+#include "info/SiteAddress.h"
+#include "ui/UiStyle.h"
 
 #include <QLabel>
 

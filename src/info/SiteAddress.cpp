@@ -1,4 +1,4 @@
-#include "SiteAddress.h"
+#include "info/SiteAddress.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,6 +1,6 @@
-#include "frmAbout.h"
+#include "info/frmAbout.h"
 
-#include "LinkLabel.h"
+#include "info/LinkLabel.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InfoDialog.h"
+#include "info/InfoDialog.h"
 
 // "版权说明": who the program belongs to, with a link to the maker's site.
 class frmAbout : public InfoDialog

@@ -1,6 +1,6 @@
-#include "frmHelp.h"
+#include "info/frmHelp.h"
 
-#include "LinkLabel.h"
+#include "info/LinkLabel.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InfoDialog.h"
+#include "info/InfoDialog.h"
 
 // "软件操作说明": where to find help, with a link to the maker's site.
 class frmHelp : public InfoDialog

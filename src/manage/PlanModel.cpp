@@ -1,4 +1,4 @@
-#include "PlanModel.h"
+#include "manage/PlanModel.h"
 
 PlanModel::PlanModel(NodeTree &tree, QObject *parent)
     : QAbstractItemModel(parent), m_tree(tree)

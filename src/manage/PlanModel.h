@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NodeTree.h"
+#include "rules/NodeTree.h"
 
 #include <QAbstractItemModel>
 

@@ -1,6 +1,6 @@
-#include "RuleGrid.h"
+#include "manage/RuleGrid.h"
 
-#include "UiStyle.h"
+#include "ui/UiStyle.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PressedItem.h"
+#include "ui/PressedItem.h"
 
 #include <QTableWidget>
 

@@ -1,10 +1,10 @@
-#include "frmAddRule.h"
+#include "manage/frmAddRule.h"
 
-#include "Controls.h"
-#include "Messages.h"
-#include "RuleChecks.h"
-#include "RuleFiles.h"
-#include "UiStyle.h"
+#include "ui/Controls.h"
+#include "ui/Messages.h"
+#include "rules/RuleChecks.h"
+#include "rules/RuleFiles.h"
+#include "ui/UiStyle.h"
 
 #include <QComboBox>
 #include <QFrame>

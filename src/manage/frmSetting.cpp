@@ -1,13 +1,13 @@
-#include "frmSetting.h"
+#include "manage/frmSetting.h"
 
-#include "Controls.h"
-#include "Messages.h"
-#include "PlanEditing.h"
-#include "PlanFile.h"
-#include "PlanModel.h"
-#include "RuleFiles.h"
-#include "UiStyle.h"
-#include "modCommon.h"
+#include "ui/Controls.h"
+#include "ui/Messages.h"
+#include "rules/PlanEditing.h"
+#include "rules/PlanFile.h"
+#include "manage/PlanModel.h"
+#include "rules/RuleFiles.h"
+#include "ui/UiStyle.h"
+#include "rules/modCommon.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "NodeTree.h"
-#include "PressedItem.h"
+#include "rules/NodeTree.h"
+#include "ui/PressedItem.h"
 
 #include <QDialog>
 #include <QTreeView>

@@ -1,13 +1,13 @@
-#include "frmSettingList.h"
+#include "manage/frmSettingList.h"
 
-#include "Controls.h"
-#include "Messages.h"
-#include "RuleFiles.h"
-#include "RuleGrid.h"
-#include "UiStyle.h"
-#include "frmAddRule.h"
-#include "frmSetting.h"
-#include "modCommon.h"
+#include "ui/Controls.h"
+#include "ui/Messages.h"
+#include "rules/RuleFiles.h"
+#include "manage/RuleGrid.h"
+#include "ui/UiStyle.h"
+#include "manage/frmAddRule.h"
+#include "manage/frmSetting.h"
+#include "rules/modCommon.h"
 
 #include <QPointer>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "Shape.h"
+#include "play/Shape.h"
 
 #include <QPainter>
 

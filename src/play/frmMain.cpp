@@ -1,15 +1,15 @@
-#include "frmMain.h"
+#include "play/frmMain.h"
 
-#include "Controls.h"
-#include "Messages.h"
-#include "PlanFile.h"
-#include "RuleFiles.h"
-#include "Shape.h"
-#include "SiteAddress.h"
-#include "UiStyle.h"
-#include "frmAbout.h"
-#include "frmHelp.h"
-#include "modCommon.h"
+#include "ui/Controls.h"
+#include "ui/Messages.h"
+#include "rules/PlanFile.h"
+#include "rules/RuleFiles.h"
+#include "play/Shape.h"
+#include "info/SiteAddress.h"
+#include "ui/UiStyle.h"
+#include "info/frmAbout.h"
+#include "info/frmHelp.h"
+#include "rules/modCommon.h"
 
 #include <QAction>
 #include <QDir>

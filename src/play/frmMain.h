@@ -1,7 +1,7 @@
 #pragma once
 
-#include "NodeTree.h"
-#include "PlayRules.h"
+#include "rules/NodeTree.h"
+#include "rules/PlayRules.h"
 
 #include <QMainWindow>
 #include <QStringList>

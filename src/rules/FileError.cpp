@@ -1,4 +1,4 @@
-#include "FileError.h"
+#include "rules/FileError.h"
 
 #include <QDir>
 

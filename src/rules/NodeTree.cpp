@@ -1,4 +1,4 @@
-#include "NodeTree.h"
+#include "rules/NodeTree.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "PlanFile.h"
+#include "rules/PlanFile.h"
 
-#include "RuleFiles.h"
-#include "modCommon.h"
+#include "rules/RuleFiles.h"
+#include "rules/modCommon.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FileError.h"
-#include "NodeTree.h"
+#include "rules/FileError.h"
+#include "rules/NodeTree.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileError.h"
+#include "rules/FileError.h"
 
 #include <QByteArray>
 #include <QString>

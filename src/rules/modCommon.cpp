@@ -1,4 +1,4 @@
-#include "modCommon.h"
+#include "rules/modCommon.h"
 
 #include <QLocale>
 

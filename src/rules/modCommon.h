@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FileError.h"
-#include "RuleFiles.h"
+#include "rules/FileError.h"
+#include "rules/RuleFiles.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "Controls.h"
+#include "ui/Controls.h"
 
-#include "UiStyle.h"
+#include "ui/UiStyle.h"
 
 #include <QComboBox>
 #include <QLabel>

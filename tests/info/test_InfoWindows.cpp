@@ -1,7 +1,7 @@
-#include "SiteAddress.h"
-#include "UiStyle.h"
-#include "frmAbout.h"
-#include "frmHelp.h"
+#include "info/SiteAddress.h"
+#include "ui/UiStyle.h"
+#include "info/frmAbout.h"
+#include "info/frmHelp.h"
 
 #include <QLabel>
 #include <QtTest>

@@ -1,9 +1,9 @@
 // The new rule dialog, through its own controls.
 
-#include "ManageTestSupport.h"
-#include "MessageCapture.h"
-#include "UiStyle.h"
-#include "frmAddRule.h"
+#include "support/ManageTestSupport.h"
+#include "support/MessageCapture.h"
+#include "ui/UiStyle.h"
+#include "manage/frmAddRule.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -1,12 +1,12 @@
 // The plan editor, through its own controls: loading, node clicks, the four
 // editing operations, and the file written when it closes.
 
-#include "ManageTestSupport.h"
-#include "MessageCapture.h"
-#include "PlanFile.h"
-#include "PlanModel.h"
-#include "UiStyle.h"
-#include "frmSetting.h"
+#include "support/ManageTestSupport.h"
+#include "support/MessageCapture.h"
+#include "rules/PlanFile.h"
+#include "manage/PlanModel.h"
+#include "ui/UiStyle.h"
+#include "manage/frmSetting.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>

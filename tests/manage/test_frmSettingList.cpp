@@ -1,14 +1,14 @@
 // The rule list window and, through it, the whole round of managing rules:
 // adding a rule, editing its plan, deleting it.
 
-#include "ManageTestSupport.h"
-#include "MessageCapture.h"
-#include "PlanModel.h"
-#include "RuleGrid.h"
-#include "UiStyle.h"
-#include "frmAddRule.h"
-#include "frmSetting.h"
-#include "frmSettingList.h"
+#include "support/ManageTestSupport.h"
+#include "support/MessageCapture.h"
+#include "manage/PlanModel.h"
+#include "manage/RuleGrid.h"
+#include "ui/UiStyle.h"
+#include "manage/frmAddRule.h"
+#include "manage/frmSetting.h"
+#include "manage/frmSettingList.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -1,11 +1,11 @@
 // A rule made in the rule list reaches the main window's signal matching
 // only once the main window is activated again.
 
-#include "ManageTestSupport.h"
-#include "MessageCapture.h"
-#include "frmAddRule.h"
-#include "frmMain.h"
-#include "frmSettingList.h"
+#include "support/ManageTestSupport.h"
+#include "support/MessageCapture.h"
+#include "manage/frmAddRule.h"
+#include "play/frmMain.h"
+#include "manage/frmSettingList.h"
 
 #include <QComboBox>
 #include <QLineEdit>

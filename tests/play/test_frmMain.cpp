@@ -1,7 +1,7 @@
-#include "MessageCapture.h"
-#include "RuleFiles.h"
-#include "frmMain.h"
-#include "modCommon.h"
+#include "support/MessageCapture.h"
+#include "rules/RuleFiles.h"
+#include "play/frmMain.h"
+#include "rules/modCommon.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
-#include "MessageCapture.h"
-#include "RuleFiles.h"
-#include "Shape.h"
-#include "UiStyle.h"
-#include "frmAbout.h"
-#include "frmHelp.h"
-#include "frmMain.h"
+#include "support/MessageCapture.h"
+#include "rules/RuleFiles.h"
+#include "play/Shape.h"
+#include "ui/UiStyle.h"
+#include "info/frmAbout.h"
+#include "info/frmHelp.h"
+#include "play/frmMain.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 // The keyed tree that holds a plan while it is played or edited.
-#include "NodeTree.h"
-#include "RuleDirFixture.h"
+#include "rules/NodeTree.h"
+#include "support/RuleDirFixture.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // Reading a rule file into a plan tree and writing a whole plan back.
-#include "PlanFile.h"
-#include "RuleDirFixture.h"
-#include "RuleFiles.h"
+#include "rules/PlanFile.h"
+#include "support/RuleDirFixture.h"
+#include "rules/RuleFiles.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // The rule folder, its listing, line ends, and replacing a file so that
 // no failure can cost the old file.
-#include "RuleDirFixture.h"
-#include "RuleFiles.h"
+#include "support/RuleDirFixture.h"
+#include "rules/RuleFiles.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // The parsing helpers of the rule file format, the stake conversion, the
 // first-line reader, file deletion and the plan summary of the rule list.
-#include "RuleDirFixture.h"
-#include "modCommon.h"
+#include "support/RuleDirFixture.h"
+#include "rules/modCommon.h"
 
 #include <QtTest>
 

@@ -1,16 +1,14 @@
-// The checks of new rules and bets, the editor's changes to the node tree,
-// and the item model that shows the tree.
+// The checks of new rules and bets, and the editor's changes to the node
+// tree, without any window.
 
-#include "ManageTestSupport.h"
-#include "PlanEditing.h"
-#include "PlanFile.h"
-#include "PlanModel.h"
-#include "RuleChecks.h"
+#include "rules/PlanEditing.h"
+#include "rules/PlanFile.h"
+#include "rules/RuleChecks.h"
+#include "support/RuleDirFixture.h"
 
-#include <QAbstractItemModelTester>
 #include <QtTest>
 
-class TestManageLogic : public QObject
+class TestPlanEditing : public QObject
 {
     Q_OBJECT
 
@@ -29,9 +27,6 @@ private Q_SLOTS:
     void modifyNode();
     void deleteNode_data();
     void deleteNode();
-
-    void modelFollowsTree();
-    void modelStructure();
 };
 
 namespace {
@@ -45,7 +40,7 @@ NodeTree treeOf(const QStringList &lines)
 
 } // namespace
 
-void TestManageLogic::checkSignal_data()
+void TestPlanEditing::checkSignal_data()
 {
     QTest::addColumn<QString>("signal");
     QTest::addColumn<QString>("refusedWith"); // empty: accepted
@@ -89,7 +84,7 @@ void TestManageLogic::checkSignal_data()
     QTest::newRow("LPT5 with extension") << "LPT5.log" << "系统保留";
 }
 
-void TestManageLogic::checkSignal()
+void TestPlanEditing::checkSignal()
 {
     QFETCH(QString, signal);
     QFETCH(QString, refusedWith);
@@ -100,7 +95,7 @@ void TestManageLogic::checkSignal()
         QVERIFY2(message.contains(refusedWith), qPrintable(message));
 }
 
-void TestManageLogic::checkFirstBet_data()
+void TestPlanEditing::checkFirstBet_data()
 {
     QTest::addColumn<QString>("side");
     QTest::addColumn<QString>("stake");
@@ -123,7 +118,7 @@ void TestManageLogic::checkFirstBet_data()
     QTest::newRow("infinite") << "B" << "inf" << "不是一个数字";
 }
 
-void TestManageLogic::checkFirstBet()
+void TestPlanEditing::checkFirstBet()
 {
     QFETCH(QString, side);
     QFETCH(QString, stake);
@@ -135,7 +130,7 @@ void TestManageLogic::checkFirstBet()
         QVERIFY2(message.contains(refusedWith), qPrintable(message));
 }
 
-void TestManageLogic::newRuleAgainstExisting_data()
+void TestPlanEditing::newRuleAgainstExisting_data()
 {
     QTest::addColumn<QString>("present"); // what the rule directory holds under "BPB"
     QTest::addColumn<QString>("signal");
@@ -149,19 +144,20 @@ void TestManageLogic::newRuleAgainstExisting_data()
     QTest::newRow("bad signal comes first") << "file" << "BPB " << QStringList{"结尾"};
 }
 
-void TestManageLogic::newRuleAgainstExisting()
+void TestPlanEditing::newRuleAgainstExisting()
 {
     QFETCH(QString, present);
     QFETCH(QString, signal);
     QFETCH(QStringList, refusedWith);
 
     RuleDirFixture dir;
+    QVERIFY(dir.makeRulesDir());
     if (present == QLatin1String("file"))
-        dir.write(QStringLiteral("BPB"), {QStringLiteral("B,10"), QStringLiteral("1 P,20")});
+        QVERIFY(dir.put(QStringLiteral("BPB"), RuleFiles::JoinLines({QStringLiteral("B,10"), QStringLiteral("1 P,20")})));
     else if (present == QLatin1String("folder"))
-        QVERIFY(QDir(dir.path).mkdir(QStringLiteral("BPB")));
+        QVERIFY(QDir(dir.rulesPath()).mkdir(QStringLiteral("BPB")));
     else
-        QVERIFY(QFile::link(dir.path + QStringLiteral("/gone"), dir.file(QStringLiteral("BPB"))));
+        QVERIFY(QFile::link(dir.path(QStringLiteral("gone")), dir.path(QStringLiteral("BPB"))));
 
     const QString message = RuleChecks::CheckNewRule(signal, QStringLiteral("B"), QStringLiteral("10"));
     if (refusedWith.isEmpty())
@@ -170,7 +166,7 @@ void TestManageLogic::newRuleAgainstExisting()
         QVERIFY2(message.contains(piece), qPrintable(message));
 }
 
-void TestManageLogic::addBranches_data()
+void TestPlanEditing::addBranches_data()
 {
     QTest::addColumn<QStringList>("plan");
     QTest::addColumn<QString>("current"); // key, or "" for no current node
@@ -212,7 +208,7 @@ void TestManageLogic::addBranches_data()
         << fourLines << "" << QStringList{"B", "10", "P", "20"} << int(O::NoNode) << "" << fourLines;
 }
 
-void TestManageLogic::addBranches()
+void TestPlanEditing::addBranches()
 {
     QFETCH(QStringList, plan);
     QFETCH(QString, current);
@@ -232,7 +228,7 @@ void TestManageLogic::addBranches()
     QCOMPARE(PlanFile::PlanLines(tree), after);
 }
 
-void TestManageLogic::addBranchesTagsAndTexts()
+void TestPlanEditing::addBranchesTagsAndTexts()
 {
     NodeTree tree = treeOf({QStringLiteral("B,10")});
     Node *root = tree.Item1();
@@ -252,7 +248,7 @@ void TestManageLogic::addBranchesTagsAndTexts()
     QVERIFY(root->Expanded());
 }
 
-void TestManageLogic::modifyNode_data()
+void TestPlanEditing::modifyNode_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("caption");
@@ -272,7 +268,7 @@ void TestManageLogic::modifyNode_data()
     QTest::newRow("comma in side") << "A1" << "赢：" << "B," << "20" << "1 P,20" << "如果赢，下注20到P" << "买入“B,”";
 }
 
-void TestManageLogic::modifyNode()
+void TestPlanEditing::modifyNode()
 {
     QFETCH(QString, key);
     QFETCH(QString, caption);
@@ -295,7 +291,7 @@ void TestManageLogic::modifyNode()
     QCOMPARE(node->Children(), children);
 }
 
-void TestManageLogic::deleteNode_data()
+void TestPlanEditing::deleteNode_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QStringList>("after");
@@ -304,7 +300,7 @@ void TestManageLogic::deleteNode_data()
     QTest::newRow("root") << "Root" << QStringList();
 }
 
-void TestManageLogic::deleteNode()
+void TestPlanEditing::deleteNode()
 {
     QFETCH(QString, key);
     QFETCH(QStringList, after);
@@ -315,51 +311,5 @@ void TestManageLogic::deleteNode()
     QVERIFY(!PlanEditing::DeleteNode(tree, nullptr));
 }
 
-// Every change the editor makes, checked by Qt's own model tester.
-void TestManageLogic::modelFollowsTree()
-{
-    NodeTree tree;
-    PlanModel model(tree);
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-
-    PlanFile::ReadPlanLines({"B,10", "1 P,20", "1.2 B,40", "2 B,20"}, tree, PlanFile::Mode::Edit);
-    QCOMPARE(model.rowCount(), 1);
-    PlanEditing::AddBranches(tree, tree.Find(QStringLiteral("A1.2")), {"B", "1", "P", "2"});
-    PlanEditing::AddBranches(tree, tree.Find(QStringLiteral("A2")), {"B", "3", "P", "4"});
-    PlanEditing::ModifyNode(tree.Find(QStringLiteral("A1.2.2")), QStringLiteral("输："), QStringLiteral("B"), QStringLiteral("9"));
-    tree.Find(QStringLiteral("A1"))->SetExpanded(false);
-    PlanEditing::DeleteNode(tree, tree.Find(QStringLiteral("A1.2")));
-    PlanEditing::DeleteNode(tree, tree.Find(QStringLiteral("A2.1")));
-    QCOMPARE(model.rowCount(model.indexOf(tree.Find(QStringLiteral("A2")))), 1);
-    PlanEditing::DeleteNode(tree, tree.Item1());
-    QCOMPARE(model.rowCount(), 0);
-    PlanFile::ReadPlanLines({"P,5", "2 B,5"}, tree, PlanFile::Mode::Edit);
-    QCOMPARE(model.rowCount(), 1);
-    tree.Clear();
-    QCOMPARE(model.rowCount(), 0);
-}
-
-void TestManageLogic::modelStructure()
-{
-    NodeTree tree = treeOf({"B,10", "2 B,20", "1 P,20", "1.2 B,40"});
-    PlanModel model(tree);
-    const QModelIndex root = model.index(0, 0);
-    QCOMPARE(model.data(root).toString(), QStringLiteral("下一局请下10个注码到B，"));
-    QCOMPARE(model.rowCount(root), 2);
-    // The lose branch came first in the file and stays first.
-    const QModelIndex first = model.index(0, 0, root);
-    const QModelIndex second = model.index(1, 0, root);
-    QCOMPARE(model.nodeAt(first)->Key(), QStringLiteral("A2"));
-    QCOMPARE(model.data(first).toString(), QStringLiteral("如果输，下注20到B"));
-    QCOMPARE(model.nodeAt(second)->Key(), QStringLiteral("A1"));
-    QCOMPARE(model.parent(second), root);
-    const QModelIndex deep = model.indexOf(tree.Find(QStringLiteral("A1.2")));
-    QCOMPARE(deep, model.index(0, 0, second));
-    QCOMPARE(model.parent(deep), second);
-    QVERIFY(!model.index(1, 0, second).isValid());
-    QVERIFY(!model.index(0, 1, root).isValid());
-    QVERIFY(!model.index(1, 0).isValid());
-}
-
-QTEST_GUILESS_MAIN(TestManageLogic)
-#include "test_manageLogic.moc"
+QTEST_GUILESS_MAIN(TestPlanEditing)
+#include "test_PlanEditing.moc"

@@ -1,7 +1,7 @@
-#include "PlayRules.h"
+#include "rules/PlayRules.h"
 
-#include "NodeTree.h"
-#include "modCommon.h"
+#include "rules/NodeTree.h"
+#include "rules/modCommon.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
-#include "RuleChecks.h"
+#include "rules/RuleChecks.h"
 
-#include "RuleFiles.h"
-#include "modCommon.h"
+#include "rules/RuleFiles.h"
+#include "rules/modCommon.h"
 
 #include <QDir>
 #include <QFileInfo>

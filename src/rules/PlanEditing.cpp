@@ -1,7 +1,7 @@
-#include "PlanEditing.h"
+#include "rules/PlanEditing.h"
 
-#include "PlanFile.h"
-#include "RuleChecks.h"
+#include "rules/PlanFile.h"
+#include "rules/RuleChecks.h"
 
 namespace PlanEditing {
 

@@ -1,6 +1,6 @@
-#include "NodeTree.h"
-#include "PlanFile.h"
-#include "PlayRules.h"
+#include "rules/NodeTree.h"
+#include "rules/PlanFile.h"
+#include "rules/PlayRules.h"
 
 #include <QtTest>
 

@@ -3,8 +3,8 @@
 // Shared by the rule management tests: a throw-away rule directory, exact
 // file contents, and driving a modal window from inside its own loop.
 
-#include "RuleFiles.h"
-#include "modCommon.h"
+#include "rules/RuleFiles.h"
+#include "rules/modCommon.h"
 
 #include <QApplication>
 #include <QDir>
