@@ -2,6 +2,7 @@
 
 #include "ui/Controls.h"
 #include "ui/Messages.h"
+#include "rules/NodeText.h"
 #include "rules/PlanEditing.h"
 #include "rules/PlanFile.h"
 #include "manage/PlanModel.h"
@@ -251,7 +252,7 @@ void frmSetting::tvwRule_NodeClick(Node *node)
     m_current = node;
 
     QString digit, bet, side, stake;
-    modCommon::SplitRecord(node->Tag(), digit, bet);
+    NodeText::SplitTag(node->Tag(), digit, bet);
     modCommon::SplitBet(bet, side, stake);
     if (side == QLatin1String("B"))
         cboAB2->setCurrentIndex(0);

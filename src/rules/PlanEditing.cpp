@@ -1,6 +1,6 @@
 #include "rules/PlanEditing.h"
 
-#include "rules/PlanFile.h"
+#include "rules/NodeText.h"
 #include "rules/RuleChecks.h"
 
 namespace PlanEditing {
@@ -53,12 +53,13 @@ AddResult AddBranches(NodeTree &tree, Node *current, const Branches &f)
         return result;
     }
 
-    Node *win = tree.AddChild(key, winKey, PlanFile::BranchText(QStringLiteral("1"), f.winSide, f.winStake));
+    using namespace NodeText;
+    Node *win = tree.AddChild(key, winKey, BranchSentence(WinDigit(), f.winSide, f.winStake));
     if (win)
-        win->SetTag(QStringLiteral("1 ") + f.winSide + QLatin1Char(',') + f.winStake);
-    Node *lose = tree.AddChild(key, loseKey, PlanFile::BranchText(QStringLiteral("2"), f.loseSide, f.loseStake));
+        win->SetTag(BranchTag(WinDigit(), f.winSide, f.winStake));
+    Node *lose = tree.AddChild(key, loseKey, BranchSentence(LoseDigit(), f.loseSide, f.loseStake));
     if (lose)
-        lose->SetTag(QStringLiteral("2 ") + f.loseSide + QLatin1Char(',') + f.loseStake);
+        lose->SetTag(BranchTag(LoseDigit(), f.loseSide, f.loseStake));
     result.outcome = AddOutcome::Added;
     return result;
 }
@@ -75,14 +76,14 @@ QString ModifyNode(Node *current, const QString &caption, const QString &side, c
 
     // The caption tells the branch kind; without one the node is the root,
     // whose rewritten text has no "如果..." before it.
-    QString digit = QStringLiteral("0");
+    QString digit = NodeText::RootDigit();
     if (caption == QStringLiteral("赢："))
-        digit = QStringLiteral("1");
+        digit = NodeText::WinDigit();
     else if (caption == QStringLiteral("输："))
-        digit = QStringLiteral("2");
-    current->SetText(digit == QLatin1String("0") ? QStringLiteral("下注") + stake + QStringLiteral("到") + side
-                                                 : PlanFile::BranchText(digit, side, stake));
-    current->SetTag(digit + QLatin1Char(' ') + side + QLatin1Char(',') + stake);
+        digit = NodeText::LoseDigit();
+    current->SetText(digit == NodeText::RootDigit() ? NodeText::RewrittenRootSentence(side, stake)
+                                                    : NodeText::BranchSentence(digit, side, stake));
+    current->SetTag(NodeText::BranchTag(digit, side, stake));
     return QString();
 }
 

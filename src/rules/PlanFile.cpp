@@ -1,5 +1,6 @@
 #include "rules/PlanFile.h"
 
+#include "rules/NodeText.h"
 #include "rules/RuleFiles.h"
 #include "rules/modCommon.h"
 
@@ -27,20 +28,6 @@ QString Problem::describe() const
     return QStringLiteral("第%1行“%2”：%3").arg(lineNumber).arg(text, why);
 }
 
-QString RootText(const QString &side, const QString &stake)
-{
-    return QStringLiteral("下一局请下") + stake + QStringLiteral("个注码到") + side + QStringLiteral("，");
-}
-
-QString BranchText(const QString &digit, const QString &side, const QString &stake)
-{
-    if (digit == QLatin1String("1"))
-        return QStringLiteral("如果赢，下注") + stake + QStringLiteral("到") + side;
-    if (digit == QLatin1String("2"))
-        return QStringLiteral("如果输，下注") + stake + QStringLiteral("到") + side;
-    return QString();
-}
-
 ReadResult ReadPlanLines(const QStringList &lines, NodeTree &tree, Mode mode)
 {
     ReadResult result;
@@ -53,14 +40,14 @@ ReadResult ReadPlanLines(const QStringList &lines, NodeTree &tree, Mode mode)
 
     const QString &first = lines.first();
     modCommon::SplitBet(first, side, stake);
-    Node *root = tree.AddTopLevel(QStringLiteral("Root"), RootText(side, stake));
+    Node *root = tree.AddTopLevel(QStringLiteral("Root"), NodeText::RootSentence(side, stake));
     if (!root) {
         // Only possible when the caller left a root in the tree.
         result.problems.append({1, first, Problem::PathRepeated});
         return result;
     }
     root->SetExpanded(true);
-    root->SetTag(QStringLiteral("0 ") + first);
+    root->SetTag(NodeText::RootTag(first));
     result.hasRoot = true;
 
     for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -90,7 +77,7 @@ ReadResult ReadPlanLines(const QStringList &lines, NodeTree &tree, Mode mode)
         modCommon::SplitBet(bet, side, stake);
 
         NodeTree::AddResult added = NodeTree::AddResult::Added;
-        Node *node = tree.AddChild(parentKey, QLatin1Char('A') + path, BranchText(digit, side, stake), &added);
+        Node *node = tree.AddChild(parentKey, QLatin1Char('A') + path, NodeText::BranchSentence(digit, side, stake), &added);
         if (!node) {
             result.problems.append({lineNumber, line,
                                     added == NodeTree::AddResult::ParentMissing ? Problem::ParentMissing
@@ -100,7 +87,7 @@ ReadResult ReadPlanLines(const QStringList &lines, NodeTree &tree, Mode mode)
             continue;
         }
         node->SetExpanded(true);
-        node->SetTag(digit + QLatin1Char(' ') + bet);
+        node->SetTag(NodeText::BranchTag(digit, bet));
     }
     return result;
 }
@@ -127,8 +114,9 @@ QStringList PlanLines(const NodeTree &tree)
         const Node *n = pending.back();
         pending.pop_back();
         if (n->Key() == QLatin1String("Root"))
-            lines.append(n->Tag().mid(2));
+            lines.append(NodeText::BetOfTag(n->Tag()));
         else
+            // The path (the key without its "A"), then the tag's blank and bet.
             lines.append(n->Key().mid(1) + n->Tag().mid(1));
         const int c = n->Children();
         // The first branch's subtree is written before the second's.

@@ -42,10 +42,6 @@ struct ReadResult
     QList<Problem> problems; // in Play mode at most one: where reading stopped
 };
 
-// Display texts of the nodes.
-QString RootText(const QString &side, const QString &stake);
-QString BranchText(const QString &digit, const QString &side, const QString &stake);
-
 // Adds the plan held by `lines` to `tree` (which the caller has emptied).
 ReadResult ReadPlanLines(const QStringList &lines, NodeTree &tree, Mode mode);
 // Reads the file at `path` and adds its plan to `tree`.

@@ -1,6 +1,7 @@
 #include "rules/PlayRules.h"
 
 #include "rules/NodeTree.h"
+#include "rules/NodeText.h"
 #include "rules/modCommon.h"
 
 #include <cmath>
@@ -38,7 +39,7 @@ double RoundHalfEven(double value)
 
 QString OutcomeDigit(Outcome outcome)
 {
-    return outcome == Outcome::Won ? QStringLiteral("1") : QStringLiteral("2");
+    return outcome == Outcome::Won ? NodeText::WinDigit() : NodeText::LoseDigit();
 }
 
 ScoreStatus NextScore(qint16 score, const QString &stake, Outcome outcome, qint16 &result)
@@ -67,10 +68,10 @@ Step FollowPlan(const Node *current, Outcome outcome)
     // previous one gave.
     QString digit, bet;
     Node *candidate = current->Child();
-    modCommon::SplitRecord(candidate->Tag(), digit, bet);
+    NodeText::SplitTag(candidate->Tag(), digit, bet);
     if (digit != wanted && children == 2) {
         candidate = candidate->Next();
-        modCommon::SplitRecord(candidate->Tag(), digit, bet);
+        NodeText::SplitTag(candidate->Tag(), digit, bet);
     }
     if (digit != wanted) {
         // One branch only, for the other outcome; or two branches of which

@@ -1,5 +1,7 @@
 #include "rules/modCommon.h"
 
+#include "rules/NodeText.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -85,7 +87,7 @@ QString StrategyTextOfLines(const QStringList &lines)
 
     if (!lines.isEmpty()) {
         SplitBet(lines.first(), side, stake);
-        opening = QStringLiteral("出现（下一局请下") + stake + QStringLiteral("个注码到") + side + QStringLiteral("，");
+        opening = QStringLiteral("出现（") + NodeText::RootSentence(side, stake);
     }
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
@@ -104,7 +106,7 @@ QString StrategyTextOfLines(const QStringList &lines)
         else if (outcome == QLatin1String("L"))
             text += QStringLiteral("输");
         SplitBet(bet, side, stake);
-        text += QStringLiteral("下注") + stake + QStringLiteral("到") + side + QLatin1Char(',');
+        text += NodeText::RewrittenRootSentence(side, stake) + QLatin1Char(',');
     }
     return opening + text + QStringLiteral("）信号");
 }

@@ -1,0 +1,43 @@
+#pragma once
+
+// The texts a plan's node carries, built and taken apart in this one place:
+// the tag (outcome digit, one blank, the bet text as in the rule file) and
+// the sentences the plan editor shows for the root and for each branch.
+
+#include <QString>
+
+namespace NodeText {
+
+// Outcome digits that open a tag.
+inline QString RootDigit() { return QStringLiteral("0"); }
+inline QString WinDigit() { return QStringLiteral("1"); }
+inline QString LoseDigit() { return QStringLiteral("2"); }
+
+// "B" and "10" -> "B,10", the bet text of a rule file line.
+QString BetText(const QString &side, const QString &stake);
+
+// The root's tag holds the whole first line of the file: "0 " + line.
+QString RootTag(const QString &firstLine);
+// A branch's tag: digit + " " + bet text.
+QString BranchTag(const QString &digit, const QString &betText);
+QString BranchTag(const QString &digit, const QString &side, const QString &stake);
+
+// What follows the digit and its blank: the root's first line, or a
+// branch's bet text.
+QString BetOfTag(const QString &tag);
+
+// Splits a tag into its digit and its bet text, as a record line splits:
+// only when the tag holds exactly one blank; otherwise both keep their
+// values.
+void SplitTag(const QString &tag, QString &digit, QString &betText);
+
+// The root as the editor shows it when read from a file:
+// "下一局请下10个注码到B，".
+QString RootSentence(const QString &side, const QString &stake);
+// The root after the editor rewrote its bet: "下注10到B".
+QString RewrittenRootSentence(const QString &side, const QString &stake);
+// A branch: "如果赢，下注20到P" for digit 1, "如果输，…" for digit 2, and ""
+// for any other digit.
+QString BranchSentence(const QString &digit, const QString &side, const QString &stake);
+
+} // namespace NodeText
