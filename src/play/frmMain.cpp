@@ -2,8 +2,6 @@
 
 #include "ui/Controls.h"
 #include "ui/Messages.h"
-#include "rules/PlanFile.h"
-#include "rules/RuleFiles.h"
 #include "play/Shape.h"
 #include "info/SiteAddress.h"
 #include "ui/UiStyle.h"
@@ -12,7 +10,6 @@
 #include "rules/modCommon.h"
 
 #include <QAction>
-#include <QDir>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -236,28 +233,26 @@ void frmMain::changeEvent(QEvent *event)
 
 void frmMain::ResetSession()
 {
-    RoadText.clear();
-    LogText.clear();
-    txtInput->setText(QString());
+    m_engine.ResetSession();
+    // Emptying the road box runs matching on the empty road.
+    showRoad();
     txtOutput->setPlainText(QString());
     txtScore->setText(QString());
-    Score = 0;
-    SetBetPending(false);
+    setBetPending(false);
     HideBet();
     LoadRuleNames();
 }
 
 void frmMain::NewGame()
 {
-    RoadText.clear();
-    txtInput->setText(QString());
+    m_engine.NewGame();
+    showRoad();
     txtScore->setText(QString());
-    Score = 0;
-    SetBetPending(false);
+    setBetPending(false);
     HideBet();
 }
 
-void frmMain::SetBetPending(bool pending)
+void frmMain::setBetPending(bool pending)
 {
     cmdA->setEnabled(!pending);
     cmdB->setEnabled(!pending);
@@ -287,42 +282,37 @@ void frmMain::HideBet()
 
 void frmMain::LoadRuleNames()
 {
-    FileError error;
-    const QStringList names = RuleFiles::ListRuleFiles(&error);
-    if (error) {
+    if (const FileError error = m_engine.LoadRuleNames()) {
         // Play goes on without rules; the user is told which folder failed.
-        RuleCount = 0;
         Messages::Show(this, error.message() + QStringLiteral("\n在这个文件夹能够使用之前，没有任何规则可以匹配。"));
-        return;
     }
-    RuleCount = int(names.size());
-    // An empty folder leaves the old names in place; only the count says
-    // how many of them are valid.
-    if (RuleCount > 0)
-        RuleNames = names;
 }
 
 // ---------------------------------------------------------------------------
 // The road
 
+void frmMain::showRoad()
+{
+    // Raises txtInput_Change inside setText when the text differs.
+    txtInput->setText(m_engine.RoadText());
+}
+
 void frmMain::cmdA_Click()
 {
-    RoadText += QLatin1Char('B');
-    txtInput->setText(RoadText);
+    m_engine.appendToRoad(QLatin1Char('B'));
+    showRoad();
 }
 
 void frmMain::cmdB_Click()
 {
-    RoadText += QLatin1Char('P');
-    txtInput->setText(RoadText);
+    m_engine.appendToRoad(QLatin1Char('P'));
+    showRoad();
 }
 
 void frmMain::cmdBack_Click()
 {
-    if (RoadText.isEmpty())
-        return;
-    RoadText.chop(1);
-    txtInput->setText(RoadText);
+    if (m_engine.takeBackHand())
+        showRoad();
 }
 
 void frmMain::cmdReset_Click()
@@ -342,74 +332,29 @@ void frmMain::cmdSetting_Click()
 void frmMain::ShowLog()
 {
     // LogText separates its lines with CR LF; the box wants plain line feeds.
-    QString shown = LogText;
+    QString shown = m_engine.LogText();
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     txtOutput->setPlainText(shown);
 }
 
 void frmMain::txtInput_Change()
 {
-    if (RuleCount == 0) {
+    // Matching looks at the road as the buttons built it, also when the
+    // user typed into the box.
+    const PlayEngine::Match match = m_engine.matchRoad();
+    if (match.kind == PlayEngine::Match::NoRules) {
         Messages::Show(this, QStringLiteral("请先输入规则。"));
         return;
     }
-
-    const QString signal = PlayRules::LongestSignal(RuleNames, RuleCount, RoadText);
-    // What went wrong with the matched rule's file is told only once the
-    // log box shows the log again, as after every search.
-    QString warning;
-    if (!signal.isEmpty() && LoadMatchedPlan(signal, warning)) {
-        // The root's tag holds the file's first line after "0 ".
-        const QString firstLine = CurrentBetNode->Tag().mid(2);
-        QString side, stake;
-        modCommon::SplitBet(firstLine, side, stake);
-        ShowBet(side, stake);
-        BetSide = side;
-        BetStake = stake;
-
-        const QString entry = QStringLiteral("出现（") + signal + QStringLiteral("）信号");
-        if (LogText.isEmpty())
-            LogText = entry;
-        else
-            LogText += QStringLiteral("\r\n") + entry;
-        SetBetPending(true);
+    if (match.kind == PlayEngine::Match::BetStarted) {
+        ShowBet(m_engine.BetSide(), m_engine.BetStake());
+        setBetPending(true);
     }
     ShowLog();
-
-    if (!warning.isEmpty())
-        Messages::Show(this, warning);
-}
-
-bool frmMain::LoadMatchedPlan(const QString &name, QString &warning)
-{
-    // The new plan is read into a tree of its own and replaces the old one
-    // only when it has a first bet, so a refused match leaves the plan in
-    // play (and CurrentBetNode) untouched.
-    const QString path = RuleFiles::RuleFilePath(name);
-    NodeTree plan;
-    const PlanFile::ReadResult read = PlanFile::ReadPlan(path, plan, PlanFile::Mode::Play);
-    if (read.error) {
-        warning = QStringLiteral("无法读取规则“%1”的文件，这个信号不能下注。\n").arg(name) + read.error.message();
-        return false;
-    }
-    if (!read.hasRoot) {
-        warning = QStringLiteral("无法读取规则“%1”的文件，这个信号不能下注。\n文件“%2”是空的，没有第一注。")
-                      .arg(name, QDir::toNativeSeparators(path));
-        return false;
-    }
-
-    TreeView1 = std::move(plan);
-    CurrentBetNode = TreeView1.Item1();
-    PlanRuleName = name;
-
-    if (!read.problems.isEmpty()) {
-        // Reading stopped at this line; the plan is played up to the line
-        // before it.
-        warning = QStringLiteral("规则“%1”的文件“%2”中有一行无法使用，这一局只按它前面的内容下注。\n")
-                      .arg(name, QDir::toNativeSeparators(path))
-                  + read.problems.first().describe();
-    }
-    return true;
+    // A refused match is told only once the log box shows the log again,
+    // as after every search.
+    if (match.kind == PlayEngine::Match::Refused)
+        Messages::Show(this, match.message);
 }
 
 // ---------------------------------------------------------------------------
@@ -417,54 +362,32 @@ bool frmMain::LoadMatchedPlan(const QString &name, QString &warning)
 
 void frmMain::cmdWin_Click()
 {
-    ResolveBet(PlayRules::Outcome::Won);
+    resolveBet(PlayRules::Outcome::Won);
 }
 
 void frmMain::cmdLost_Click()
 {
-    ResolveBet(PlayRules::Outcome::Lost);
+    resolveBet(PlayRules::Outcome::Lost);
 }
 
-void frmMain::ResolveBet(PlayRules::Outcome outcome)
+void frmMain::resolveBet(PlayRules::Outcome outcome)
 {
-    if (!CurrentBetNode)
-        return;
-
-    qint16 newScore = 0;
-    switch (PlayRules::NextScore(Score, BetStake, outcome, newScore)) {
-    case PlayRules::ScoreStatus::Ok:
-        break;
-    case PlayRules::ScoreStatus::NotANumber:
-        Messages::Show(this, QStringLiteral("注码“%1”不是一个数字，无法计算战果，这次操作没有被记录。\n请在规则“%2”中改正这一注的注码。")
-                                 .arg(BetStake, PlanRuleName));
-        return;
-    case PlayRules::ScoreStatus::OutOfRange:
-        Messages::Show(this, QStringLiteral("计入注码“%1”后，战果将超出 -32768 到 32767 的范围，这次操作没有被记录。")
-                                 .arg(BetStake));
+    const PlayEngine::Resolution resolution = m_engine.resolveBet(outcome);
+    if (resolution.kind == PlayEngine::Resolution::NotRecorded) {
+        if (!resolution.message.isEmpty())
+            Messages::Show(this, resolution.message);
         return;
     }
 
-    Score = newScore;
-    txtScore->setText(QString::number(Score));
-
-    const PlayRules::Step step = PlayRules::FollowPlan(CurrentBetNode, outcome);
-    switch (step.kind) {
-    case PlayRules::Step::NextBet:
-        CurrentBetNode = step.node;
-        modCommon::SplitBet(step.betText, BetSide, BetStake);
-        ShowBet(BetSide, BetStake);
-        return;
-    case PlayRules::Step::GameOverWithResult:
-    case PlayRules::Step::GameOverWithoutResult:
-        Messages::Show(this, QStringLiteral("没有分支了，游戏结束。本局战果为：") + txtScore->text());
-        // Only a bet without any branch puts the result into the log.
-        if (step.kind == PlayRules::Step::GameOverWithResult) {
-            LogText += QStringLiteral(",本局战果为") + txtScore->text();
-            ShowLog();
-        }
-        NewGame();
+    txtScore->setText(QString::number(m_engine.Score()));
+    if (resolution.kind == PlayEngine::Resolution::NextBet) {
+        ShowBet(m_engine.BetSide(), m_engine.BetStake());
         return;
     }
+    Messages::Show(this, QStringLiteral("没有分支了，游戏结束。本局战果为：") + txtScore->text());
+    if (resolution.kind == PlayEngine::Resolution::GameOverWithResult)
+        ShowLog();
+    NewGame();
 }
 
 // ---------------------------------------------------------------------------

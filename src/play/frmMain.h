@@ -1,7 +1,6 @@
 #pragma once
 
-#include "rules/NodeTree.h"
-#include "rules/PlayRules.h"
+#include "rules/PlayEngine.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -32,6 +31,9 @@ public:
     // by default it hands the site address to the user's browser.
     void SetSiteOpener(std::function<void()> opener);
 
+    // The state of play the window shows.
+    const PlayEngine &engine() const { return m_engine; }
+
 protected:
     void changeEvent(QEvent *event) override;
 
@@ -49,8 +51,6 @@ private slots:
     void mnuGet_Click();
 
 private:
-    friend class test_frmMain;
-
     void CreateControls();
     void CreateMenus();
 
@@ -61,27 +61,12 @@ private:
     void ShowBet(const QString &side, const QString &stake);
     void HideBet();
     void LoadRuleNames();
-    // Reads the rule's plan into the tree. False when the file cannot be
-    // read or has no line: the plan in play stays. `warning` tells the user
-    // what was wrong, also when only part of the plan could be read.
-    bool LoadMatchedPlan(const QString &name, QString &warning);
-    void ResolveBet(PlayRules::Outcome outcome);
+    void resolveBet(PlayRules::Outcome outcome);
+    void showRoad();
     void ShowLog();
-    void SetBetPending(bool pending);
+    void setBetPending(bool pending);
 
-    // Play state.
-    QString RoadText;
-    QString LogText;
-    QString BetSide;
-    QString BetStake;
-    qint16 Score = 0;
-    Node *CurrentBetNode = nullptr;
-    QStringList RuleNames;
-    int RuleCount = 0; // every file counts, however many there are
-    // The plan of the rule that matched last; never shown.
-    NodeTree TreeView1;
-    // Name of that rule, for the messages about its bets.
-    QString PlanRuleName;
+    PlayEngine m_engine;
 
     bool m_activating = false; // inside Form_Activate's reload
 

@@ -21,7 +21,7 @@ const QString NoRules = QStringLiteral("请先输入规则。");
 
 // Plays through the real buttons and boxes of the main window, with a rule
 // folder of its own and the message boxes captured.
-class test_frmMain : public QObject
+class TestFrmMain : public QObject
 {
     Q_OBJECT
 private slots:
@@ -66,13 +66,26 @@ private:
     void activateElsewhereAndBack();
     // The bet display, read as the user reads it: "" while hidden.
     QString shownBet() const;
+    // The window's controls, found by their names.
+    QPushButton *button(const char *name) const { return control<QPushButton>(name); }
+    QLineEdit *edit(const char *name) const { return control<QLineEdit>(name); }
+    QPlainTextEdit *logBox(const char *name) const { return control<QPlainTextEdit>(name); }
+    QLabel *label(const char *name) const { return control<QLabel>(name); }
+    template <typename T>
+    T *control(const char *name) const
+    {
+        T *found = w->findChild<T *>(QLatin1String(name));
+        if (!found)
+            qFatal("the main window has no control named %s", name);
+        return found;
+    }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<MessageCapture> m_messages;
     std::unique_ptr<frmMain> w;
 };
 
-void test_frmMain::init()
+void TestFrmMain::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -81,7 +94,7 @@ void test_frmMain::init()
     m_messages = std::make_unique<MessageCapture>();
 }
 
-void test_frmMain::cleanup()
+void TestFrmMain::cleanup()
 {
     w.reset();
     m_messages.reset();
@@ -89,7 +102,7 @@ void test_frmMain::cleanup()
     m_dir.reset();
 }
 
-void test_frmMain::writeRule(const QString &name, const QByteArray &content)
+void TestFrmMain::writeRule(const QString &name, const QByteArray &content)
 {
     QDir().mkpath(RuleFiles::RuleDirectory());
     QFile file(RuleFiles::RuleFilePath(name));
@@ -97,21 +110,21 @@ void test_frmMain::writeRule(const QString &name, const QByteArray &content)
     QCOMPARE(file.write(content), content.size());
 }
 
-void test_frmMain::createWindow()
+void TestFrmMain::createWindow()
 {
     w = std::make_unique<frmMain>();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
 }
 
-void test_frmMain::click(const char *name)
+void TestFrmMain::click(const char *name)
 {
     auto *button = w->findChild<QPushButton *>(QLatin1String(name));
     QVERIFY2(button, name);
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-void test_frmMain::activateElsewhereAndBack()
+void TestFrmMain::activateElsewhereAndBack()
 {
     QWidget other;
     other.resize(100, 100);
@@ -123,7 +136,7 @@ void test_frmMain::activateElsewhereAndBack()
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
 }
 
-QString test_frmMain::shownBet() const
+QString TestFrmMain::shownBet() const
 {
     const QStringList parts{"Label4", "lblStake", "Label5", "lblCount"};
     QString text;
@@ -139,23 +152,23 @@ QString test_frmMain::shownBet() const
 // Waiting for a signal: B and P enabled, win and lose disabled.
 #define VERIFY_WAITING()                                                                                               \
     do {                                                                                                               \
-        QVERIFY(w->cmdA->isEnabled());                                                                                 \
-        QVERIFY(w->cmdB->isEnabled());                                                                                 \
-        QVERIFY(!w->cmdWin->isEnabled());                                                                              \
-        QVERIFY(!w->cmdLost->isEnabled());                                                                             \
+        QVERIFY(button("cmdA")->isEnabled());                                                                                 \
+        QVERIFY(button("cmdB")->isEnabled());                                                                                 \
+        QVERIFY(!button("cmdWin")->isEnabled());                                                                              \
+        QVERIFY(!button("cmdLost")->isEnabled());                                                                             \
         QCOMPARE(shownBet(), QString());                                                                               \
     } while (false)
 
 #define VERIFY_PENDING(bet)                                                                                            \
     do {                                                                                                               \
-        QVERIFY(!w->cmdA->isEnabled());                                                                                \
-        QVERIFY(!w->cmdB->isEnabled());                                                                                \
-        QVERIFY(w->cmdWin->isEnabled());                                                                               \
-        QVERIFY(w->cmdLost->isEnabled());                                                                              \
+        QVERIFY(!button("cmdA")->isEnabled());                                                                                \
+        QVERIFY(!button("cmdB")->isEnabled());                                                                                \
+        QVERIFY(button("cmdWin")->isEnabled());                                                                               \
+        QVERIFY(button("cmdLost")->isEnabled());                                                                              \
         QCOMPARE(shownBet(), QString(bet));                                                                            \
     } while (false)
 
-void test_frmMain::typicalGame()
+void TestFrmMain::typicalGame()
 {
     writeRule("BPB", "B,10\r\n1 P,20\r\n");
     createWindow();
@@ -166,26 +179,26 @@ void test_frmMain::typicalGame()
     click("cmdB");
     VERIFY_WAITING();
     click("cmdA");
-    QCOMPARE(w->txtInput->text(), QStringLiteral("BPB"));
+    QCOMPARE(edit("txtInput")->text(), QStringLiteral("BPB"));
     VERIFY_PENDING("下注到B，注码10");
-    QCOMPARE(w->txtOutput->toPlainText(), QStringLiteral("出现（BPB）信号"));
+    QCOMPARE(logBox("txtOutput")->toPlainText(), QStringLiteral("出现（BPB）信号"));
 
     click("cmdWin");
-    QCOMPARE(w->txtScore->text(), QStringLiteral("10"));
+    QCOMPARE(edit("txtScore")->text(), QStringLiteral("10"));
     VERIFY_PENDING("下注到P，注码20");
 
     click("cmdWin");
     QCOMPARE(m_messages->texts(), QStringList{GameOver + "30"});
-    QCOMPARE(w->LogText, QStringLiteral("出现（BPB）信号,本局战果为30"));
-    QCOMPARE(w->txtOutput->toPlainText(), w->LogText);
-    QCOMPARE(w->RoadText, QString());
-    QCOMPARE(w->txtInput->text(), QString());
-    QCOMPARE(w->txtScore->text(), QString());
-    QCOMPARE(int(w->Score), 0);
+    QCOMPARE(w->engine().LogText(), QStringLiteral("出现（BPB）信号,本局战果为30"));
+    QCOMPARE(logBox("txtOutput")->toPlainText(), w->engine().LogText());
+    QCOMPARE(w->engine().RoadText(), QString());
+    QCOMPARE(edit("txtInput")->text(), QString());
+    QCOMPARE(edit("txtScore")->text(), QString());
+    QCOMPARE(int(w->engine().Score()), 0);
     VERIFY_WAITING();
 }
 
-void test_frmMain::workedPlan_data()
+void TestFrmMain::workedPlan_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("presses");    // W or L
@@ -222,7 +235,7 @@ void test_frmMain::workedPlan_data()
                                                 << log + ",本局战果为-20";
 }
 
-void test_frmMain::workedPlan()
+void TestFrmMain::workedPlan()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, presses);
@@ -233,23 +246,23 @@ void test_frmMain::workedPlan()
     writeRule("B", file);
     createWindow();
     click("cmdA");
-    QVERIFY(w->cmdWin->isEnabled());
+    QVERIFY(button("cmdWin")->isEnabled());
 
     // While the game's result is on screen, the new game has not begun and
     // the log has not yet been given the result.
     QString logWhileShown, scoreWhileShown;
     bool pendingWhileShown = false;
     m_messages->whileShown = [&](const QString &) {
-        logWhileShown = w->txtOutput->toPlainText();
-        scoreWhileShown = w->txtScore->text();
-        pendingWhileShown = w->cmdWin->isEnabled();
+        logWhileShown = logBox("txtOutput")->toPlainText();
+        scoreWhileShown = edit("txtScore")->text();
+        pendingWhileShown = button("cmdWin")->isEnabled();
     };
 
     for (int i = 0; i < presses.size(); ++i) {
         click(presses.at(i) == QLatin1Char('W') ? "cmdWin" : "cmdLost");
         if (i + 1 < presses.size()) {
             QCOMPARE(m_messages->count(), 0);
-            QCOMPARE(w->txtScore->text(), after.at(2 * i));
+            QCOMPARE(edit("txtScore")->text(), after.at(2 * i));
             VERIFY_PENDING(after.at(2 * i + 1));
         }
     }
@@ -257,13 +270,13 @@ void test_frmMain::workedPlan()
     QCOMPARE(logWhileShown, QStringLiteral("出现（B）信号"));
     QCOMPARE(scoreWhileShown, finalScore);
     QVERIFY(pendingWhileShown);
-    QCOMPARE(w->LogText, finalLog);
-    QCOMPARE(w->txtOutput->toPlainText(), finalLog);
+    QCOMPARE(w->engine().LogText(), finalLog);
+    QCOMPARE(logBox("txtOutput")->toPlainText(), finalLog);
     VERIFY_WAITING();
-    QCOMPARE(w->txtScore->text(), QString());
+    QCOMPARE(edit("txtScore")->text(), QString());
 }
 
-void test_frmMain::matching_data()
+void TestFrmMain::matching_data()
 {
     QTest::addColumn<QStringList>("rules");
     QTest::addColumn<QString>("road");
@@ -277,7 +290,7 @@ void test_frmMain::matching_data()
     QTest::newRow("whole road") << QStringList{"PPB", "PB"} << "PPB" << "PPB";
 }
 
-void test_frmMain::matching()
+void TestFrmMain::matching()
 {
     QFETCH(QStringList, rules);
     QFETCH(QString, road);
@@ -290,7 +303,7 @@ void test_frmMain::matching()
     createWindow();
     for (const QChar letter : road)
         click(letter == QLatin1Char('B') ? "cmdA" : "cmdB");
-    QCOMPARE(w->RoadText, road);
+    QCOMPARE(w->engine().RoadText(), road);
     VERIFY_WAITING();
 
     // Each rule's stake is its position in the list, so the display tells
@@ -300,21 +313,21 @@ void test_frmMain::matching()
         writeRule(rules.at(i), "B," + QByteArray::number(i + 1) + "\r\n");
     modCommon::RulesChanged = 1;
     activateElsewhereAndBack();
-    QCOMPARE(int(w->RuleCount), rules.size());
+    QCOMPARE(int(w->engine().RuleCount()), rules.size());
 
-    QTest::keyClicks(w->txtInput, QStringLiteral("x"));
+    QTest::keyClicks(edit("txtInput"), QStringLiteral("x"));
     QCOMPARE(m_messages->count(), 0);
-    QCOMPARE(w->RoadText, road);
+    QCOMPARE(w->engine().RoadText(), road);
     if (signal.isEmpty()) {
         VERIFY_WAITING();
-        QCOMPARE(w->LogText, QString());
+        QCOMPARE(w->engine().LogText(), QString());
     } else {
         VERIFY_PENDING("下注到B，注码" + QString::number(rules.indexOf(signal) + 1));
-        QCOMPARE(w->LogText, "出现（" + signal + "）信号");
+        QCOMPARE(w->engine().LogText(), "出现（" + signal + "）信号");
     }
 }
 
-void test_frmMain::roadBoxNotification()
+void TestFrmMain::roadBoxNotification()
 {
     // Without rules every run of matching says so, which makes each change
     // notification of the road box visible.
@@ -323,55 +336,55 @@ void test_frmMain::roadBoxNotification()
 
     click("cmdA");
     QCOMPARE(m_messages->texts(), QStringList{NoRules});
-    QCOMPARE(w->txtInput->text(), QStringLiteral("B"));
+    QCOMPARE(edit("txtInput")->text(), QStringLiteral("B"));
 
     // The same text again raises nothing; a different one raises it inside
     // setText().
-    w->txtInput->setText(QStringLiteral("B"));
+    edit("txtInput")->setText(QStringLiteral("B"));
     QCOMPARE(m_messages->count(), 1);
-    w->txtInput->setText(QStringLiteral("BP"));
+    edit("txtInput")->setText(QStringLiteral("BP"));
     QCOMPARE(m_messages->count(), 2);
-    w->txtInput->setText(QStringLiteral("B"));
+    edit("txtInput")->setText(QStringLiteral("B"));
     QCOMPARE(m_messages->count(), 3);
 
     click("cmdBack");
-    QCOMPARE(w->RoadText, QString());
+    QCOMPARE(w->engine().RoadText(), QString());
     QCOMPARE(m_messages->count(), 4);
 
     // Back on an empty road does nothing at all, even when the box holds
     // typed text.
     click("cmdBack");
     QCOMPARE(m_messages->count(), 4);
-    QTest::keyClicks(w->txtInput, QStringLiteral("PP"));
+    QTest::keyClicks(edit("txtInput"), QStringLiteral("PP"));
     QCOMPARE(m_messages->count(), 6); // one per key
     click("cmdBack");
     QCOMPARE(m_messages->count(), 6);
-    QCOMPARE(w->txtInput->text(), QStringLiteral("PP"));
+    QCOMPARE(edit("txtInput")->text(), QStringLiteral("PP"));
 
     // The next letter puts the road back into the box.
     click("cmdB");
-    QCOMPARE(w->txtInput->text(), QStringLiteral("P"));
+    QCOMPARE(edit("txtInput")->text(), QStringLiteral("P"));
     QCOMPARE(m_messages->count(), 7);
-    QCOMPARE(w->txtOutput->toPlainText(), QString());
+    QCOMPARE(logBox("txtOutput")->toPlainText(), QString());
 }
 
-void test_frmMain::typingRunsMatchingOnTheRoad()
+void TestFrmMain::typingRunsMatchingOnTheRoad()
 {
     writeRule("BBB", "B,10\r\n");
     createWindow();
     click("cmdB");
-    QTest::keyClicks(w->txtInput, QStringLiteral("BBB"));
-    QCOMPARE(w->txtInput->text(), QStringLiteral("PBBB"));
-    QCOMPARE(w->RoadText, QStringLiteral("P"));
+    QTest::keyClicks(edit("txtInput"), QStringLiteral("BBB"));
+    QCOMPARE(edit("txtInput")->text(), QStringLiteral("PBBB"));
+    QCOMPARE(w->engine().RoadText(), QStringLiteral("P"));
     VERIFY_WAITING(); // matched against the road P, not the box
 
     click("cmdBack");
-    QCOMPARE(w->txtInput->text(), QString());
-    QCOMPARE(w->RoadText, QString());
+    QCOMPARE(edit("txtInput")->text(), QString());
+    QCOMPARE(w->engine().RoadText(), QString());
     QCOMPARE(m_messages->count(), 0);
 }
 
-void test_frmMain::typingRestartsThePendingPlan()
+void TestFrmMain::typingRestartsThePendingPlan()
 {
     writeRule("B", "B,10\r\n1 P,20\r\n1.1 B,40\r\n");
     createWindow();
@@ -381,16 +394,16 @@ void test_frmMain::typingRestartsThePendingPlan()
 
     // Typing runs matching on the unchanged road: the plan starts again
     // from its first bet, the signal is logged again, the score runs on.
-    QTest::keyClicks(w->txtInput, QStringLiteral("x"));
+    QTest::keyClicks(edit("txtInput"), QStringLiteral("x"));
     VERIFY_PENDING("下注到B，注码10");
-    QCOMPARE(w->LogText, QStringLiteral("出现（B）信号\r\n出现（B）信号"));
-    QCOMPARE(w->txtScore->text(), QStringLiteral("10"));
+    QCOMPARE(w->engine().LogText(), QStringLiteral("出现（B）信号\r\n出现（B）信号"));
+    QCOMPARE(edit("txtScore")->text(), QStringLiteral("10"));
     click("cmdWin");
-    QCOMPARE(w->txtScore->text(), QStringLiteral("20"));
+    QCOMPARE(edit("txtScore")->text(), QStringLiteral("20"));
     VERIFY_PENDING("下注到P，注码20");
 }
 
-void test_frmMain::backRestartsThePendingPlan()
+void TestFrmMain::backRestartsThePendingPlan()
 {
     // The road BB is entered before the rule BB exists; BBB then matches
     // it, and "后退" back to BB matches it a second time.
@@ -406,24 +419,24 @@ void test_frmMain::backRestartsThePendingPlan()
     VERIFY_PENDING("下注到P，注码20");
 
     click("cmdBack");
-    QCOMPARE(w->RoadText, QStringLiteral("BB"));
+    QCOMPARE(w->engine().RoadText(), QStringLiteral("BB"));
     VERIFY_PENDING("下注到B，注码10");
-    QCOMPARE(w->CurrentBetNode->Key(), QStringLiteral("Root"));
-    QCOMPARE(w->LogText, QStringLiteral("出现（BB）信号\r\n出现（BB）信号"));
-    QCOMPARE(w->txtOutput->toPlainText(), QStringLiteral("出现（BB）信号\n出现（BB）信号"));
-    QCOMPARE(w->txtScore->text(), QStringLiteral("10"));
+    QCOMPARE(w->engine().CurrentBetNode()->Key(), QStringLiteral("Root"));
+    QCOMPARE(w->engine().LogText(), QStringLiteral("出现（BB）信号\r\n出现（BB）信号"));
+    QCOMPARE(logBox("txtOutput")->toPlainText(), QStringLiteral("出现（BB）信号\n出现（BB）信号"));
+    QCOMPARE(edit("txtScore")->text(), QStringLiteral("10"));
     click("cmdWin");
-    QCOMPARE(w->txtScore->text(), QStringLiteral("20"));
+    QCOMPARE(edit("txtScore")->text(), QStringLiteral("20"));
     QCOMPARE(m_messages->count(), 0);
 }
 
-void test_frmMain::matchingRefreshesTheLogBox_data()
+void TestFrmMain::matchingRefreshesTheLogBox_data()
 {
     QTest::addColumn<QStringList>("rules");
     QTest::addColumn<QString>("before"); // presses before the log box is typed over: B, P, W, L
     QTest::addColumn<QString>("press");  // the button that changes the road
     QTest::addColumn<QStringList>("messages");
-    QTest::addColumn<QString>("logBox");
+    QTest::addColumn<QString>("shownLog");
 
     QTest::newRow("no rules: box left as it was") << QStringList{} << "" << "cmdA" << QStringList{NoRules}
                                                   << "typed";
@@ -432,13 +445,13 @@ void test_frmMain::matchingRefreshesTheLogBox_data()
         << QStringList{"B"} << "BW" << "cmdBack" << QStringList{} << QStringLiteral("出现（B）信号");
 }
 
-void test_frmMain::matchingRefreshesTheLogBox()
+void TestFrmMain::matchingRefreshesTheLogBox()
 {
     QFETCH(QStringList, rules);
     QFETCH(QString, before);
     QFETCH(QString, press);
     QFETCH(QStringList, messages);
-    QFETCH(QString, logBox);
+    QFETCH(QString, shownLog);
 
     for (const QString &rule : rules)
         writeRule(rule, "B,10\r\n1 P,20\r\n");
@@ -449,34 +462,34 @@ void test_frmMain::matchingRefreshesTheLogBox()
         click(button);
     }
     QCOMPARE(m_messages->count(), 0);
-    const bool pending = w->cmdWin->isEnabled();
+    const bool pending = button("cmdWin")->isEnabled();
     const QString bet = shownBet();
-    const QString score = w->txtScore->text();
-    const Node *current = w->CurrentBetNode;
-    const QString logText = w->LogText;
+    const QString score = edit("txtScore")->text();
+    const Node *current = w->engine().CurrentBetNode();
+    const QString logText = w->engine().LogText();
 
-    w->txtOutput->setPlainText(QStringLiteral("typed"));
+    logBox("txtOutput")->setPlainText(QStringLiteral("typed"));
     click(qPrintable(press));
     QCOMPARE(m_messages->texts(), messages);
-    QCOMPARE(w->txtOutput->toPlainText(), logBox);
+    QCOMPARE(logBox("txtOutput")->toPlainText(), shownLog);
     // Nothing else changes.
-    QCOMPARE(w->LogText, logText);
-    QCOMPARE(w->cmdWin->isEnabled(), pending);
-    QCOMPARE(w->cmdLost->isEnabled(), pending);
-    QCOMPARE(w->cmdA->isEnabled(), !pending);
+    QCOMPARE(w->engine().LogText(), logText);
+    QCOMPARE(button("cmdWin")->isEnabled(), pending);
+    QCOMPARE(button("cmdLost")->isEnabled(), pending);
+    QCOMPARE(button("cmdA")->isEnabled(), !pending);
     QCOMPARE(shownBet(), bet);
-    QCOMPARE(w->txtScore->text(), score);
-    QCOMPARE(w->CurrentBetNode, current);
+    QCOMPARE(edit("txtScore")->text(), score);
+    QCOMPARE(w->engine().CurrentBetNode(), current);
 }
 
-void test_frmMain::resetRunsMatchingThenReadsTheNames_data()
+void TestFrmMain::resetRunsMatchingThenReadsTheNames_data()
 {
     QTest::addColumn<bool>("typed"); // else entered with "庄（B）"
     QTest::newRow("road in the box") << false;
     QTest::newRow("typed text in the box") << true;
 }
 
-void test_frmMain::resetRunsMatchingThenReadsTheNames()
+void TestFrmMain::resetRunsMatchingThenReadsTheNames()
 {
     QFETCH(bool, typed);
 
@@ -484,7 +497,7 @@ void test_frmMain::resetRunsMatchingThenReadsTheNames()
     // which still knows of no rule: the names are read only afterwards.
     createWindow();
     if (typed)
-        QTest::keyClicks(w->txtInput, QStringLiteral("x"));
+        QTest::keyClicks(edit("txtInput"), QStringLiteral("x"));
     else
         click("cmdA");
     QCOMPARE(m_messages->texts(), QStringList{NoRules});
@@ -492,8 +505,8 @@ void test_frmMain::resetRunsMatchingThenReadsTheNames()
 
     click("cmdReset");
     QCOMPARE(m_messages->texts(), (QStringList{NoRules, NoRules}));
-    QCOMPARE(w->txtInput->text(), QString());
-    QCOMPARE(int(w->RuleCount), 1);
+    QCOMPARE(edit("txtInput")->text(), QString());
+    QCOMPARE(int(w->engine().RuleCount()), 1);
 
     // An empty box raises nothing on the next reset.
     click("cmdReset");
@@ -503,7 +516,7 @@ void test_frmMain::resetRunsMatchingThenReadsTheNames()
     VERIFY_PENDING("下注到B，注码10");
 }
 
-void test_frmMain::resetWhileBetPending()
+void TestFrmMain::resetWhileBetPending()
 {
     writeRule("B", "B,10\r\n1 P,20\r\n");
     createWindow();
@@ -514,20 +527,20 @@ void test_frmMain::resetWhileBetPending()
 
     click("cmdReset");
     QCOMPARE(m_messages->count(), 0);
-    QCOMPARE(w->RoadText, QString());
-    QCOMPARE(w->txtInput->text(), QString());
-    QCOMPARE(w->LogText, QString());
-    QCOMPARE(w->txtOutput->toPlainText(), QString());
-    QCOMPARE(w->txtScore->text(), QString());
-    QCOMPARE(int(w->Score), 0);
+    QCOMPARE(w->engine().RoadText(), QString());
+    QCOMPARE(edit("txtInput")->text(), QString());
+    QCOMPARE(w->engine().LogText(), QString());
+    QCOMPARE(logBox("txtOutput")->toPlainText(), QString());
+    QCOMPARE(edit("txtScore")->text(), QString());
+    QCOMPARE(int(w->engine().Score()), 0);
     VERIFY_WAITING();
     // The names were read again: the new rule matches.
-    QCOMPARE(int(w->RuleCount), 2);
+    QCOMPARE(int(w->engine().RuleCount()), 2);
     click("cmdB");
     VERIFY_PENDING("下注到P，注码5");
 }
 
-void test_frmMain::newGameKeepsTheRuleNames()
+void TestFrmMain::newGameKeepsTheRuleNames()
 {
     // A game over clears the game but reads no names: a rule added since
     // is not seen until "重来" (or an activation after a change).
@@ -540,16 +553,16 @@ void test_frmMain::newGameKeepsTheRuleNames()
 
     click("cmdB");
     QCOMPARE(m_messages->count(), 1);
-    QCOMPARE(int(w->RuleCount), 1);
+    QCOMPARE(int(w->engine().RuleCount()), 1);
     VERIFY_WAITING();
 
     click("cmdReset");
-    QCOMPARE(int(w->RuleCount), 2);
+    QCOMPARE(int(w->engine().RuleCount()), 2);
     click("cmdB");
     VERIFY_PENDING("下注到P，注码5");
 }
 
-void test_frmMain::lastRuleDeletedLeavesNoRules()
+void TestFrmMain::lastRuleDeletedLeavesNoRules()
 {
     // An empty folder leaves the old names in place, but none of them is
     // counted: the road matches nothing and the user is told to add rules.
@@ -558,15 +571,15 @@ void test_frmMain::lastRuleDeletedLeavesNoRules()
     QVERIFY(QFile::remove(RuleFiles::RuleFilePath("B")));
     modCommon::RulesChanged = 1;
     activateElsewhereAndBack();
-    QCOMPARE(int(w->RuleCount), 0);
-    QCOMPARE(w->RuleNames, QStringList{"B"});
+    QCOMPARE(int(w->engine().RuleCount()), 0);
+    QCOMPARE(w->engine().RuleNames(), QStringList{"B"});
 
     click("cmdA");
     QCOMPARE(m_messages->texts(), QStringList{NoRules});
     VERIFY_WAITING();
 }
 
-void test_frmMain::logAcrossGamesAndAfterReset()
+void TestFrmMain::logAcrossGamesAndAfterReset()
 {
     writeRule("B", "B,10\r\n");
     writeRule("PP", "P,10\r\n1 P,20\r\n");
@@ -579,18 +592,18 @@ void test_frmMain::logAcrossGamesAndAfterReset()
     click("cmdLost"); // game over, without result: nothing appended
     click("cmdA");
     const QString expected = QStringLiteral("出现（B）信号,本局战果为10\r\n出现（PP）信号\r\n出现（B）信号");
-    QCOMPARE(w->LogText, expected);
-    QCOMPARE(w->txtOutput->toPlainText(),
+    QCOMPARE(w->engine().LogText(), expected);
+    QCOMPARE(logBox("txtOutput")->toPlainText(),
              QStringLiteral("出现（B）信号,本局战果为10\n出现（PP）信号\n出现（B）信号"));
-    QCOMPARE(w->txtOutput->document()->blockCount(), 3);
+    QCOMPARE(logBox("txtOutput")->document()->blockCount(), 3);
 
     click("cmdReset");
-    QCOMPARE(w->txtOutput->toPlainText(), QString());
+    QCOMPARE(logBox("txtOutput")->toPlainText(), QString());
     click("cmdA");
-    QCOMPARE(w->LogText, QStringLiteral("出现（B）信号")); // no line break before the first line
+    QCOMPARE(w->engine().LogText(), QStringLiteral("出现（B）信号")); // no line break before the first line
 }
 
-void test_frmMain::activationReloadsNames()
+void TestFrmMain::activationReloadsNames()
 {
     createWindow();
     w->activateWindow();
@@ -599,18 +612,18 @@ void test_frmMain::activationReloadsNames()
 
     // Without the flag, activation reads nothing.
     activateElsewhereAndBack();
-    QCOMPARE(int(w->RuleCount), 0);
+    QCOMPARE(int(w->engine().RuleCount()), 0);
 
     modCommon::RulesChanged = 1;
     activateElsewhereAndBack();
     QCOMPARE(int(modCommon::RulesChanged), 0);
-    QCOMPARE(int(w->RuleCount), 1);
+    QCOMPARE(int(w->engine().RuleCount()), 1);
     click("cmdA");
     QCOMPARE(m_messages->count(), 0);
     VERIFY_PENDING("下注到B，注码10");
 }
 
-void test_frmMain::deletedRuleKeepsItsPlanInPlay()
+void TestFrmMain::deletedRuleKeepsItsPlanInPlay()
 {
     writeRule("B", "B,10\r\n1 P,20\r\n");
     writeRule("P", "P,10\r\n");
@@ -619,7 +632,7 @@ void test_frmMain::deletedRuleKeepsItsPlanInPlay()
     QVERIFY(QFile::remove(RuleFiles::RuleFilePath("B")));
     modCommon::RulesChanged = 1;
     activateElsewhereAndBack();
-    QCOMPARE(w->RuleNames.mid(0, w->RuleCount), QStringList{"P"});
+    QCOMPARE(w->engine().RuleNames().mid(0, w->engine().RuleCount()), QStringList{"P"});
 
     VERIFY_PENDING("下注到B，注码10");
     click("cmdWin");
@@ -628,7 +641,7 @@ void test_frmMain::deletedRuleKeepsItsPlanInPlay()
     QCOMPARE(m_messages->texts(), QStringList{GameOver + "30"});
 }
 
-void test_frmMain::moreRulesThanA16BitCount()
+void TestFrmMain::moreRulesThanA16BitCount()
 {
     // Names that never match fill the folder past 32,767 files; every one
     // of them is read, and the one that matches is still found.
@@ -640,22 +653,22 @@ void test_frmMain::moreRulesThanA16BitCount()
     }
     writeRule("PB", "P,10\r\n");
     createWindow();
-    QCOMPARE(w->RuleCount, fillers + 1);
+    QCOMPARE(w->engine().RuleCount(), fillers + 1);
     click("cmdB");
     click("cmdA");
     QCOMPARE(m_messages->count(), 0);
     VERIFY_PENDING("下注到P，注码10");
-    QCOMPARE(w->LogText, QStringLiteral("出现（PB）信号"));
+    QCOMPARE(w->engine().LogText(), QStringLiteral("出现（PB）信号"));
 }
 
-void test_frmMain::unusableMatchedRuleIsRefused_data()
+void TestFrmMain::unusableMatchedRuleIsRefused_data()
 {
     QTest::addColumn<bool>("deleted"); // else emptied
     QTest::newRow("file deleted") << true;
     QTest::newRow("file empty") << false;
 }
 
-void test_frmMain::unusableMatchedRuleIsRefused()
+void TestFrmMain::unusableMatchedRuleIsRefused()
 {
     QFETCH(bool, deleted);
 
@@ -667,59 +680,56 @@ void test_frmMain::unusableMatchedRuleIsRefused()
     click("cmdB");
     click("cmdWin");
     VERIFY_PENDING("下注到P，注码20");
-    const Node *current = w->CurrentBetNode;
+    const Node *current = w->engine().CurrentBetNode();
     QCOMPARE(current->Key(), QStringLiteral("A1"));
 
     writeRule("B", deleted ? QByteArray("P,5\r\n") : QByteArray());
     modCommon::RulesChanged = 1;
     activateElsewhereAndBack();
-    QCOMPARE(int(w->RuleCount), 2);
+    QCOMPARE(int(w->engine().RuleCount()), 2);
     if (deleted)
         QVERIFY(QFile::remove(RuleFiles::RuleFilePath("B")));
 
-    w->txtOutput->setPlainText(QStringLiteral("typed over"));
+    logBox("txtOutput")->setPlainText(QStringLiteral("typed over"));
     // The log box is refreshed, as after every search, before the user is
     // told about the file.
     QString logWhileShown;
-    m_messages->whileShown = [&](const QString &) { logWhileShown = w->txtOutput->toPlainText(); };
+    m_messages->whileShown = [&](const QString &) { logWhileShown = logBox("txtOutput")->toPlainText(); };
     click("cmdBack");
     QCOMPARE(logWhileShown, QStringLiteral("出现（BP）信号"));
     QCOMPARE(m_messages->count(), 1);
     QVERIFY2(m_messages->last().contains(QStringLiteral("“B”")), qPrintable(m_messages->last()));
     QVERIFY(m_messages->last().contains(QStringLiteral("无法读取")));
     // Nothing announced or logged; the log box refreshed as after no match.
-    QCOMPARE(w->LogText, QStringLiteral("出现（BP）信号"));
-    QCOMPARE(w->txtOutput->toPlainText(), w->LogText);
+    QCOMPARE(w->engine().LogText(), QStringLiteral("出现（BP）信号"));
+    QCOMPARE(logBox("txtOutput")->toPlainText(), w->engine().LogText());
     VERIFY_PENDING("下注到P，注码20");
-    QCOMPARE(w->CurrentBetNode, current);
+    QCOMPARE(w->engine().CurrentBetNode(), current);
 
     // The old plan goes on.
     click("cmdWin");
-    QCOMPARE(w->txtScore->text(), QStringLiteral("30"));
+    QCOMPARE(edit("txtScore")->text(), QStringLiteral("30"));
     VERIFY_PENDING("下注到B，注码40");
 }
 
-void test_frmMain::unplaceableRecordShortensThePlan()
+void TestFrmMain::unplaceableRecordShortensThePlan()
 {
-    // Line 3's parent does not come before it: the plan ends at line 2.
+    // Line 3's parent does not come before it: the plan ends at line 2,
+    // without a word; the plan editor is where the damage is listed.
     writeRule("B", "B,10\r\n1 P,20\r\n1.1.1 B,5\r\n2 B,20\r\n");
     createWindow();
     click("cmdA");
-    QCOMPARE(m_messages->count(), 1);
-    const QString warning = m_messages->last();
-    QVERIFY2(warning.contains(QStringLiteral("“B”")) && warning.contains(QStringLiteral("1.1.1 B,5"))
-                 && warning.contains(QStringLiteral("第3行")),
-             qPrintable(warning));
+    QCOMPARE(m_messages->texts(), QStringList());
     VERIFY_PENDING("下注到B，注码10");
-    QCOMPARE(w->LogText, QStringLiteral("出现（B）信号"));
+    QCOMPARE(w->engine().LogText(), QStringLiteral("出现（B）信号"));
 
     // The lose branch on line 4 was not read.
     click("cmdLost");
     QCOMPARE(m_messages->last(), GameOver + "-10");
-    QCOMPARE(w->LogText, QStringLiteral("出现（B）信号"));
+    QCOMPARE(w->engine().LogText(), QStringLiteral("出现（B）信号"));
 }
 
-void test_frmMain::stakeThatIsNoNumberIsRefused_data()
+void TestFrmMain::stakeThatIsNoNumberIsRefused_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("stake");
@@ -729,7 +739,7 @@ void test_frmMain::stakeThatIsNoNumberIsRefused_data()
     QTest::newRow("empty first line") << QByteArray("\r\n1 P,20\r\n") << "";
 }
 
-void test_frmMain::stakeThatIsNoNumberIsRefused()
+void TestFrmMain::stakeThatIsNoNumberIsRefused()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, stake);
@@ -738,55 +748,55 @@ void test_frmMain::stakeThatIsNoNumberIsRefused()
     createWindow();
     click("cmdA");
     QCOMPARE(m_messages->count(), 0);
-    const Node *current = w->CurrentBetNode;
+    const Node *current = w->engine().CurrentBetNode();
     QVERIFY(current);
 
-    for (const char *button : {"cmdWin", "cmdLost"}) {
+    for (const char *name : {"cmdWin", "cmdLost"}) {
         m_messages->clear();
-        click(button);
+        click(name);
         QCOMPARE(m_messages->count(), 1);
         QVERIFY2(m_messages->last().contains("注码“" + stake + "”") && m_messages->last().contains("“B”"),
                  qPrintable(m_messages->last()));
-        QCOMPARE(int(w->Score), 0);
-        QCOMPARE(w->txtScore->text(), QString());
-        QCOMPARE(w->CurrentBetNode, current);
-        QVERIFY(w->cmdWin->isEnabled());
-        QCOMPARE(w->BetStake, stake);
+        QCOMPARE(int(w->engine().Score()), 0);
+        QCOMPARE(edit("txtScore")->text(), QString());
+        QCOMPARE(w->engine().CurrentBetNode(), current);
+        QVERIFY(button("cmdWin")->isEnabled());
+        QCOMPARE(w->engine().BetStake(), stake);
     }
 }
 
-void test_frmMain::scoreOverflowIsRefused()
+void TestFrmMain::scoreOverflowIsRefused()
 {
     writeRule("B", "B,30000\r\n1 B,30000\r\n");
     createWindow();
     click("cmdA");
     click("cmdWin");
-    QCOMPARE(w->txtScore->text(), QStringLiteral("30000"));
+    QCOMPARE(edit("txtScore")->text(), QStringLiteral("30000"));
 
     click("cmdWin"); // 60000 does not fit
     QCOMPARE(m_messages->count(), 1);
     QVERIFY2(m_messages->last().contains(QStringLiteral("32767")), qPrintable(m_messages->last()));
-    QCOMPARE(int(w->Score), 30000);
-    QCOMPARE(w->txtScore->text(), QStringLiteral("30000"));
-    QCOMPARE(w->CurrentBetNode->Key(), QStringLiteral("A1"));
+    QCOMPARE(int(w->engine().Score()), 30000);
+    QCOMPARE(edit("txtScore")->text(), QStringLiteral("30000"));
+    QCOMPARE(w->engine().CurrentBetNode()->Key(), QStringLiteral("A1"));
     VERIFY_PENDING("下注到B，注码30000");
 
     click("cmdLost");
     QCOMPARE(m_messages->last(), GameOver + "0");
 }
 
-void test_frmMain::twoBranchesNeitherWantedEndsTheGame()
+void TestFrmMain::twoBranchesNeitherWantedEndsTheGame()
 {
     writeRule("B", "B,10\r\n1 P,20\r\n3 B,5\r\n");
     createWindow();
     click("cmdA");
     click("cmdLost");
     QCOMPARE(m_messages->texts(), QStringList{GameOver + "-10"});
-    QCOMPARE(w->LogText, QStringLiteral("出现（B）信号")); // without result
+    QCOMPARE(w->engine().LogText(), QStringLiteral("出现（B）信号")); // without result
     VERIFY_WAITING();
 }
 
-void test_frmMain::ruleFolderThatCannotBeCreated()
+void TestFrmMain::ruleFolderThatCannotBeCreated()
 {
     const QString blocker = m_dir->filePath(QStringLiteral("not-a-folder"));
     QFile file(blocker);
@@ -798,14 +808,14 @@ void test_frmMain::ruleFolderThatCannotBeCreated()
     createWindow();
     QCOMPARE(m_messages->count(), 1);
     QVERIFY2(m_messages->last().contains(QDir::toNativeSeparators(folder)), qPrintable(m_messages->last()));
-    QCOMPARE(int(w->RuleCount), 0);
+    QCOMPARE(int(w->engine().RuleCount()), 0);
 
     click("cmdA");
     QCOMPARE(m_messages->last(), NoRules);
-    QCOMPARE(w->RoadText, QStringLiteral("B"));
+    QCOMPARE(w->engine().RoadText(), QStringLiteral("B"));
 }
 
-void test_frmMain::ruleFolderLostBeforeActivation()
+void TestFrmMain::ruleFolderLostBeforeActivation()
 {
     writeRule("B", "B,10\r\n");
     createWindow();
@@ -829,13 +839,13 @@ void test_frmMain::ruleFolderLostBeforeActivation()
     activateElsewhereAndBack();
     QCOMPARE(m_messages->count(), 1);
     QCOMPARE(int(modCommon::RulesChanged), 0);
-    QCOMPARE(int(w->RuleCount), 0);
+    QCOMPARE(int(w->engine().RuleCount()), 0);
 
     click("cmdA");
     QCOMPARE(m_messages->last(), NoRules);
 }
 
-void test_frmMain::settingButtonCallsTheOpener()
+void TestFrmMain::settingButtonCallsTheOpener()
 {
     createWindow();
     click("cmdSetting"); // nothing set: nothing happens
@@ -845,5 +855,5 @@ void test_frmMain::settingButtonCallsTheOpener()
     QCOMPARE(opened, 1);
 }
 
-QTEST_MAIN(test_frmMain)
+QTEST_MAIN(TestFrmMain)
 #include "test_frmMain.moc"

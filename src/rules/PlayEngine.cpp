@@ -1,0 +1,143 @@
+#include "rules/PlayEngine.h"
+
+#include "rules/NodeText.h"
+#include "rules/PlanFile.h"
+#include "rules/RuleFiles.h"
+#include "rules/modCommon.h"
+
+#include <QDir>
+
+FileError PlayEngine::LoadRuleNames()
+{
+    FileError error;
+    const QStringList names = RuleFiles::ListRuleFiles(&error);
+    if (error) {
+        m_ruleCount = 0;
+        return error;
+    }
+    m_ruleCount = int(names.size());
+    if (m_ruleCount > 0)
+        m_ruleNames = names;
+    return {};
+}
+
+bool PlayEngine::takeBackHand()
+{
+    if (m_road.isEmpty())
+        return false;
+    m_road.chop(1);
+    return true;
+}
+
+PlayEngine::Match PlayEngine::matchRoad()
+{
+    Match match;
+    if (m_ruleCount == 0) {
+        match.kind = Match::NoRules;
+        return match;
+    }
+    match.signal = PlayRules::LongestSignal(m_ruleNames, m_ruleCount, m_road);
+    if (match.signal.isEmpty()) {
+        match.kind = Match::NoSignal;
+        return match;
+    }
+    if (!LoadMatchedPlan(match.signal, match.message)) {
+        match.kind = Match::Refused;
+        return match;
+    }
+
+    // The root's tag holds the file's first line; a line that does not
+    // split announces an empty side and stake.
+    QString side, stake;
+    modCommon::SplitBet(NodeText::BetOfTag(m_current->Tag()), side, stake);
+    m_betSide = side;
+    m_betStake = stake;
+
+    const QString entry = QStringLiteral("出现（") + match.signal + QStringLiteral("）信号");
+    if (m_log.isEmpty())
+        m_log = entry;
+    else
+        m_log += QStringLiteral("\r\n") + entry;
+    m_betPending = true;
+    match.kind = Match::BetStarted;
+    return match;
+}
+
+bool PlayEngine::LoadMatchedPlan(const QString &name, QString &refusal)
+{
+    // The new plan is read into a tree of its own and replaces the old one
+    // only when it has a first bet.
+    const QString path = RuleFiles::RuleFilePath(name);
+    NodeTree plan;
+    const PlanFile::ReadResult read = PlanFile::ReadPlan(path, plan, PlanFile::Mode::Play);
+    if (read.error) {
+        refusal = QStringLiteral("无法读取规则“%1”的文件，这个信号不能下注。\n").arg(name) + read.error.message();
+        return false;
+    }
+    if (!read.hasRoot) {
+        refusal = QStringLiteral("无法读取规则“%1”的文件，这个信号不能下注。\n文件“%2”是空的，没有第一注。")
+                      .arg(name, QDir::toNativeSeparators(path));
+        return false;
+    }
+    // Reading stopped at a record it could not place: the plan ends at the
+    // line before it. The plan editor lists such lines.
+    m_plan = std::move(plan);
+    m_current = m_plan.Item1();
+    m_planRuleName = name;
+    return true;
+}
+
+PlayEngine::Resolution PlayEngine::resolveBet(PlayRules::Outcome outcome)
+{
+    Resolution resolution;
+    if (!m_betPending || !m_current)
+        return resolution;
+
+    qint16 newScore = 0;
+    switch (PlayRules::NextScore(m_score, m_betStake, outcome, newScore)) {
+    case PlayRules::ScoreStatus::Ok:
+        break;
+    case PlayRules::ScoreStatus::NotANumber:
+        resolution.message = QStringLiteral("注码“%1”不是一个数字，无法计算战果，这次操作没有被记录。\n请在规则“%2”中改正这一注的注码。")
+                                 .arg(m_betStake, m_planRuleName);
+        return resolution;
+    case PlayRules::ScoreStatus::OutOfRange:
+        resolution.message = QStringLiteral("计入注码“%1”后，战果将超出 -32768 到 32767 的范围，这次操作没有被记录。")
+                                 .arg(m_betStake);
+        return resolution;
+    }
+    m_score = newScore;
+
+    const PlayRules::Step step = PlayRules::FollowPlan(m_current, outcome);
+    switch (step.kind) {
+    case PlayRules::Step::NextBet:
+        m_current = step.node;
+        // A bet text that does not split keeps the bet before it.
+        modCommon::SplitBet(step.betText, m_betSide, m_betStake);
+        resolution.kind = Resolution::NextBet;
+        return resolution;
+    case PlayRules::Step::GameOverWithResult:
+        // Only a bet without any branch puts the result into the log.
+        m_log += QStringLiteral(",本局战果为") + QString::number(m_score);
+        resolution.kind = Resolution::GameOverWithResult;
+        break;
+    case PlayRules::Step::GameOverWithoutResult:
+        resolution.kind = Resolution::GameOverWithoutResult;
+        break;
+    }
+    m_betPending = false;
+    return resolution;
+}
+
+void PlayEngine::NewGame()
+{
+    m_road.clear();
+    m_score = 0;
+    m_betPending = false;
+}
+
+void PlayEngine::ResetSession()
+{
+    NewGame();
+    m_log.clear();
+}

@@ -1,0 +1,166 @@
+// The rules of play without a window: a road entered hand by hand, plans
+// followed bet by bet, the score, the log, and what a refused match or a
+// stake that is no number leaves unchanged.
+
+#include "rules/PlayEngine.h"
+#include "support/RuleDirFixture.h"
+
+#include <QtTest>
+
+class TestPlayEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void game_data();
+    void game();
+    void refusedMatchKeepsThePlanInPlay();
+    void stakeThatIsNoNumberChangesNothing();
+    void noRulesAtAll();
+
+private:
+    // Plays `moves`: B and P enter a hand, W and L settle the pending bet,
+    // "-" takes a hand back. Returns what each settled bet gave, as
+    // N (next bet), R (game over with result) or O (without result), and
+    // starts a new game after game over as the window does.
+    static QString play(PlayEngine &engine, const QString &moves);
+};
+
+QString TestPlayEngine::play(PlayEngine &engine, const QString &moves)
+{
+    QString trace;
+    for (const QChar move : moves) {
+        if (move == QLatin1Char('B') || move == QLatin1Char('P')) {
+            engine.appendToRoad(move);
+            engine.matchRoad();
+        } else if (move == QLatin1Char('-')) {
+            if (engine.takeBackHand())
+                engine.matchRoad();
+        } else {
+            const auto r = engine.resolveBet(move == QLatin1Char('W') ? PlayRules::Outcome::Won : PlayRules::Outcome::Lost);
+            switch (r.kind) {
+            case PlayEngine::Resolution::NotRecorded:
+                trace += QLatin1Char('X');
+                break;
+            case PlayEngine::Resolution::NextBet:
+                trace += QLatin1Char('N');
+                break;
+            case PlayEngine::Resolution::GameOverWithResult:
+                trace += QLatin1Char('R');
+                engine.NewGame();
+                break;
+            case PlayEngine::Resolution::GameOverWithoutResult:
+                trace += QLatin1Char('O');
+                engine.NewGame();
+                break;
+            }
+        }
+    }
+    return trace;
+}
+
+void TestPlayEngine::game_data()
+{
+    QTest::addColumn<QString>("moves");
+    QTest::addColumn<QString>("trace");
+    QTest::addColumn<int>("score");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("pending");
+    QTest::addColumn<QString>("bet"); // side,stake of the pending bet
+    QTest::addColumn<QString>("log");
+
+    // Rules: BPB with the six-line plan, PP with a single bet of 5.5.
+    QTest::newRow("win, lose, win") << "BPBWLW" << "NNR" << 0 << "" << false << "P,20"
+                                    << "出现（BPB）信号,本局战果为10";
+    QTest::newRow("lose twice, then the end") << "BPBLLL" << "NNR" << 0 << "" << false << "B,40"
+                                              << "出现（BPB）信号,本局战果为-70";
+    QTest::newRow("a branch only for the other outcome") << "BPBLW" << "NO" << 0 << "" << false << "B,20"
+                                                         << "出现（BPB）信号";
+    QTest::newRow("pending after the first win") << "BPBW" << "N" << 10 << "BPB" << true << "P,20"
+                                                 << "出现（BPB）信号";
+    QTest::newRow("longest name wins") << "PBPP" << "" << 0 << "PBPP" << true << "P,5.5" << "出现（PP）信号";
+    QTest::newRow("half stakes round to even") << "PPWPPW" << "RR" << 0 << "" << false << "P,5.5"
+                                               << "出现（PP）信号,本局战果为6\r\n出现（PP）信号,本局战果为6";
+    QTest::newRow("taking back re-matches") << "BPBP-" << "" << 0 << "BPB" << true << "B,10"
+                                            << "出现（BPB）信号\r\n出现（BPB）信号";
+    QTest::newRow("no signal") << "BBB" << "" << 0 << "BBB" << false << "," << "";
+}
+
+void TestPlayEngine::game()
+{
+    QFETCH(QString, moves);
+    QFETCH(QString, trace);
+    QFETCH(int, score);
+    QFETCH(QString, road);
+    QFETCH(bool, pending);
+    QFETCH(QString, bet);
+    QFETCH(QString, log);
+
+    RuleDirFixture dir;
+    QVERIFY(dir.put(QStringLiteral("BPB"), "B,10\r\n1 P,20\r\n1.1 B,40\r\n1.2 P,20\r\n2 B,20\r\n2.2 B,40\r\n"));
+    QVERIFY(dir.put(QStringLiteral("PP"), "P,5.5\r\n"));
+    PlayEngine engine;
+    QVERIFY(!engine.LoadRuleNames());
+    QCOMPARE(engine.RuleCount(), 2);
+
+    QCOMPARE(play(engine, moves), trace);
+    QCOMPARE(int(engine.Score()), score);
+    QCOMPARE(engine.RoadText(), road);
+    QCOMPARE(engine.betPending(), pending);
+    QCOMPARE(engine.BetSide() + QLatin1Char(',') + engine.BetStake(), bet);
+    QCOMPARE(engine.LogText(), log);
+}
+
+void TestPlayEngine::refusedMatchKeepsThePlanInPlay()
+{
+    RuleDirFixture dir;
+    QVERIFY(dir.put(QStringLiteral("B"), "B,10\r\n1 P,20\r\n"));
+    QVERIFY(dir.put(QStringLiteral("BP"), ""));
+    PlayEngine engine;
+    QVERIFY(!engine.LoadRuleNames());
+
+    play(engine, QStringLiteral("B"));
+    const Node *current = engine.CurrentBetNode();
+    engine.appendToRoad(QLatin1Char('P'));
+    const PlayEngine::Match match = engine.matchRoad();
+    QCOMPARE(match.kind, PlayEngine::Match::Refused);
+    QCOMPARE(match.signal, QStringLiteral("BP"));
+    QVERIFY2(match.message.contains(QStringLiteral("“BP”")) && match.message.contains(QStringLiteral("是空的")),
+             qPrintable(match.message));
+    QCOMPARE(engine.CurrentBetNode(), current);
+    QCOMPARE(engine.LogText(), QStringLiteral("出现（B）信号"));
+    QCOMPARE(play(engine, QStringLiteral("WW")), QStringLiteral("NR"));
+    QCOMPARE(engine.LogText(), QStringLiteral("出现（B）信号,本局战果为30"));
+}
+
+void TestPlayEngine::stakeThatIsNoNumberChangesNothing()
+{
+    RuleDirFixture dir;
+    QVERIFY(dir.put(QStringLiteral("B"), "B,ten\r\n1 P,20\r\n"));
+    PlayEngine engine;
+    QVERIFY(!engine.LoadRuleNames());
+    play(engine, QStringLiteral("B"));
+    const PlayEngine::Resolution r = engine.resolveBet(PlayRules::Outcome::Won);
+    QCOMPARE(r.kind, PlayEngine::Resolution::NotRecorded);
+    QVERIFY2(r.message.contains(QStringLiteral("“ten”")) && r.message.contains(QStringLiteral("“B”")),
+             qPrintable(r.message));
+    QVERIFY(engine.betPending());
+    QCOMPARE(int(engine.Score()), 0);
+    QCOMPARE(engine.CurrentBetNode()->Key(), QStringLiteral("Root"));
+}
+
+void TestPlayEngine::noRulesAtAll()
+{
+    RuleDirFixture dir;
+    PlayEngine engine;
+    QVERIFY(!engine.LoadRuleNames());
+    QVERIFY(dir.entries().isEmpty());
+    engine.appendToRoad(QLatin1Char('B'));
+    QCOMPARE(engine.matchRoad().kind, PlayEngine::Match::NoRules);
+    // Nothing to settle: the call changes nothing.
+    QCOMPARE(engine.resolveBet(PlayRules::Outcome::Won).kind, PlayEngine::Resolution::NotRecorded);
+    QCOMPARE(engine.RoadText(), QStringLiteral("B"));
+}
+
+QTEST_GUILESS_MAIN(TestPlayEngine)
+#include "test_PlayEngine.moc"
