@@ -4,12 +4,9 @@
 #include "rules/NodeTree.h"
 #include "rules/PlanFile.h"
 #include "rules/RuleFiles.h"
-#include "RuleFolder.h"
+#include "SampleRules.h"
 #include "rules/modCommon.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -39,7 +36,9 @@ QStringList FullPlan(int levels)
 
 void BM_ListRuleFiles(benchmark::State &state)
 {
-    RuleFolder folder(int(state.range(0)));
+    SampleRules folder(int(state.range(0)));
+    if (!folder.ready(state))
+        return;
     for (auto _ : state) {
         QStringList names = RuleFiles::ListRuleFiles();
         benchmark::DoNotOptimize(names);
@@ -51,7 +50,9 @@ BENCHMARK(BM_ListRuleFiles)->Arg(5000)->Unit(benchmark::kMillisecond);
 // What the rule list does on every refresh: list, then summarise each rule.
 void BM_RuleListRefresh(benchmark::State &state)
 {
-    RuleFolder folder(int(state.range(0)));
+    SampleRules folder(int(state.range(0)));
+    if (!folder.ready(state))
+        return;
     for (auto _ : state) {
         const QStringList names = RuleFiles::ListRuleFiles();
         for (const QString &name : names) {
@@ -66,7 +67,9 @@ BENCHMARK(BM_RuleListRefresh)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_ReadFirstLine(benchmark::State &state)
 {
-    RuleFolder folder(1);
+    SampleRules folder(1);
+    if (!folder.ready(state))
+        return;
     const QString name = RuleFiles::ListRuleFiles().value(0);
     for (auto _ : state) {
         QString line;
@@ -79,9 +82,11 @@ BENCHMARK(BM_ReadFirstLine);
 // A full plan of 2^(levels+1) - 1 bets.
 void BM_ReadPlan(benchmark::State &state)
 {
-    RuleFolder folder(0);
+    SampleRules folder(0);
+    if (!folder.ready(state))
+        return;
     const QStringList lines = FullPlan(int(state.range(0)));
-    const QString path = folder.path(QStringLiteral("big"));
+    const QString path = folder.file(QStringLiteral("big"));
     RuleFiles::WriteFileAtomically(path, RuleFiles::JoinLines(lines));
     for (auto _ : state) {
         NodeTree tree;
@@ -94,11 +99,13 @@ BENCHMARK(BM_ReadPlan)->Arg(12)->Arg(16)->Unit(benchmark::kMillisecond);
 
 void BM_WritePlan(benchmark::State &state)
 {
-    RuleFolder folder(0);
+    SampleRules folder(0);
+    if (!folder.ready(state))
+        return;
     const QStringList lines = FullPlan(int(state.range(0)));
     NodeTree tree;
     PlanFile::ReadPlanLines(lines, tree, PlanFile::Mode::Edit);
-    const QString path = folder.path(QStringLiteral("big"));
+    const QString path = folder.file(QStringLiteral("big"));
     for (auto _ : state) {
         const FileError e = PlanFile::WritePlan(path, tree);
         benchmark::DoNotOptimize(e.kind);

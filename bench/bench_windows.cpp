@@ -2,19 +2,16 @@
 // rule list over thousands of rules, reloading the main window's rule names
 // and matching a road against them, opening the plan editor on a large plan.
 // Runs headless (offscreen) unless QT_QPA_PLATFORM says otherwise.
-#include "support/MessageCapture.h"
 #include "rules/RuleFiles.h"
-#include "RuleFolder.h"
+#include "ui/Messages.h"
+#include "SampleRules.h"
 #include "play/frmMain.h"
 #include "manage/frmSetting.h"
 #include "manage/frmSettingList.h"
 #include "rules/modCommon.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -29,8 +26,9 @@ void click(QWidget *window, const char *button)
 
 void BM_RuleListRefresh(benchmark::State &state)
 {
-    RuleFolder folder(int(state.range(0)), QStringLiteral("P"));
-    MessageCapture quiet;
+    SampleRules folder(int(state.range(0)), QStringLiteral("P"));
+    if (!folder.ready(state))
+        return;
     modCommon::SelectedRuleName.clear();
     frmSettingList list;
     for (auto _ : state) {
@@ -43,8 +41,9 @@ BENCHMARK(BM_RuleListRefresh)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecon
 
 void BM_MainWindowReloadNames(benchmark::State &state)
 {
-    RuleFolder folder(int(state.range(0)), QStringLiteral("P"));
-    MessageCapture quiet;
+    SampleRules folder(int(state.range(0)), QStringLiteral("P"));
+    if (!folder.ready(state))
+        return;
     frmMain window;
     for (auto _ : state)
         click(&window, "cmdReset"); // the full reset reads the rule names again
@@ -54,8 +53,9 @@ BENCHMARK(BM_MainWindowReloadNames)->Arg(1000)->Arg(5000)->Unit(benchmark::kMill
 
 void BM_MainWindowMatchRoad(benchmark::State &state)
 {
-    RuleFolder folder(int(state.range(0)), QStringLiteral("P"));
-    MessageCapture quiet;
+    SampleRules folder(int(state.range(0)), QStringLiteral("P"));
+    if (!folder.ready(state))
+        return;
     frmMain window;
     // A road that ends in B matches no signal, so every press searches all
     // the names; "后退" runs the search once more.
@@ -71,10 +71,7 @@ BENCHMARK(BM_MainWindowMatchRoad)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicros
 
 void BM_EditorOpenLargePlan(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    const QString rules = dir.filePath(QStringLiteral("Rules"));
-    QDir().mkpath(rules);
-    RuleFiles::SetRuleDirectory(rules);
+    RuleFolder dir;
     // A complete plan `levels` deep, in the order the editor writes it.
     const int levels = int(state.range(0));
     QStringList lines{QStringLiteral("B,10")};
@@ -88,20 +85,16 @@ void BM_EditorOpenLargePlan(benchmark::State &state)
             pending.push_back(path + QStringLiteral(".1"));
         }
     }
-    QFile f(RuleFiles::RuleFilePath(QStringLiteral("BIG")));
-    if (!f.open(QIODevice::WriteOnly) || f.write(RuleFiles::JoinLines(lines)) < 0) {
+    if (!dir.write(QStringLiteral("BIG"), lines)) {
         state.SkipWithError("could not write the plan");
         return;
     }
-    f.close();
     modCommon::SelectedRuleName = QStringLiteral("BIG");
-    MessageCapture quiet;
     for (auto _ : state) {
         frmSetting editor; // loads the plan; deleted without closing, so nothing is written
         benchmark::DoNotOptimize(editor.Loaded());
     }
     state.SetItemsProcessed(state.iterations() * lines.size());
-    RuleFiles::SetRuleDirectory(QString());
 }
 BENCHMARK(BM_EditorOpenLargePlan)->Arg(8)->Arg(12)->Unit(benchmark::kMillisecond);
 
@@ -112,6 +105,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // No message box may stop a benchmark: messages go nowhere.
+    Messages::SetSink([](QWidget *, const QString &) {});
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

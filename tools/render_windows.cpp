@@ -3,8 +3,8 @@
 //
 //   dq_render_windows <output folder>
 
-#include "support/MessageCapture.h"
 #include "rules/RuleFiles.h"
+#include "ui/Messages.h"
 #include "ui/UiStyle.h"
 #include "info/frmAbout.h"
 #include "manage/frmAddRule.h"
@@ -62,7 +62,8 @@ int main(int argc, char *argv[])
         || !writeRule(QStringLiteral("PPP"), {"P,5"})
         || !writeRule(QStringLiteral("BBPB"), {"B,10", "1 B,20", "2 P,20"}))
         return 1;
-    MessageCapture quiet;
+    // No message box may stop the drawing.
+    Messages::SetSink([](QWidget *, const QString &) {});
 
     bool ok = true;
     {

@@ -1,6 +1,7 @@
 // The new rule dialog, through its own controls.
 
-#include "support/ManageTestSupport.h"
+#include "fixtures/RuleFolder.h"
+#include "support/ModalDriver.h"
 #include "support/MessageCapture.h"
 #include "ui/UiStyle.h"
 #include "manage/frmAddRule.h"
@@ -59,7 +60,7 @@ struct Dialog
 
 void TestFrmAddRule::layout()
 {
-    RuleDirFixture dir;
+    RuleFolder dir;
     Dialog d;
     QWidget *w = d.window;
     QCOMPARE(w->windowTitle(), QStringLiteral("DorvaneQuilletV1.0--添加规则"));
@@ -123,7 +124,7 @@ void TestFrmAddRule::layout()
 
 void TestFrmAddRule::buttonsAppendToSignal()
 {
-    RuleDirFixture dir;
+    RuleFolder dir;
     Dialog d;
     d.button("cmdA")->click();
     d.button("cmdA")->click();
@@ -153,7 +154,7 @@ void TestFrmAddRule::saveWritesOneLine()
     QFETCH(QString, side);
     QFETCH(QString, stake);
     QFETCH(QByteArray, file);
-    RuleDirFixture dir;
+    RuleFolder dir;
     MessageCapture messages;
     Dialog d;
     d.fill(signal, side, stake);
@@ -188,7 +189,7 @@ void TestFrmAddRule::refusedInput()
     QFETCH(QString, side);
     QFETCH(QString, stake);
     QFETCH(QString, message);
-    RuleDirFixture dir;
+    RuleFolder dir;
     MessageCapture messages;
     Dialog d;
     d.fill(signal, side, stake);
@@ -196,7 +197,7 @@ void TestFrmAddRule::refusedInput()
     QCOMPARE(messages.count(), 1);
     QVERIFY2(messages.last().contains(message), qPrintable(messages.last()));
     QCOMPARE(dir.names(), QStringList());
-    QVERIFY(!QFileInfo::exists(dir.tmp.path() + QStringLiteral("/BP")));
+    QVERIFY(!QFileInfo::exists(dir.parentPath() + QStringLiteral("/BP")));
     // The dialog stays open with what was typed, to be corrected.
     QVERIFY(d.window && d.window->isVisible());
     QCOMPARE(d.rule()->text(), signal);
@@ -204,9 +205,9 @@ void TestFrmAddRule::refusedInput()
 
 void TestFrmAddRule::existingRuleIsKept()
 {
-    RuleDirFixture dir;
+    RuleFolder dir;
     const QStringList plan{"B,10", "1 P,20", "2 B,20"};
-    dir.write(QStringLiteral("BPB"), plan);
+    QVERIFY(dir.write(QStringLiteral("BPB"), plan));
     MessageCapture messages;
     Dialog d;
     d.fill(QStringLiteral("BPB"), QStringLiteral("P"), QStringLiteral("5"));
@@ -215,20 +216,19 @@ void TestFrmAddRule::existingRuleIsKept()
     for (const char *piece : {"规则“BPB”已经存在", "编辑规则", "删除规则"})
         QVERIFY2(messages.last().contains(QString::fromUtf8(piece)), qPrintable(messages.last()));
     QVERIFY(messages.last().contains(QDir::toNativeSeparators(dir.file(QStringLiteral("BPB")))));
-    QCOMPARE(dir.bytes(QStringLiteral("BPB")), fileOf(plan));
+    QCOMPARE(dir.bytes(QStringLiteral("BPB")), RuleFolder::fileOf(plan));
     QVERIFY(d.window);
 }
 
 void TestFrmAddRule::unwritableDirectory()
 {
     // The rule directory's place is taken by a plain file.
-    QTemporaryDir tmp;
-    const QString blocked = tmp.path() + QStringLiteral("/Rules");
+    RuleFolder dir(RuleFolder::Start::NotMade);
+    const QString blocked = dir.path();
     {
         QFile f(blocked);
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
-    RuleFiles::SetRuleDirectory(blocked);
     MessageCapture messages;
     {
         Dialog d;
@@ -239,13 +239,12 @@ void TestFrmAddRule::unwritableDirectory()
         QVERIFY2(messages.last().contains(QDir::toNativeSeparators(blocked)), qPrintable(messages.last()));
         QVERIFY(d.window);
     }
-    RuleFiles::SetRuleDirectory(QString());
     QCOMPARE(QFileInfo(blocked).size(), 0);
 }
 
 void TestFrmAddRule::closingWritesNothing()
 {
-    RuleDirFixture dir;
+    RuleFolder dir;
     Dialog d;
     d.fill(QStringLiteral("BPB"), QStringLiteral("B"), QStringLiteral("10"));
     d.window->close();
@@ -256,7 +255,7 @@ void TestFrmAddRule::closingWritesNothing()
 // Only the close box closes the dialog; a stray Esc keeps what was typed.
 void TestFrmAddRule::escapeKeepsDialogOpen()
 {
-    RuleDirFixture dir;
+    RuleFolder dir;
     Dialog d;
     d.fill(QStringLiteral("BPB"), QStringLiteral("B"), QStringLiteral("10"));
     d.stake()->setFocus();
@@ -270,7 +269,7 @@ void TestFrmAddRule::escapeKeepsDialogOpen()
 
 void TestFrmAddRule::freshAtEachOpening()
 {
-    RuleDirFixture dir;
+    RuleFolder dir;
     // Typed, closed without saving; the next opening starts empty.
     whenModal<frmAddRule>([](frmAddRule *w) {
         child<QLineEdit>(w, "txtRule")->setText(QStringLiteral("BBB"));

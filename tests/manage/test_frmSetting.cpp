@@ -1,7 +1,8 @@
 // The plan editor, through its own controls: loading, node clicks, the four
 // editing operations, and the file written when it closes.
 
-#include "support/ManageTestSupport.h"
+#include "fixtures/RuleFolder.h"
+#include "support/PlanEditorDriver.h"
 #include "support/MessageCapture.h"
 #include "rules/PlanFile.h"
 #include "manage/PlanModel.h"
@@ -52,75 +53,14 @@ namespace {
 
 const QStringList sixLines{"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,20", "2.2 B,40"};
 
-// An editor opened on one rule, shown without blocking.
-struct Editor
-{
-    explicit Editor(const QString &rule)
-    {
-        modCommon::SelectedRuleName = rule;
-        window = new frmSetting;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-    }
-    ~Editor() { delete window.data(); }
-
-    template <typename T>
-    T *get(const char *name) const { return child<T>(window, name); }
-    QPushButton *button(const char *name) const { return get<QPushButton>(name); }
-    QTreeView *view() const { return get<QTreeView>("tvwRule"); }
-    const NodeTree &tree() const { return window->Tree(); }
-    Node *node(const QString &key) const { return tree().Find(key); }
-    QModelIndex index(const QString &key) const { return window->Model()->indexOf(node(key)); }
-
-    // A mouse click on the node's line in the tree.
-    void click(const QString &key) const
-    {
-        const QModelIndex i = index(key);
-        QVERIFY2(i.isValid(), qPrintable(key));
-        view()->scrollTo(i);
-        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->visualRect(i).center());
-        QCOMPARE(window->CurrentNode(), node(key));
-    }
-    void fillAdd(const QString &ws, const QString &wk, const QString &ls, const QString &lk) const
-    {
-        get<QComboBox>("cboABW")->setEditText(ws);
-        get<QLineEdit>("txtABW")->setText(wk);
-        get<QComboBox>("cboABL")->setEditText(ls);
-        get<QLineEdit>("txtABL")->setText(lk);
-    }
-    void addBranches(const QString &key, const QString &ws, const QString &wk, const QString &ls, const QString &lk) const
-    {
-        click(key);
-        button("cmdAdd")->click();
-        QVERIFY(get<QGroupBox>("frameAdd")->isVisible());
-        fillAdd(ws, wk, ls, lk);
-        button("cmdSave")->click();
-        QVERIFY(!get<QGroupBox>("frameAdd")->isVisible());
-    }
-    void modify(const QString &key, const QString &side, const QString &stake) const
-    {
-        click(key);
-        get<QComboBox>("cboAB2")->setEditText(side);
-        get<QLineEdit>("txtStake2")->setText(stake);
-        button("cmdSave2")->click();
-    }
-    void close() const
-    {
-        window->close();
-        QTRY_VERIFY(!window);
-    }
-    QPointer<frmSetting> window;
-};
-
 } // namespace
 
 void TestFrmSetting::layout()
 {
-    RuleDirFixture dir;
-    dir.write(QStringLiteral("BPB"), {"B,10"});
-    Editor e(QStringLiteral("BPB"));
-    QWidget *w = e.window;
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("BPB"), {"B,10"}));
+    OpenPlanEditor e(QStringLiteral("BPB"));
+    QWidget *w = e.window();
     QCOMPARE(w->windowTitle(), QStringLiteral("DorvaneQuilletV1.0--规则设定"));
     QCOMPARE(w->size(), TwRect(0, 0, 9090, 6150).size());
     QVERIFY(!w->windowIcon().isNull());
@@ -191,9 +131,9 @@ void TestFrmSetting::layout()
 
 void TestFrmSetting::loadsFourLinePlan()
 {
-    RuleDirFixture dir;
-    dir.write(QStringLiteral("BPB"), {"B,10", "1 P,20", "1.2 B,40", "2 B,20"});
-    Editor e(QStringLiteral("BPB"));
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("BPB"), {"B,10", "1 P,20", "1.2 B,40", "2 B,20"}));
+    OpenPlanEditor e(QStringLiteral("BPB"));
 
     const struct {
         const char *key, *parent, *tag, *text;
@@ -220,7 +160,7 @@ void TestFrmSetting::loadsFourLinePlan()
             QVERIFY(e.view()->isExpanded(i));
     }
     // The root is current and selected.
-    QCOMPARE(e.window->CurrentNode(), e.node(QStringLiteral("Root")));
+    QCOMPARE(e.chosen(), e.node(QStringLiteral("Root")));
     QCOMPARE(e.tree().SelectedNode(), e.node(QStringLiteral("Root")));
     QCOMPARE(e.view()->currentIndex(), e.index(QStringLiteral("Root")));
     QVERIFY(e.view()->selectionModel()->isSelected(e.index(QStringLiteral("Root"))));
@@ -231,20 +171,20 @@ void TestFrmSetting::loadsFourLinePlan()
     e.click(QStringLiteral("A2"));
     e.click(QStringLiteral("Root"));
     e.close();
-    QCOMPARE(dir.bytes(QStringLiteral("BPB")), fileOf({"B,10", "1 P,20", "1.2 B,40", "2 B,20"}));
+    QCOMPARE(dir.bytes(QStringLiteral("BPB")), RuleFolder::fileOf({"B,10", "1 P,20", "1.2 B,40", "2 B,20"}));
 }
 
 void TestFrmSetting::closingRewritesInOrder_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QStringList>("written");
-    QTest::newRow("six lines stay") << fileOf(sixLines) << sixLines;
+    QTest::newRow("six lines stay") << RuleFolder::fileOf(sixLines) << sixLines;
     QTest::newRow("parents first, then in pre-order")
-        << fileOf({"B,10", "1 P,20", "2 B,20", "1.2 B,40"}) << QStringList{"B,10", "1 P,20", "1.2 B,40", "2 B,20"};
+        << RuleFolder::fileOf({"B,10", "1 P,20", "2 B,20", "1.2 B,40"}) << QStringList{"B,10", "1 P,20", "1.2 B,40", "2 B,20"};
     QTest::newRow("lose branch first stays first")
-        << fileOf({"B,10", "2 B,20", "1 P,20"}) << QStringList{"B,10", "2 B,20", "1 P,20"};
+        << RuleFolder::fileOf({"B,10", "2 B,20", "1 P,20"}) << QStringList{"B,10", "2 B,20", "1 P,20"};
     QTest::newRow("lose subtree before the win subtree")
-        << fileOf({"B,10", "2 B,20", "2.2 B,40", "1 P,20", "1.1 B,40", "1.2 P,20"})
+        << RuleFolder::fileOf({"B,10", "2 B,20", "2.2 B,40", "1 P,20", "1.1 B,40", "1.2 P,20"})
         << QStringList{"B,10", "2 B,20", "2.2 B,40", "1 P,20", "1.1 B,40", "1.2 P,20"};
     QTest::newRow("empty lines go")
         << QByteArray("B,10\r\n\r\n1 P,20\r\n\r\n2 B,20\r\n") << QStringList{"B,10", "1 P,20", "2 B,20"};
@@ -252,20 +192,20 @@ void TestFrmSetting::closingRewritesInOrder_data()
     QTest::newRow("root alone") << QByteArray("B,10") << QStringList{"B,10"};
     QTest::newRow("empty first line kept") << QByteArray("\r\n1 P,20\r\n") << QStringList{"", "1 P,20"};
     QTest::newRow("bet that does not split is kept as it is")
-        << fileOf({"B,10", "1 P20"}) << QStringList{"B,10", "1 P20"};
+        << RuleFolder::fileOf({"B,10", "1 P20"}) << QStringList{"B,10", "1 P20"};
 }
 
 void TestFrmSetting::closingRewritesInOrder()
 {
     QFETCH(QByteArray, file);
     QFETCH(QStringList, written);
-    RuleDirFixture dir;
-    dir.writeBytes(QStringLiteral("R"), file);
+    RuleFolder dir;
+    QVERIFY(dir.writeBytes(QStringLiteral("R"), file));
     MessageCapture messages;
-    Editor e(QStringLiteral("R"));
+    OpenPlanEditor e(QStringLiteral("R"));
     e.close();
     QCOMPARE(messages.texts(), QStringList());
-    QCOMPARE(dir.bytes(QStringLiteral("R")), fileOf(written));
+    QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFolder::fileOf(written));
     QCOMPARE(dir.names(), QStringList{"R"});
 }
 
@@ -292,9 +232,9 @@ void TestFrmSetting::nodeClickFillsModifyFrame()
     QFETCH(QString, side);
     QFETCH(int, sideIndex);
     QFETCH(QString, stake);
-    RuleDirFixture dir;
-    dir.write(QStringLiteral("R"), {"B,10", "1 P,20", "1.1 B40", "2 B,20", "2.2 X,40"});
-    Editor e(QStringLiteral("R"));
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("R"), {"B,10", "1 P,20", "1.1 B40", "2 B,20", "2.2 X,40"}));
+    OpenPlanEditor e(QStringLiteral("R"));
     e.click(QStringLiteral("A1"));
     e.button("cmdDelet2")->setEnabled(false);
     e.click(key);
@@ -309,12 +249,12 @@ void TestFrmSetting::nodeClickFillsModifyFrame()
 
 void TestFrmSetting::keyboardChoosesNode()
 {
-    RuleDirFixture dir;
-    dir.write(QStringLiteral("R"), {"B,10", "1 P,20", "2 B,20"});
-    Editor e(QStringLiteral("R"));
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("R"), {"B,10", "1 P,20", "2 B,20"}));
+    OpenPlanEditor e(QStringLiteral("R"));
     e.view()->setFocus();
     QTest::keyClick(e.view(), Qt::Key_Down);
-    QCOMPARE(e.window->CurrentNode(), e.node(QStringLiteral("A1")));
+    QCOMPARE(e.chosen(), e.node(QStringLiteral("A1")));
     QCOMPARE(e.tree().SelectedNode(), e.node(QStringLiteral("A1")));
     QCOMPARE(e.get<QLabel>("lblWL")->text(), QStringLiteral("赢："));
     QCOMPARE(e.get<QLineEdit>("txtStake2")->text(), QStringLiteral("20"));
@@ -324,9 +264,9 @@ void TestFrmSetting::keyboardChoosesNode()
 // pressed node is chosen and stays highlighted, and 删除 removes that one.
 void TestFrmSetting::pressLetGoElsewhere()
 {
-    RuleDirFixture dir;
-    dir.write(QStringLiteral("R"), sixLines);
-    Editor e(QStringLiteral("R"));
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("R"), sixLines));
+    OpenPlanEditor e(QStringLiteral("R"));
     e.click(QStringLiteral("A2.2"));
     QWidget *vp = e.view()->viewport();
     const QPoint from = e.view()->visualRect(e.index(QStringLiteral("A1.2"))).center();
@@ -335,7 +275,7 @@ void TestFrmSetting::pressLetGoElsewhere()
     QMouseEvent move(QEvent::MouseMove, end, vp->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(vp, &move);
     QTest::mouseRelease(vp, Qt::LeftButton, {}, end);
-    QCOMPARE(e.window->CurrentNode(), e.node(QStringLiteral("A1.2")));
+    QCOMPARE(e.chosen(), e.node(QStringLiteral("A1.2")));
     QCOMPARE(e.tree().SelectedNode(), e.node(QStringLiteral("A1.2")));
     QCOMPARE(e.view()->currentIndex(), e.index(QStringLiteral("A1.2")));
     QCOMPARE(e.view()->selectionModel()->selectedIndexes(), QModelIndexList{e.index(QStringLiteral("A1.2"))});
@@ -344,15 +284,15 @@ void TestFrmSetting::pressLetGoElsewhere()
     QVERIFY(!e.node(QStringLiteral("A1.2")));
     QVERIFY(e.node(QStringLiteral("A2")));
     e.close();
-    QCOMPARE(dir.bytes(QStringLiteral("R")), fileOf({"B,10", "1 P,20", "1.1 B,40", "2 B,20", "2.2 B,40"}));
+    QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFolder::fileOf({"B,10", "1 P,20", "1.1 B,40", "2 B,20", "2.2 B,40"}));
 }
 
 void TestFrmSetting::addFrame()
 {
-    RuleDirFixture dir;
-    dir.write(QStringLiteral("R"), {"B,10", "1 P,20", "2 B,20"});
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("R"), {"B,10", "1 P,20", "2 B,20"}));
     MessageCapture messages;
-    Editor e(QStringLiteral("R"));
+    OpenPlanEditor e(QStringLiteral("R"));
     auto *frame = e.get<QGroupBox>("frameAdd");
 
     // The root has branches: refused, the frame stays hidden.
@@ -371,7 +311,7 @@ void TestFrmSetting::addFrame()
     QCOMPARE(e.index(QStringLiteral("A2.2")).data().toString(), QStringLiteral("如果输，下注60到B"));
     // Under a loaded node they are shown at once.
     QVERIFY(e.view()->isExpanded(e.index(QStringLiteral("A2"))));
-    QCOMPARE(e.window->CurrentNode(), a2);
+    QCOMPARE(e.chosen(), a2);
     QCOMPARE(e.tree().SelectedNode(), a2);
 
     // The next opening of the frame offers the same values again.
@@ -387,7 +327,7 @@ void TestFrmSetting::addFrame()
     QVERIFY(frame->isVisible());
 
     e.close();
-    QCOMPARE(dir.bytes(QStringLiteral("R")), fileOf({"B,10", "1 P,20", "2 B,20", "2.1 P,30", "2.2 B,60"}));
+    QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFolder::fileOf({"B,10", "1 P,20", "2 B,20", "2.1 P,30", "2.2 B,60"}));
 }
 
 void TestFrmSetting::addFrameRefusals_data()
@@ -404,10 +344,10 @@ void TestFrmSetting::addFrameRefusals()
 {
     QFETCH(QStringList, fields);
     QFETCH(QString, message);
-    RuleDirFixture dir;
-    dir.write(QStringLiteral("R"), {"B,10"});
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("R"), {"B,10"}));
     MessageCapture messages;
-    Editor e(QStringLiteral("R"));
+    OpenPlanEditor e(QStringLiteral("R"));
     e.button("cmdAdd")->click();
     e.fillAdd(fields.at(0), fields.at(1), fields.at(2), fields.at(3));
     e.button("cmdSave")->click();
@@ -421,15 +361,15 @@ void TestFrmSetting::addFrameRefusals()
     QCOMPARE(e.get<QLineEdit>("txtABW")->text(), fields.at(1));
     QCOMPARE(e.get<QComboBox>("cboABL")->currentText(), fields.at(2));
     e.close();
-    QCOMPARE(dir.bytes(QStringLiteral("R")), fileOf({"B,10"}));
+    QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFolder::fileOf({"B,10"}));
 }
 
 void TestFrmSetting::addUnderOtherNodeWithBranches()
 {
-    RuleDirFixture dir;
-    dir.write(QStringLiteral("R"), {"B,10", "1 P,20", "1.1 B,40", "2 B,20"});
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("R"), {"B,10", "1 P,20", "1.1 B,40", "2 B,20"}));
     MessageCapture messages;
-    Editor e(QStringLiteral("R"));
+    OpenPlanEditor e(QStringLiteral("R"));
     // The frame is opened for the leaf A2, then A1, which has a win branch,
     // is clicked before saving.
     e.click(QStringLiteral("A2"));
@@ -442,14 +382,14 @@ void TestFrmSetting::addUnderOtherNodeWithBranches()
     QVERIFY(!e.node(QStringLiteral("A1.2")));
     QVERIFY(!e.get<QGroupBox>("frameAdd")->isVisible());
     e.close();
-    QCOMPARE(dir.bytes(QStringLiteral("R")), fileOf({"B,10", "1 P,20", "1.1 B,40", "2 B,20"}));
+    QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFolder::fileOf({"B,10", "1 P,20", "1.1 B,40", "2 B,20"}));
 }
 
 void TestFrmSetting::foldedUnderNewNodes()
 {
-    RuleDirFixture dir;
-    dir.write(QStringLiteral("R"), {"B,10"});
-    Editor e(QStringLiteral("R"));
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("R"), {"B,10"}));
+    OpenPlanEditor e(QStringLiteral("R"));
     e.addBranches(QStringLiteral("Root"), QStringLiteral("P"), QStringLiteral("20"), QStringLiteral("B"), QStringLiteral("20"));
     QVERIFY(e.view()->isExpanded(e.index(QStringLiteral("Root"))));
     e.addBranches(QStringLiteral("A1"), QStringLiteral("B"), QStringLiteral("40"), QStringLiteral("P"), QStringLiteral("40"));
@@ -465,9 +405,9 @@ void TestFrmSetting::foldedUnderNewNodes()
 
 void TestFrmSetting::modifyBeforeAnyClick()
 {
-    RuleDirFixture dir;
-    dir.write(QStringLiteral("R"), {"B,10", "1 P,20"});
-    Editor e(QStringLiteral("R"));
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("R"), {"B,10", "1 P,20"}));
+    OpenPlanEditor e(QStringLiteral("R"));
     // Acts on the root with the caption "赢：".
     e.get<QComboBox>("cboAB2")->setCurrentIndex(1);
     e.get<QLineEdit>("txtStake2")->setText(QStringLiteral("15"));
@@ -479,15 +419,15 @@ void TestFrmSetting::modifyBeforeAnyClick()
     e.modify(QStringLiteral("A1"), QStringLiteral("B"), QString());
     QCOMPARE(e.node(QStringLiteral("A1"))->Tag(), QStringLiteral("1 B,"));
     e.close();
-    QCOMPARE(dir.bytes(QStringLiteral("R")), fileOf({"P,15", "1 B,"}));
+    QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFolder::fileOf({"P,15", "1 B,"}));
 }
 
 void TestFrmSetting::modifyRefusesBlankOrComma()
 {
-    RuleDirFixture dir;
-    dir.write(QStringLiteral("R"), {"B,10", "1 P,20"});
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("R"), {"B,10", "1 P,20"}));
     MessageCapture messages;
-    Editor e(QStringLiteral("R"));
+    OpenPlanEditor e(QStringLiteral("R"));
     e.modify(QStringLiteral("A1"), QStringLiteral("B"), QStringLiteral("2 0"));
     e.modify(QStringLiteral("Root"), QStringLiteral("B,P"), QStringLiteral("5"));
     QCOMPARE(messages.count(), 2);
@@ -496,15 +436,15 @@ void TestFrmSetting::modifyRefusesBlankOrComma()
     QCOMPARE(e.node(QStringLiteral("A1"))->Tag(), QStringLiteral("1 P,20"));
     QCOMPARE(e.node(QStringLiteral("Root"))->Tag(), QStringLiteral("0 B,10"));
     e.close();
-    QCOMPARE(dir.bytes(QStringLiteral("R")), fileOf({"B,10", "1 P,20"}));
+    QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFolder::fileOf({"B,10", "1 P,20"}));
 }
 
 void TestFrmSetting::deleteThenNothingUntilClick()
 {
-    RuleDirFixture dir;
-    dir.write(QStringLiteral("R"), sixLines);
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("R"), sixLines));
     MessageCapture messages;
-    Editor e(QStringLiteral("R"));
+    OpenPlanEditor e(QStringLiteral("R"));
     e.click(QStringLiteral("A1"));
     e.button("cmdDelet2")->click();
     QCOMPARE(e.tree().Count(), 3);
@@ -535,19 +475,19 @@ void TestFrmSetting::deleteThenNothingUntilClick()
     e.button("cmdDelet2")->click();
     QCOMPARE(e.tree().Count(), 2);
     e.close();
-    QCOMPARE(dir.bytes(QStringLiteral("R")), fileOf({"B,10", "2 B,20"}));
+    QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFolder::fileOf({"B,10", "2 B,20"}));
 }
 
 void TestFrmSetting::emptyTreeIsNotSaved()
 {
-    RuleDirFixture dir;
-    dir.write(QStringLiteral("R"), sixLines);
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("R"), sixLines));
     MessageCapture messages;
-    Editor e(QStringLiteral("R"));
+    OpenPlanEditor e(QStringLiteral("R"));
     // Before any click the root is current: 删除 empties the tree.
     e.button("cmdDelet2")->click();
     QVERIFY(e.tree().IsEmpty());
-    QCOMPARE(e.window->Model()->rowCount(), 0);
+    QCOMPARE(e.model()->rowCount(), 0);
     e.button("cmdAdd")->click();
     QVERIFY(!e.get<QGroupBox>("frameAdd")->isVisible());
     QCOMPARE(messages.count(), 0);
@@ -555,45 +495,45 @@ void TestFrmSetting::emptyTreeIsNotSaved()
     QCOMPARE(messages.count(), 1);
     for (const char *piece : {"空的规则不会保存", "删除规则", "/Rules/R"})
         QVERIFY2(messages.last().contains(QString::fromUtf8(piece)), qPrintable(messages.last()));
-    QCOMPARE(dir.bytes(QStringLiteral("R")), fileOf(sixLines));
+    QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFolder::fileOf(sixLines));
 }
 
 // Only the close box closes the editor; Esc leaves it open with the add
 // frame's fields as typed, and nothing is written yet.
 void TestFrmSetting::escapeKeepsEditorOpen()
 {
-    RuleDirFixture dir;
-    dir.write(QStringLiteral("R"), {"B,10"});
-    Editor e(QStringLiteral("R"));
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("R"), {"B,10"}));
+    OpenPlanEditor e(QStringLiteral("R"));
     e.button("cmdAdd")->click();
     e.fillAdd(QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("P"), QStringLiteral("2"));
     for (QWidget *target : {static_cast<QWidget *>(e.view()), static_cast<QWidget *>(e.get<QLineEdit>("txtABW"))}) {
         target->setFocus();
         QTest::keyClick(target, Qt::Key_Escape);
     }
-    QVERIFY(e.window && e.window->isVisible());
+    QVERIFY(e.isOpen());
     QVERIFY(e.get<QGroupBox>("frameAdd")->isVisible());
     QCOMPARE(e.get<QLineEdit>("txtABL")->text(), QStringLiteral("2"));
-    QCOMPARE(dir.bytes(QStringLiteral("R")), fileOf({"B,10"}));
+    QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFolder::fileOf({"B,10"}));
     e.button("cmdSave")->click();
     e.close();
-    QCOMPARE(dir.bytes(QStringLiteral("R")), fileOf({"B,10", "1 B,1", "2 P,2"}));
+    QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFolder::fileOf({"B,10", "1 B,1", "2 P,2"}));
 }
 
 void TestFrmSetting::failedWriteKeepsFile()
 {
-    RuleDirFixture dir;
-    dir.write(QStringLiteral("R"), {"B,10"});
-    dir.makeReadOnly(QStringLiteral("R"));
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("R"), {"B,10"}));
+    QVERIFY(dir.makeReadOnly(QStringLiteral("R")));
     MessageCapture messages;
-    Editor e(QStringLiteral("R"));
+    OpenPlanEditor e(QStringLiteral("R"));
     e.addBranches(QStringLiteral("Root"), QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("P"), QStringLiteral("2"));
     e.close(); // closes all the same
     QCOMPARE(messages.count(), 1);
     QVERIFY2(messages.last().contains(QStringLiteral("规则“R”没有保存")), qPrintable(messages.last()));
     QVERIFY2(messages.last().contains(QDir::toNativeSeparators(dir.file(QStringLiteral("R")))), qPrintable(messages.last()));
     QVERIFY2(messages.last().contains(QStringLiteral("只读")), qPrintable(messages.last()));
-    QCOMPARE(dir.bytes(QStringLiteral("R")), fileOf({"B,10"}));
+    QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFolder::fileOf({"B,10"}));
     QCOMPARE(dir.names(), QStringList{"R"});
 }
 
@@ -612,9 +552,9 @@ void TestFrmSetting::notOpened()
     QFETCH(QString, selected);
     QFETCH(QByteArray, file);
     QFETCH(QStringList, message);
-    RuleDirFixture dir;
+    RuleFolder dir;
     if (file != "<none>")
-        dir.writeBytes(QStringLiteral("BPB"), file);
+        QVERIFY(dir.writeBytes(QStringLiteral("BPB"), file));
     modCommon::SelectedRuleName = selected;
     MessageCapture messages;
     frmSetting::ShowModal(nullptr); // returns at once: nothing to wait for
@@ -631,14 +571,14 @@ void TestFrmSetting::notOpened()
 
 void TestFrmSetting::skippedLinesAreReported()
 {
-    RuleDirFixture dir;
-    dir.write(QStringLiteral("R"), {"B,10", "1.1 P,5", "1 P,20", "1 B,30", "1.2P,40", "1.3 B,9", "2 B,20"});
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("R"), {"B,10", "1.1 P,5", "1 P,20", "1 B,30", "1.2P,40", "1.3 B,9", "2 B,20"}));
     MessageCapture messages;
     modCommon::SelectedRuleName = QStringLiteral("R");
     whenModal<frmSetting>([&](frmSetting *w) {
         // The message came before the window, and the rest was loaded.
         QCOMPARE(messages.count(), 1);
-        QCOMPARE(w->Tree().Count(), 3);
+        QCOMPARE(PlanEditorDriver(w).tree().Count(), 3);
     });
     frmSetting::ShowModal(nullptr);
     QCOMPARE(messages.count(), 1);
@@ -647,22 +587,22 @@ void TestFrmSetting::skippedLinesAreReported()
                              "关闭编辑窗口时会保存规则"})
         QVERIFY2(m.contains(QString::fromUtf8(piece)), qPrintable(m));
     QVERIFY(!m.contains(QStringLiteral("第3行")));
-    QCOMPARE(dir.bytes(QStringLiteral("R")), fileOf({"B,10", "1 P,20", "2 B,20"}));
+    QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFolder::fileOf({"B,10", "1 P,20", "2 B,20"}));
 }
 
 void TestFrmSetting::modelCheckedDuringEditing()
 {
-    RuleDirFixture dir;
-    dir.write(QStringLiteral("R"), sixLines);
-    Editor e(QStringLiteral("R"));
-    QAbstractItemModelTester tester(e.window->Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("R"), sixLines));
+    OpenPlanEditor e(QStringLiteral("R"));
+    QAbstractItemModelTester tester(e.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     e.addBranches(QStringLiteral("A1.1"), QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("P"), QStringLiteral("2"));
     e.modify(QStringLiteral("A1.1.2"), QStringLiteral("B"), QStringLiteral("3"));
     e.click(QStringLiteral("A1"));
     e.button("cmdDelet2")->click();
     e.click(QStringLiteral("Root"));
     e.button("cmdDelet2")->click();
-    QCOMPARE(e.window->Model()->rowCount(), 0);
+    QCOMPARE(e.model()->rowCount(), 0);
 }
 
 QTEST_MAIN(TestFrmSetting)

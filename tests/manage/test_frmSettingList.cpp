@@ -1,7 +1,9 @@
 // The rule list window and, through it, the whole round of managing rules:
 // adding a rule, editing its plan, deleting it.
 
-#include "support/ManageTestSupport.h"
+#include "fixtures/RuleFolder.h"
+#include "support/ModalDriver.h"
+#include "support/PlanEditorDriver.h"
 #include "support/MessageCapture.h"
 #include "manage/PlanModel.h"
 #include "manage/RuleGrid.h"
@@ -86,46 +88,6 @@ QStringList column(RuleGrid *grid, int col)
     return texts;
 }
 
-// Drives the plan editor from inside its modal loop.
-struct Driver
-{
-    frmSetting *w;
-    template <typename T>
-    T *get(const char *name) const { return child<T>(w, name); }
-    QTreeView *view() const { return get<QTreeView>("tvwRule"); }
-    void click(const QString &key) const
-    {
-        const QModelIndex i = w->Model()->indexOf(w->Tree().Find(key));
-        QVERIFY2(i.isValid(), qPrintable(key));
-        view()->scrollTo(i);
-        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->visualRect(i).center());
-        QCOMPARE(w->CurrentNode(), w->Tree().Find(key));
-    }
-    void add(const QString &key, const QString &ws, const QString &wk, const QString &ls, const QString &lk) const
-    {
-        click(key);
-        child<QPushButton>(w, "cmdAdd")->click();
-        QVERIFY(get<QGroupBox>("frameAdd")->isVisible());
-        get<QComboBox>("cboABW")->setCurrentIndex(ws == QLatin1String("B") ? 0 : 1);
-        get<QLineEdit>("txtABW")->setText(wk);
-        get<QComboBox>("cboABL")->setCurrentIndex(ls == QLatin1String("B") ? 0 : 1);
-        get<QLineEdit>("txtABL")->setText(lk);
-        child<QPushButton>(w, "cmdSave")->click();
-    }
-    void modify(const QString &key, const QString &side, const QString &stake) const
-    {
-        click(key);
-        get<QComboBox>("cboAB2")->setCurrentIndex(side == QLatin1String("B") ? 0 : 1);
-        get<QLineEdit>("txtStake2")->setText(stake);
-        child<QPushButton>(w, "cmdSave2")->click();
-    }
-    void remove(const QString &key) const
-    {
-        click(key);
-        child<QPushButton>(w, "cmdDelet2")->click();
-    }
-};
-
 void addRuleThroughDialog(frmSettingList *list, const QString &signal, int sideIndex, const QString &stake)
 {
     whenModal<frmAddRule>([=](frmAddRule *d) {
@@ -154,7 +116,7 @@ void TestFrmSettingList::cleanup()
 
 void TestFrmSettingList::layout()
 {
-    RuleDirFixture dir;
+    RuleFolder dir;
     frmSettingList *list = openList();
     QVERIFY(list);
     QCOMPARE(list->windowTitle(), QStringLiteral("DorvaneQuilletV1.0--规则列表"));
@@ -220,9 +182,9 @@ void TestFrmSettingList::gridAfterRefresh_data()
 void TestFrmSettingList::gridAfterRefresh()
 {
     QFETCH(QStringList, files);
-    RuleDirFixture dir;
+    RuleFolder dir;
     for (const QString &name : files)
-        dir.write(name, {"B,10", "1 P,20"});
+        QVERIFY(dir.write(name, {"B,10", "1 P,20"}));
     // Shown in the order the rule store lists them, unsorted.
     const QStringList order = RuleFiles::ListRuleFiles();
     QCOMPARE(QSet<QString>(order.begin(), order.end()), QSet<QString>(files.begin(), files.end()));
@@ -256,29 +218,24 @@ void TestFrmSettingList::gridAfterRefresh()
 
 void TestFrmSettingList::createsMissingDirectory()
 {
-    QTemporaryDir tmp;
-    const QString rules = tmp.path() + QStringLiteral("/Rules");
-    RuleFiles::SetRuleDirectory(rules);
+    RuleFolder dir(RuleFolder::Start::NotMade);
+    QVERIFY(!QFileInfo::exists(dir.path()));
     frmSettingList *list = openList();
-    QVERIFY(QFileInfo(rules).isDir());
+    QVERIFY(QFileInfo(dir.path()).isDir());
     QCOMPARE(list->Grid()->Rows(), 2);
-    list->close();
-    QTRY_VERIFY(!frmSettingList::Instance());
-    RuleFiles::SetRuleDirectory(QString());
 }
 
 // The rule folder's place is taken by a plain file: the list says so and
 // stays usable, and the file is left alone.
 void TestFrmSettingList::directoryCannotBeMade()
 {
-    QTemporaryDir tmp;
-    const QString rules = tmp.path() + QStringLiteral("/Rules");
+    RuleFolder dir(RuleFolder::Start::NotMade);
+    const QString rules = dir.path();
     {
         QFile f(rules);
         QVERIFY(f.open(QIODevice::WriteOnly));
         QCOMPARE(f.write("B,10\r\n"), qint64(6));
     }
-    RuleFiles::SetRuleDirectory(rules);
     MessageCapture messages;
     frmSettingList *list = openList();
     QVERIFY(list);
@@ -299,16 +256,13 @@ void TestFrmSettingList::directoryCannotBeMade()
     QCOMPARE(modCommon::RulesChanged, qint16(1));
     QVERIFY(QFileInfo(rules).isFile());
     QCOMPARE(QFileInfo(rules).size(), qint64(6));
-    list->close();
-    QTRY_VERIFY(!frmSettingList::Instance());
-    RuleFiles::SetRuleDirectory(QString());
 }
 
 void TestFrmSettingList::unreadableFileGetsItsRow()
 {
-    RuleDirFixture dir;
-    dir.write(QStringLiteral("BPB"), {"P,5"});
-    QVERIFY(QFile::link(dir.path + QStringLiteral("/nowhere"), dir.file(QStringLiteral("PPP"))));
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("BPB"), {"P,5"}));
+    QVERIFY(QFile::link(dir.path() + QStringLiteral("/nowhere"), dir.file(QStringLiteral("PPP"))));
     MessageCapture messages;
     frmSettingList *list = openList();
     RuleGrid *grid = list->Grid();
@@ -337,9 +291,9 @@ void TestFrmSettingList::clickSelectsRule()
     QFETCH(QStringList, files);
     QFETCH(int, row);
     QFETCH(int, col);
-    RuleDirFixture dir;
+    RuleFolder dir;
     for (const QString &name : files)
-        dir.write(name, {"B,10"});
+        QVERIFY(dir.write(name, {"B,10"}));
     modCommon::SelectedRuleName = QStringLiteral("before");
     frmSettingList *list = openList();
     RuleGrid *grid = list->Grid();
@@ -372,9 +326,9 @@ void TestFrmSettingList::pressLetGoElsewhere()
     QFETCH(int, row);
     QFETCH(int, col);
     QFETCH(QString, to);
-    RuleDirFixture dir;
+    RuleFolder dir;
     for (const char *name : {"BPB", "PP", "BBB"})
-        dir.write(QLatin1String(name), {"B,10"});
+        QVERIFY(dir.write(QLatin1String(name), {"B,10"}));
     modCommon::SelectedRuleName = QStringLiteral("before");
     frmSettingList *list = openList();
     RuleGrid *grid = list->Grid();
@@ -398,9 +352,9 @@ void TestFrmSettingList::pressLetGoElsewhere()
 
 void TestFrmSettingList::keysChooseTheHighlightedRule()
 {
-    RuleDirFixture dir;
+    RuleFolder dir;
     for (const char *name : {"BPB", "PP", "BBB"})
-        dir.write(QLatin1String(name), {"B,10"});
+        QVERIFY(dir.write(QLatin1String(name), {"B,10"}));
     MessageCapture messages;
     frmSettingList *list = openList();
     RuleGrid *grid = list->Grid();
@@ -420,9 +374,9 @@ void TestFrmSettingList::keysChooseTheHighlightedRule()
 
 void TestFrmSettingList::deleteTwice()
 {
-    RuleDirFixture dir;
+    RuleFolder dir;
     for (const char *name : {"BPB", "PP", "BBB"})
-        dir.write(QLatin1String(name), {"B,10"});
+        QVERIFY(dir.write(QLatin1String(name), {"B,10"}));
     MessageCapture messages;
     frmSettingList *list = openList();
     RuleGrid *grid = list->Grid();
@@ -446,14 +400,14 @@ void TestFrmSettingList::deleteTwice()
 
 void TestFrmSettingList::deleteReadOnly()
 {
-    RuleDirFixture dir;
-    dir.write(QStringLiteral("BPB"), {"B,10"});
-    dir.makeReadOnly(QStringLiteral("BPB"));
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("BPB"), {"B,10"}));
+    QVERIFY(dir.makeReadOnly(QStringLiteral("BPB")));
     MessageCapture messages;
     frmSettingList *list = openList();
     clickCell(list->Grid(), 1, 0);
     // Another program adds a rule meanwhile: the refresh after the refusal shows it.
-    dir.write(QStringLiteral("PP"), {"P,1"});
+    QVERIFY(dir.write(QStringLiteral("PP"), {"P,1"}));
     button(list, "cmdDel")->click();
     QCOMPARE(messages.count(), 1);
     QVERIFY2(messages.last().contains(QStringLiteral("规则“BPB”没有删除")), qPrintable(messages.last()));
@@ -465,7 +419,7 @@ void TestFrmSettingList::deleteReadOnly()
 
 void TestFrmSettingList::addClosedWithoutSaving()
 {
-    RuleDirFixture dir;
+    RuleFolder dir;
     frmSettingList *list = openList();
     QCOMPARE(list->Grid()->Rows(), 2);
     whenModal<frmAddRule>([&](frmAddRule *d) {
@@ -476,7 +430,7 @@ void TestFrmSettingList::addClosedWithoutSaving()
         const QPoint off = d->frameGeometry().center() - list->frameGeometry().center();
         QVERIFY2(off.manhattanLength() <= 4, qPrintable(QStringLiteral("%1 %2").arg(off.x()).arg(off.y())));
         child<QLineEdit>(d, "txtRule")->setText(QStringLiteral("BBP"));
-        dir.write(QStringLiteral("PPB"), {"P,3"}); // made meanwhile by someone else
+        QVERIFY(dir.write(QStringLiteral("PPB"), {"P,3"})); // made meanwhile by someone else
         d->close();
     });
     button(list, "cmdAdd")->click();
@@ -487,18 +441,19 @@ void TestFrmSettingList::addClosedWithoutSaving()
 
 void TestFrmSettingList::doubleClickVersusEditButton()
 {
-    RuleDirFixture dir;
-    dir.write(QStringLiteral("BPB"), {"B,10"});
-    dir.write(QStringLiteral("PP"), {"P,10"});
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("BPB"), {"B,10"}));
+    QVERIFY(dir.write(QStringLiteral("PP"), {"P,10"}));
     frmSettingList *list = openList();
     RuleGrid *grid = list->Grid();
     const QString second = grid->TextAt(2, 0);
 
     QString opened;
     whenModal<frmSetting>([&](frmSetting *w) {
-        opened = w->Tree().Item1()->Tag();
+        const PlanEditorDriver d(w);
+        opened = d.tree().Item1()->Tag();
         QCOMPARE(w->windowModality(), Qt::ApplicationModal);
-        Driver{w}.add(QStringLiteral("Root"), QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("P"), QStringLiteral("2"));
+        d.addBranches(QStringLiteral("Root"), QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("P"), QStringLiteral("2"));
     });
     clickCell(grid, 2, 1, true);
     QCOMPARE(modCommon::SelectedRuleName, second);
@@ -511,7 +466,7 @@ void TestFrmSettingList::doubleClickVersusEditButton()
 
     // 编辑规则 on the same rule sets it.
     whenModal<frmSetting>([&](frmSetting *w) {
-        QCOMPARE(w->Tree().Count(), 3);
+        QCOMPARE(PlanEditorDriver(w).tree().Count(), 3);
         QCOMPARE(modCommon::RulesChanged, qint16(0)); // set only after the editor has closed
         // Centred over the list.
         const QPoint off = w->frameGeometry().center() - list->frameGeometry().center();
@@ -523,8 +478,8 @@ void TestFrmSettingList::doubleClickVersusEditButton()
 
 void TestFrmSettingList::editWithNothingSelected()
 {
-    RuleDirFixture dir;
-    dir.write(QStringLiteral("BPB"), {"B,10"});
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("BPB"), {"B,10"}));
     MessageCapture messages;
     frmSettingList *list = openList();
     button(list, "cmdEdit")->click(); // no editor opens, so nothing to drive
@@ -537,10 +492,10 @@ void TestFrmSettingList::editWithNothingSelected()
 
 void TestFrmSettingList::oneWindowRaisedNotRefilled()
 {
-    RuleDirFixture dir;
-    dir.write(QStringLiteral("BPB"), {"B,10"});
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("BPB"), {"B,10"}));
     frmSettingList *list = openList();
-    dir.write(QStringLiteral("PP"), {"P,1"});
+    QVERIFY(dir.write(QStringLiteral("PP"), {"P,1"}));
     frmSettingList::ShowOrRaise();
     QCOMPARE(frmSettingList::Instance(), list);
     QCOMPARE(list->Grid()->Rows(), 2); // not refilled
@@ -563,34 +518,34 @@ void TestFrmSettingList::oneWindowRaisedNotRefilled()
 // under A1.2, rewrite a bet, delete a subtree, close.
 void TestFrmSettingList::typicalRuleEdit()
 {
-    RuleDirFixture dir;
+    RuleFolder dir;
     MessageCapture messages;
     frmSettingList *list = openList();
     addRuleThroughDialog(list, QStringLiteral("BPB"), 0, QStringLiteral("10"));
-    QCOMPARE(dir.bytes(QStringLiteral("BPB")), fileOf({"B,10"}));
+    QCOMPARE(dir.bytes(QStringLiteral("BPB")), RuleFolder::fileOf({"B,10"}));
     QCOMPARE(column(list->Grid(), 1), QStringList{"出现（下一局请下10个注码到B，）信号"});
     QCOMPARE(modCommon::RulesChanged, qint16(1));
     modCommon::RulesChanged = 0;
 
     clickCell(list->Grid(), 1, 0);
     whenModal<frmSetting>([](frmSetting *w) {
-        Driver d{w};
-        d.add(QStringLiteral("Root"), QStringLiteral("P"), QStringLiteral("20"), QStringLiteral("B"), QStringLiteral("20"));
-        d.add(QStringLiteral("A1"), QStringLiteral("B"), QStringLiteral("40"), QStringLiteral("P"), QStringLiteral("20"));
-        d.view()->expand(w->Model()->indexOf(w->Tree().Find(QStringLiteral("A1"))));
-        d.add(QStringLiteral("A1.2"), QStringLiteral("B"), QStringLiteral("80"), QStringLiteral("P"), QStringLiteral("80"));
-        d.add(QStringLiteral("A2"), QStringLiteral("P"), QStringLiteral("30"), QStringLiteral("B"), QStringLiteral("30"));
-        d.view()->expand(w->Model()->indexOf(w->Tree().Find(QStringLiteral("A1.2"))));
+        PlanEditorDriver d(w);
+        d.addBranches(QStringLiteral("Root"), QStringLiteral("P"), QStringLiteral("20"), QStringLiteral("B"), QStringLiteral("20"));
+        d.addBranches(QStringLiteral("A1"), QStringLiteral("B"), QStringLiteral("40"), QStringLiteral("P"), QStringLiteral("20"));
+        d.view()->expand(d.index(QStringLiteral("A1")));
+        d.addBranches(QStringLiteral("A1.2"), QStringLiteral("B"), QStringLiteral("80"), QStringLiteral("P"), QStringLiteral("80"));
+        d.addBranches(QStringLiteral("A2"), QStringLiteral("P"), QStringLiteral("30"), QStringLiteral("B"), QStringLiteral("30"));
+        d.view()->expand(d.index(QStringLiteral("A1.2")));
         d.modify(QStringLiteral("A1.2.2"), QStringLiteral("B"), QStringLiteral("160"));
-        QCOMPARE(w->Tree().Find(QStringLiteral("A1.2.2"))->Tag(), QStringLiteral("2 B,160"));
+        QCOMPARE(d.node(QStringLiteral("A1.2.2"))->Tag(), QStringLiteral("2 B,160"));
         d.remove(QStringLiteral("A2"));
-        QCOMPARE(w->Tree().Count(), 6);
+        QCOMPARE(d.tree().Count(), 6);
         w->close();
     });
     button(list, "cmdEdit")->click();
     QCOMPARE(messages.texts(), QStringList());
     QCOMPARE(dir.bytes(QStringLiteral("BPB")),
-             fileOf({"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "1.2.1 B,80", "1.2.2 B,160"}));
+             RuleFolder::fileOf({"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "1.2.1 B,80", "1.2.2 B,160"}));
     QCOMPARE(column(list->Grid(), 1),
              QStringList{"出现（下一局请下10个注码到B，赢下注20到P,(赢下注40到B,输下注20到P,(赢下注80到B,输下注160到B,）信号"});
     QCOMPARE(modCommon::RulesChanged, qint16(1));
@@ -604,33 +559,33 @@ void TestFrmSettingList::typicalRuleEdit()
 // A six-line plan, made entirely in the windows.
 void TestFrmSettingList::sixLinePlanBuiltThroughWindows()
 {
-    RuleDirFixture dir;
+    RuleFolder dir;
     MessageCapture messages;
     frmSettingList *list = openList();
     addRuleThroughDialog(list, QStringLiteral("BPB"), 0, QStringLiteral("10"));
     clickCell(list->Grid(), 1, 1);
     whenModal<frmSetting>([](frmSetting *w) {
-        Driver d{w};
-        d.add(QStringLiteral("Root"), QStringLiteral("P"), QStringLiteral("20"), QStringLiteral("B"), QStringLiteral("20"));
-        d.add(QStringLiteral("A1"), QStringLiteral("B"), QStringLiteral("40"), QStringLiteral("P"), QStringLiteral("20"));
-        d.add(QStringLiteral("A2"), QStringLiteral("P"), QStringLiteral("5"), QStringLiteral("B"), QStringLiteral("40"));
-        d.view()->expand(w->Model()->indexOf(w->Tree().Find(QStringLiteral("A2"))));
+        PlanEditorDriver d(w);
+        d.addBranches(QStringLiteral("Root"), QStringLiteral("P"), QStringLiteral("20"), QStringLiteral("B"), QStringLiteral("20"));
+        d.addBranches(QStringLiteral("A1"), QStringLiteral("B"), QStringLiteral("40"), QStringLiteral("P"), QStringLiteral("20"));
+        d.addBranches(QStringLiteral("A2"), QStringLiteral("P"), QStringLiteral("5"), QStringLiteral("B"), QStringLiteral("40"));
+        d.view()->expand(d.index(QStringLiteral("A2")));
         d.remove(QStringLiteral("A2.1"));
     });
     button(list, "cmdEdit")->click();
     QCOMPARE(messages.texts(), QStringList());
-    QCOMPARE(dir.bytes(QStringLiteral("BPB")), fileOf({"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,20", "2.2 B,40"}));
+    QCOMPARE(dir.bytes(QStringLiteral("BPB")), RuleFolder::fileOf({"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,20", "2.2 B,40"}));
     QCOMPARE(column(list->Grid(), 1),
              QStringList{"出现（下一局请下10个注码到B，赢下注20到P,(赢下注40到B,输下注20到P,)输下注20到B,(输下注40到B,）信号"});
 
     // Opened again, it shows the same plan unfolded, and closing leaves the file as it is.
     whenModal<frmSetting>([](frmSetting *w) {
-        QCOMPARE(w->Tree().Count(), 6);
-        QVERIFY(w->findChild<QTreeView *>(QStringLiteral("tvwRule"))->isExpanded(
-            w->Model()->indexOf(w->Tree().Find(QStringLiteral("A2")))));
+        const PlanEditorDriver d(w);
+        QCOMPARE(d.tree().Count(), 6);
+        QVERIFY(d.view()->isExpanded(d.index(QStringLiteral("A2"))));
     });
     clickCell(list->Grid(), 1, 0, true);
-    QCOMPARE(dir.bytes(QStringLiteral("BPB")), fileOf({"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,20", "2.2 B,40"}));
+    QCOMPARE(dir.bytes(QStringLiteral("BPB")), RuleFolder::fileOf({"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,20", "2.2 B,40"}));
 }
 
 QTEST_MAIN(TestFrmSettingList)

@@ -1,7 +1,8 @@
 // A rule made in the rule list reaches the main window's signal matching
 // only once the main window is activated again.
 
-#include "support/ManageTestSupport.h"
+#include "fixtures/RuleFolder.h"
+#include "support/ModalDriver.h"
 #include "support/MessageCapture.h"
 #include "manage/frmAddRule.h"
 #include "play/frmMain.h"
@@ -23,8 +24,8 @@ private Q_SLOTS:
 
 void TestRulesReachPlay::newRuleMatchesAfterActivation()
 {
-    RuleDirFixture dir;
-    dir.write(QStringLiteral("PPPP"), {"P,1"}); // so that the main window has rules to match
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("PPPP"), {"P,1"})); // so that the main window has rules to match
     MessageCapture messages;
     frmMain main;
     main.SetRuleListOpener(&frmSettingList::ShowOrRaise);

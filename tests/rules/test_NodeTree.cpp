@@ -1,6 +1,7 @@
 // The keyed tree that holds a plan while it is played or edited.
 #include "rules/NodeTree.h"
-#include "support/RuleDirFixture.h"
+#include "fixtures/RuleFolder.h"
+#include "support/SmallStack.h"
 
 #include <QtTest>
 
@@ -335,7 +336,7 @@ void TestNodeTree::deepChainOnSmallStack()
     int countAfterRemove = -1;
     bool keysFree = false;
     bool clearedAndRebuilt = false;
-    RunOnSmallStack([&] {
+    runOnSmallStack([&] {
         NodeTree tree;
         tree.AddTopLevel(QStringLiteral("Root"), QString());
         QString parent = QStringLiteral("Root");

@@ -4,7 +4,7 @@
 #include "rules/PlanEditing.h"
 #include "rules/PlanFile.h"
 #include "rules/RuleChecks.h"
-#include "support/RuleDirFixture.h"
+#include "fixtures/RuleFolder.h"
 
 #include <QtTest>
 
@@ -150,14 +150,14 @@ void TestPlanEditing::newRuleAgainstExisting()
     QFETCH(QString, signal);
     QFETCH(QStringList, refusedWith);
 
-    RuleDirFixture dir;
-    QVERIFY(dir.makeRulesDir());
+    RuleFolder dir(RuleFolder::Start::NotMade);
+    QVERIFY(dir.make());
     if (present == QLatin1String("file"))
-        QVERIFY(dir.put(QStringLiteral("BPB"), RuleFiles::JoinLines({QStringLiteral("B,10"), QStringLiteral("1 P,20")})));
+        QVERIFY(dir.writeBytes(QStringLiteral("BPB"), RuleFiles::JoinLines({QStringLiteral("B,10"), QStringLiteral("1 P,20")})));
     else if (present == QLatin1String("folder"))
-        QVERIFY(QDir(dir.rulesPath()).mkdir(QStringLiteral("BPB")));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("BPB")));
     else
-        QVERIFY(QFile::link(dir.path(QStringLiteral("gone")), dir.path(QStringLiteral("BPB"))));
+        QVERIFY(QFile::link(dir.file(QStringLiteral("gone")), dir.file(QStringLiteral("BPB"))));
 
     const QString message = RuleChecks::CheckNewRule(signal, QStringLiteral("B"), QStringLiteral("10"));
     if (refusedWith.isEmpty())

@@ -1,6 +1,7 @@
 // Reading a rule file into a plan tree and writing a whole plan back.
 #include "rules/PlanFile.h"
-#include "support/RuleDirFixture.h"
+#include "fixtures/RuleFolder.h"
+#include "support/SmallStack.h"
 #include "rules/RuleFiles.h"
 
 #include <QtTest>
@@ -87,10 +88,10 @@ void TestPlanFile::workedExampleIntoTree_data()
 void TestPlanFile::workedExampleIntoTree()
 {
     QFETCH(Mode, mode);
-    RuleDirFixture dir;
-    QVERIFY(dir.put(QStringLiteral("BPB"), RuleFiles::JoinLines(kExample)));
+    RuleFolder dir(RuleFolder::Start::NotMade);
+    QVERIFY(dir.writeBytes(QStringLiteral("BPB"), RuleFiles::JoinLines(kExample)));
     NodeTree tree;
-    const PlanFile::ReadResult r = PlanFile::ReadPlan(dir.path(QStringLiteral("BPB")), tree, mode);
+    const PlanFile::ReadResult r = PlanFile::ReadPlan(dir.file(QStringLiteral("BPB")), tree, mode);
     QVERIFY(!r.error);
     QVERIFY(r.hasRoot);
     QVERIFY(r.problems.isEmpty());
@@ -117,15 +118,15 @@ void TestPlanFile::workedExampleIntoTree()
 
 void TestPlanFile::workedExampleWrittenBackLineForLine()
 {
-    RuleDirFixture dir;
+    RuleFolder dir(RuleFolder::Start::NotMade);
     // Read from a hand-edited file: LF ends, empty lines, no final line end.
-    QVERIFY(dir.put(QStringLiteral("BPB"), "B,10\n\n1 P,20\n1.1 B,40\n1.2 P,20\n\n2 B,20\n2.2 B,40"));
+    QVERIFY(dir.writeBytes(QStringLiteral("BPB"), "B,10\n\n1 P,20\n1.1 B,40\n1.2 P,20\n\n2 B,20\n2.2 B,40"));
     NodeTree tree;
-    QVERIFY(PlanFile::ReadPlan(dir.path(QStringLiteral("BPB")), tree, Mode::Edit).problems.isEmpty());
+    QVERIFY(PlanFile::ReadPlan(dir.file(QStringLiteral("BPB")), tree, Mode::Edit).problems.isEmpty());
     QCOMPARE(PlanFile::PlanLines(tree), kExample);
 
-    QVERIFY(!PlanFile::WritePlan(dir.path(QStringLiteral("BPB")), tree));
-    QCOMPARE(dir.get(QStringLiteral("BPB")),
+    QVERIFY(!PlanFile::WritePlan(dir.file(QStringLiteral("BPB")), tree));
+    QCOMPARE(dir.bytes(QStringLiteral("BPB")),
              QByteArray("B,10\r\n1 P,20\r\n1.1 B,40\r\n1.2 P,20\r\n2 B,20\r\n2.2 B,40\r\n"));
     QCOMPARE(dir.entries(), QStringList{QStringLiteral("BPB")});
 }
@@ -163,11 +164,11 @@ void TestPlanFile::ownOrderWrittenBack()
     QFETCH(QStringList, file);
     QFETCH(QStringList, written);
     QFETCH(QStringList, rootChildren);
-    RuleDirFixture dir;
-    QVERIFY(dir.put(QStringLiteral("R"), RuleFiles::JoinLines(file)));
+    RuleFolder dir(RuleFolder::Start::NotMade);
+    QVERIFY(dir.writeBytes(QStringLiteral("R"), RuleFiles::JoinLines(file)));
     for (Mode mode : {Mode::Play, Mode::Edit}) {
         NodeTree tree;
-        const PlanFile::ReadResult r = PlanFile::ReadPlan(dir.path(QStringLiteral("R")), tree, mode);
+        const PlanFile::ReadResult r = PlanFile::ReadPlan(dir.file(QStringLiteral("R")), tree, mode);
         QVERIFY(r.problems.isEmpty());
         QStringList children;
         for (const Node *c = tree.Item1()->Child(); c; c = c->Next())
@@ -176,9 +177,9 @@ void TestPlanFile::ownOrderWrittenBack()
         QCOMPARE(PlanFile::PlanLines(tree), written);
     }
     NodeTree tree;
-    PlanFile::ReadPlan(dir.path(QStringLiteral("R")), tree, Mode::Edit);
-    QVERIFY(!PlanFile::WritePlan(dir.path(QStringLiteral("R")), tree));
-    QCOMPARE(dir.get(QStringLiteral("R")), RuleFiles::JoinLines(written));
+    PlanFile::ReadPlan(dir.file(QStringLiteral("R")), tree, Mode::Edit);
+    QVERIFY(!PlanFile::WritePlan(dir.file(QStringLiteral("R")), tree));
+    QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFiles::JoinLines(written));
 }
 
 void TestPlanFile::rootOnlyAndEmptyFiles_data()
@@ -210,11 +211,11 @@ void TestPlanFile::rootOnlyAndEmptyFiles()
     QFETCH(QString, rootTag);
     QFETCH(QString, rootText);
     QFETCH(QStringList, written);
-    RuleDirFixture dir;
-    QVERIFY(dir.put(QStringLiteral("R"), bytes));
+    RuleFolder dir(RuleFolder::Start::NotMade);
+    QVERIFY(dir.writeBytes(QStringLiteral("R"), bytes));
     for (Mode mode : {Mode::Play, Mode::Edit}) {
         NodeTree tree;
-        const PlanFile::ReadResult r = PlanFile::ReadPlan(dir.path(QStringLiteral("R")), tree, mode);
+        const PlanFile::ReadResult r = PlanFile::ReadPlan(dir.file(QStringLiteral("R")), tree, mode);
         QVERIFY(!r.error);
         QVERIFY(r.problems.isEmpty());
         QCOMPARE(r.hasRoot, hasRoot);
@@ -337,14 +338,14 @@ void TestPlanFile::problemNamesLine()
 
 void TestPlanFile::readErrors()
 {
-    RuleDirFixture dir;
-    QVERIFY(dir.makeRulesDir());
+    RuleFolder dir(RuleFolder::Start::NotMade);
+    QVERIFY(dir.make());
     NodeTree tree;
-    PlanFile::ReadResult r = PlanFile::ReadPlan(dir.path(QStringLiteral("gone")), tree, Mode::Play);
+    PlanFile::ReadResult r = PlanFile::ReadPlan(dir.file(QStringLiteral("gone")), tree, Mode::Play);
     QCOMPARE(r.error.kind, FileError::NotFound);
     QVERIFY(!r.hasRoot);
     QVERIFY(tree.IsEmpty());
-    r = PlanFile::ReadPlan(dir.rulesPath(), tree, Mode::Edit);
+    r = PlanFile::ReadPlan(dir.path(), tree, Mode::Edit);
     QCOMPARE(r.error.kind, FileError::NotAFile);
     QVERIFY(tree.IsEmpty());
 }
@@ -376,22 +377,22 @@ void TestPlanFile::writerAfterEditing()
 
 void TestPlanFile::failedWriteKeepsOldPlan()
 {
-    RuleDirFixture dir;
+    RuleFolder dir(RuleFolder::Start::NotMade);
     const QByteArray old = RuleFiles::JoinLines(kExample);
-    QVERIFY(dir.put(QStringLiteral("BPB"), old));
+    QVERIFY(dir.writeBytes(QStringLiteral("BPB"), old));
     NodeTree tree;
     PlanFile::ReadPlanLines({QStringLiteral("P,5")}, tree, Mode::Edit);
 
-    QVERIFY(QFile::setPermissions(dir.path(QStringLiteral("BPB")), QFileDevice::ReadOwner));
-    FileError e = PlanFile::WritePlan(dir.path(QStringLiteral("BPB")), tree);
+    QVERIFY(QFile::setPermissions(dir.file(QStringLiteral("BPB")), QFileDevice::ReadOwner));
+    FileError e = PlanFile::WritePlan(dir.file(QStringLiteral("BPB")), tree);
     QCOMPARE(e.kind, FileError::ReadOnly);
-    QCOMPARE(dir.get(QStringLiteral("BPB")), old);
+    QCOMPARE(dir.bytes(QStringLiteral("BPB")), old);
 
-    QVERIFY(QFile::setPermissions(dir.path(QStringLiteral("BPB")), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    QVERIFY(dir.put(RuleFiles::WorkFolderName(), "in the way"));
-    e = PlanFile::WritePlan(dir.path(QStringLiteral("BPB")), tree);
+    QVERIFY(QFile::setPermissions(dir.file(QStringLiteral("BPB")), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QVERIFY(dir.writeBytes(RuleFiles::WorkFolderName(), "in the way"));
+    e = PlanFile::WritePlan(dir.file(QStringLiteral("BPB")), tree);
     QCOMPARE(e.kind, FileError::WriteFailed);
-    QCOMPARE(dir.get(QStringLiteral("BPB")), old);
+    QCOMPARE(dir.bytes(QStringLiteral("BPB")), old);
     QCOMPARE(dir.entries(), (QStringList{RuleFiles::WorkFolderName(), QStringLiteral("BPB")}));
 }
 
@@ -401,8 +402,8 @@ void TestPlanFile::failedWriteKeepsOldPlan()
 void TestPlanFile::deepPlanRoundTripOnSmallStack()
 {
     const int depth = 3000;
-    RuleDirFixture dir;
-    QVERIFY(dir.makeRulesDir());
+    RuleFolder dir(RuleFolder::Start::NotMade);
+    QVERIFY(dir.make());
     QStringList lines{QStringLiteral("B,1")};
     QStringList sideBranches; // second branches, written after the chain below them
     QString path;
@@ -415,20 +416,20 @@ void TestPlanFile::deepPlanRoundTripOnSmallStack()
     }
     lines << sideBranches;
     const QByteArray bytes = RuleFiles::JoinLines(lines);
-    QVERIFY(dir.put(QStringLiteral("deep"), bytes));
+    QVERIFY(dir.writeBytes(QStringLiteral("deep"), bytes));
 
     bool readOk = false, writeOk = false, sameFile = false, backOk = false, removed = false;
     int walked = 0;
-    RunOnSmallStack([&] {
+    runOnSmallStack([&] {
         NodeTree tree;
-        const PlanFile::ReadResult r = PlanFile::ReadPlan(dir.path(QStringLiteral("deep")), tree, Mode::Edit);
+        const PlanFile::ReadResult r = PlanFile::ReadPlan(dir.file(QStringLiteral("deep")), tree, Mode::Edit);
         readOk = !r.error && r.problems.isEmpty();
         for (const Node *n = tree.Item1(); n; n = n->Child())
             ++walked;
-        writeOk = !PlanFile::WritePlan(dir.path(QStringLiteral("copy")), tree);
-        sameFile = dir.get(QStringLiteral("copy")) == bytes;
+        writeOk = !PlanFile::WritePlan(dir.file(QStringLiteral("copy")), tree);
+        sameFile = dir.bytes(QStringLiteral("copy")) == bytes;
         NodeTree back;
-        backOk = PlanFile::ReadPlan(dir.path(QStringLiteral("copy")), back, Mode::Play).problems.isEmpty()
+        backOk = PlanFile::ReadPlan(dir.file(QStringLiteral("copy")), back, Mode::Play).problems.isEmpty()
                  && back.Count() == tree.Count();
         back.Remove(QStringLiteral("A1"));
         tree.Remove(QStringLiteral("Root"));
@@ -450,7 +451,7 @@ void TestPlanFile::hundredThousandLevelsWrittenOnSmallStack()
     const int depth = 100000;
     QStringList lines;
     bool orderOk = false;
-    RunOnSmallStack([&] {
+    runOnSmallStack([&] {
         NodeTree tree;
         tree.AddTopLevel(QStringLiteral("Root"), QString())->SetTag(QStringLiteral("0 B,1"));
         QString parent = QStringLiteral("Root");

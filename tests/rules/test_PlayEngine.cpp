@@ -3,7 +3,7 @@
 // stake that is no number leaves unchanged.
 
 #include "rules/PlayEngine.h"
-#include "support/RuleDirFixture.h"
+#include "fixtures/RuleFolder.h"
 
 #include <QtTest>
 
@@ -96,9 +96,9 @@ void TestPlayEngine::game()
     QFETCH(QString, bet);
     QFETCH(QString, log);
 
-    RuleDirFixture dir;
-    QVERIFY(dir.put(QStringLiteral("BPB"), "B,10\r\n1 P,20\r\n1.1 B,40\r\n1.2 P,20\r\n2 B,20\r\n2.2 B,40\r\n"));
-    QVERIFY(dir.put(QStringLiteral("PP"), "P,5.5\r\n"));
+    RuleFolder dir(RuleFolder::Start::NotMade);
+    QVERIFY(dir.writeBytes(QStringLiteral("BPB"), "B,10\r\n1 P,20\r\n1.1 B,40\r\n1.2 P,20\r\n2 B,20\r\n2.2 B,40\r\n"));
+    QVERIFY(dir.writeBytes(QStringLiteral("PP"), "P,5.5\r\n"));
     PlayEngine engine;
     QVERIFY(!engine.LoadRuleNames());
     QCOMPARE(engine.RuleCount(), 2);
@@ -113,9 +113,9 @@ void TestPlayEngine::game()
 
 void TestPlayEngine::refusedMatchKeepsThePlanInPlay()
 {
-    RuleDirFixture dir;
-    QVERIFY(dir.put(QStringLiteral("B"), "B,10\r\n1 P,20\r\n"));
-    QVERIFY(dir.put(QStringLiteral("BP"), ""));
+    RuleFolder dir(RuleFolder::Start::NotMade);
+    QVERIFY(dir.writeBytes(QStringLiteral("B"), "B,10\r\n1 P,20\r\n"));
+    QVERIFY(dir.writeBytes(QStringLiteral("BP"), ""));
     PlayEngine engine;
     QVERIFY(!engine.LoadRuleNames());
 
@@ -135,8 +135,8 @@ void TestPlayEngine::refusedMatchKeepsThePlanInPlay()
 
 void TestPlayEngine::stakeThatIsNoNumberChangesNothing()
 {
-    RuleDirFixture dir;
-    QVERIFY(dir.put(QStringLiteral("B"), "B,ten\r\n1 P,20\r\n"));
+    RuleFolder dir(RuleFolder::Start::NotMade);
+    QVERIFY(dir.writeBytes(QStringLiteral("B"), "B,ten\r\n1 P,20\r\n"));
     PlayEngine engine;
     QVERIFY(!engine.LoadRuleNames());
     play(engine, QStringLiteral("B"));
@@ -151,7 +151,7 @@ void TestPlayEngine::stakeThatIsNoNumberChangesNothing()
 
 void TestPlayEngine::noRulesAtAll()
 {
-    RuleDirFixture dir;
+    RuleFolder dir(RuleFolder::Start::NotMade);
     PlayEngine engine;
     QVERIFY(!engine.LoadRuleNames());
     QVERIFY(dir.entries().isEmpty());

@@ -1,6 +1,6 @@
 // The rule folder, its listing, line ends, and replacing a file so that
 // no failure can cost the old file.
-#include "support/RuleDirFixture.h"
+#include "fixtures/RuleFolder.h"
 #include "rules/RuleFiles.h"
 
 #include <QtTest>
@@ -50,14 +50,14 @@ private Q_SLOTS:
 
 void TestRuleFiles::folderCreatedWhenMissing()
 {
-    RuleDirFixture dir;
-    QVERIFY(!QFileInfo::exists(dir.rulesPath()));
+    RuleFolder dir(RuleFolder::Start::NotMade);
+    QVERIFY(!QFileInfo::exists(dir.path()));
     FileError e = FileError::make(FileError::ReadFailed, QStringLiteral("x"));
     QCOMPARE(RuleFiles::ListRuleFiles(&e), QStringList());
     QVERIFY(!e);
-    QVERIFY(QFileInfo(dir.rulesPath()).isDir());
-    QCOMPARE(RuleFiles::RuleDirectory(), dir.rulesPath());
-    QCOMPARE(RuleFiles::RuleFilePath(QStringLiteral("BPB")), dir.path(QStringLiteral("BPB")));
+    QVERIFY(QFileInfo(dir.path()).isDir());
+    QCOMPARE(RuleFiles::RuleDirectory(), dir.path());
+    QCOMPARE(RuleFiles::RuleFilePath(QStringLiteral("BPB")), dir.file(QStringLiteral("BPB")));
 
     // Asking again with the folder there changes nothing.
     QVERIFY(!RuleFiles::EnsureRuleDirectory());
@@ -66,9 +66,9 @@ void TestRuleFiles::folderCreatedWhenMissing()
 
 void TestRuleFiles::folderCannotBeCreated()
 {
-    RuleDirFixture dir;
+    RuleFolder dir(RuleFolder::Start::NotMade);
     // A plain file where the folder should be.
-    QFile blocker(dir.rulesPath());
+    QFile blocker(dir.path());
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.write("keep me");
     blocker.close();
@@ -76,31 +76,31 @@ void TestRuleFiles::folderCannotBeCreated()
     FileError e;
     QCOMPARE(RuleFiles::ListRuleFiles(&e), QStringList());
     QCOMPARE(e.kind, FileError::DirectoryFailed);
-    QCOMPARE(e.path, dir.rulesPath());
-    QVERIFY(e.message().contains(QDir::toNativeSeparators(dir.rulesPath())));
-    QCOMPARE(RuleDirFixture::bytesOf(dir.rulesPath()), QByteArray("keep me"));
+    QCOMPARE(e.path, dir.path());
+    QVERIFY(e.message().contains(QDir::toNativeSeparators(dir.path())));
+    QCOMPARE(RuleFolder::bytesOf(dir.path()), QByteArray("keep me"));
 
     // Only one missing level is created.
-    RuleFiles::SetRuleDirectory(dir.basePath() + QStringLiteral("/missing/Rules"));
+    RuleFiles::SetRuleDirectory(dir.parentPath() + QStringLiteral("/missing/Rules"));
     QVERIFY(RuleFiles::EnsureRuleDirectory().kind == FileError::DirectoryFailed);
-    QVERIFY(!QFileInfo::exists(dir.basePath() + QStringLiteral("/missing")));
+    QVERIFY(!QFileInfo::exists(dir.parentPath() + QStringLiteral("/missing")));
 }
 
 void TestRuleFiles::listingCountsEveryFileButNoFolder()
 {
-    RuleDirFixture dir;
+    RuleFolder dir(RuleFolder::Start::NotMade);
     const QStringList files{QStringLiteral("BPB"), QStringLiteral(".hidden"), QStringLiteral("BPB.txt"),
                             QStringLiteral("bpb"), QStringLiteral("庄闲"), QStringLiteral("a b"),
                             QStringLiteral("-")};
     for (const QString &name : files)
-        QVERIFY(dir.put(name, "B,10\r\n"));
-    QVERIFY(dir.put(QStringLiteral("empty"), QByteArray()));
-    QVERIFY(QDir().mkdir(dir.path(QStringLiteral("sub"))));
-    QVERIFY(QDir().mkdir(dir.path(QStringLiteral(".folder"))));
+        QVERIFY(dir.writeBytes(name, "B,10\r\n"));
+    QVERIFY(dir.writeBytes(QStringLiteral("empty"), QByteArray()));
+    QVERIFY(QDir().mkdir(dir.file(QStringLiteral("sub"))));
+    QVERIFY(QDir().mkdir(dir.file(QStringLiteral(".folder"))));
     // A leftover of an interrupted write inside the work folder.
-    QVERIFY(QDir().mkdir(dir.path(RuleFiles::WorkFolderName())));
-    QVERIFY(dir.put(RuleFiles::WorkFolderName() + QStringLiteral("/0123.tmp"), "half"));
-    QVERIFY(dir.put(QStringLiteral("sub/inner"), "B,10\r\n"));
+    QVERIFY(QDir().mkdir(dir.file(RuleFiles::WorkFolderName())));
+    QVERIFY(dir.writeBytes(RuleFiles::WorkFolderName() + QStringLiteral("/0123.tmp"), "half"));
+    QVERIFY(dir.writeBytes(QStringLiteral("sub/inner"), "B,10\r\n"));
 
     FileError e;
     QStringList listed = RuleFiles::ListRuleFiles(&e);
@@ -117,12 +117,12 @@ void TestRuleFiles::listingKeepsFileSystemOrder()
 #ifndef Q_OS_UNIX
     QSKIP("compares with the system's own directory reading");
 #else
-    RuleDirFixture dir;
+    RuleFolder dir(RuleFolder::Start::NotMade);
     for (const char *name : {"P", "BPB", "B", "PPB", "BB", "zz", "a"})
-        QVERIFY(dir.put(QString::fromLatin1(name), "B,1\r\n"));
+        QVERIFY(dir.writeBytes(QString::fromLatin1(name), "B,1\r\n"));
 
     QStringList systemOrder;
-    DIR *d = opendir(QFile::encodeName(dir.rulesPath()).constData());
+    DIR *d = opendir(QFile::encodeName(dir.path()).constData());
     QVERIFY(d);
     while (dirent *entry = readdir(d)) {
         const QString name = QFile::decodeName(entry->d_name);
@@ -138,11 +138,11 @@ void TestRuleFiles::listingKeepsFileSystemOrder()
 // More rule files than a 16-bit count can hold are all listed.
 void TestRuleFiles::listingMoreThanSixteenBitsOfFiles()
 {
-    RuleDirFixture dir;
-    QVERIFY(dir.makeRulesDir());
+    RuleFolder dir(RuleFolder::Start::NotMade);
+    QVERIFY(dir.make());
     const int count = 40000;
     for (int i = 0; i < count; ++i) {
-        QFile f(dir.path(QString::number(i)));
+        QFile f(dir.file(QString::number(i)));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
     QStringList listed = RuleFiles::ListRuleFiles();
@@ -165,12 +165,12 @@ void TestRuleFiles::pipesAndBrokenLinksNeverHang()
 #ifndef Q_OS_UNIX
     QSKIP("named pipes and symbolic links of Unix");
 #else
-    RuleDirFixture dir;
-    QVERIFY(dir.makeRulesDir());
-    const QString pipe = dir.path(QStringLiteral("pipe"));
-    const QString link = dir.path(QStringLiteral("link"));
+    RuleFolder dir(RuleFolder::Start::NotMade);
+    QVERIFY(dir.make());
+    const QString pipe = dir.file(QStringLiteral("pipe"));
+    const QString link = dir.file(QStringLiteral("link"));
     QVERIFY(mkfifo(QFile::encodeName(pipe).constData(), 0644) == 0);
-    QVERIFY(QFile::link(dir.path(QStringLiteral("nowhere")), link));
+    QVERIFY(QFile::link(dir.file(QStringLiteral("nowhere")), link));
 
     QStringList listed = RuleFiles::ListRuleFiles();
     listed.sort();
@@ -237,16 +237,16 @@ void TestRuleFiles::splitLines()
 
 void TestRuleFiles::readLinesOfFile()
 {
-    RuleDirFixture dir;
+    RuleFolder dir(RuleFolder::Start::NotMade);
     const QByteArray bytes = QString::fromUtf8("B,10\n1 闲,20\r2 B,5").toLocal8Bit();
-    QVERIFY(dir.put(QStringLiteral("B"), bytes));
+    QVERIFY(dir.writeBytes(QStringLiteral("B"), bytes));
     QStringList lines{QStringLiteral("old")};
-    QVERIFY(!RuleFiles::ReadLines(dir.path(QStringLiteral("B")), lines));
+    QVERIFY(!RuleFiles::ReadLines(dir.file(QStringLiteral("B")), lines));
     QCOMPARE(lines, (QStringList{QStringLiteral("B,10"), QString::fromUtf8("1 闲,20"), QStringLiteral("2 B,5")}));
 
     lines = QStringList{QStringLiteral("old")};
-    QCOMPARE(RuleFiles::ReadLines(dir.path(QStringLiteral("none")), lines).kind, FileError::NotFound);
-    QCOMPARE(RuleFiles::ReadLines(dir.rulesPath(), lines).kind, FileError::NotAFile);
+    QCOMPARE(RuleFiles::ReadLines(dir.file(QStringLiteral("none")), lines).kind, FileError::NotFound);
+    QCOMPARE(RuleFiles::ReadLines(dir.path(), lines).kind, FileError::NotAFile);
     QCOMPARE(lines, QStringList{QStringLiteral("old")});
 }
 
@@ -275,21 +275,21 @@ void TestRuleFiles::joinLinesEndsEveryLineWithCrLf()
 
 void TestRuleFiles::writeCreatesAndReplaces()
 {
-    RuleDirFixture dir;
-    QVERIFY(dir.makeRulesDir());
-    const QString target = dir.path(QStringLiteral("BPB"));
+    RuleFolder dir(RuleFolder::Start::NotMade);
+    QVERIFY(dir.make());
+    const QString target = dir.file(QStringLiteral("BPB"));
 
     FileError e = RuleFiles::WriteFileAtomically(target, "B,10\r\n");
     QVERIFY2(!e, qPrintable(e.message()));
-    QCOMPARE(dir.get(QStringLiteral("BPB")), QByteArray("B,10\r\n"));
+    QCOMPARE(dir.bytes(QStringLiteral("BPB")), QByteArray("B,10\r\n"));
 
     e = RuleFiles::WriteFileAtomically(target, "P,5\r\n1 B,5\r\n");
     QVERIFY2(!e, qPrintable(e.message()));
-    QCOMPARE(dir.get(QStringLiteral("BPB")), QByteArray("P,5\r\n1 B,5\r\n"));
+    QCOMPARE(dir.bytes(QStringLiteral("BPB")), QByteArray("P,5\r\n1 B,5\r\n"));
 
     e = RuleFiles::WriteFileAtomically(target, QByteArray());
     QVERIFY2(!e, qPrintable(e.message()));
-    QCOMPARE(dir.get(QStringLiteral("BPB")), QByteArray());
+    QCOMPARE(dir.bytes(QStringLiteral("BPB")), QByteArray());
 
     // Nothing else is left in the folder, and the listing shows the one rule.
     QCOMPARE(dir.entries(), QStringList{QStringLiteral("BPB")});
@@ -298,20 +298,20 @@ void TestRuleFiles::writeCreatesAndReplaces()
 
 void TestRuleFiles::writeClearsLeftoversOfInterruptedWrite()
 {
-    RuleDirFixture dir;
+    RuleFolder dir(RuleFolder::Start::NotMade);
     const QString work = RuleFiles::WorkFolderName();
-    QVERIFY(dir.put(QStringLiteral("B"), "B,10\r\n"));
-    QVERIFY(QDir().mkdir(dir.path(work)));
-    QVERIFY(dir.put(work + QStringLiteral("/5f3a.tmp"), "B,1"));
-    QVERIFY(dir.put(work + QStringLiteral("/.half"), "P"));
+    QVERIFY(dir.writeBytes(QStringLiteral("B"), "B,10\r\n"));
+    QVERIFY(QDir().mkdir(dir.file(work)));
+    QVERIFY(dir.writeBytes(work + QStringLiteral("/5f3a.tmp"), "B,1"));
+    QVERIFY(dir.writeBytes(work + QStringLiteral("/.half"), "P"));
 
     // A crash left them there: they are no rules.
     QCOMPARE(RuleFiles::ListRuleFiles(), QStringList{QStringLiteral("B")});
 
-    QVERIFY(!RuleFiles::WriteFileAtomically(dir.path(QStringLiteral("P")), "P,5\r\n"));
+    QVERIFY(!RuleFiles::WriteFileAtomically(dir.file(QStringLiteral("P")), "P,5\r\n"));
     QCOMPARE(dir.entries(), (QStringList{QStringLiteral("B"), QStringLiteral("P")}));
-    QCOMPARE(dir.get(QStringLiteral("B")), QByteArray("B,10\r\n"));
-    QCOMPARE(dir.get(QStringLiteral("P")), QByteArray("P,5\r\n"));
+    QCOMPARE(dir.bytes(QStringLiteral("B")), QByteArray("B,10\r\n"));
+    QCOMPARE(dir.bytes(QStringLiteral("P")), QByteArray("P,5\r\n"));
 }
 
 // Each row sets up a real obstacle; the old file must come through byte for
@@ -331,20 +331,20 @@ void TestRuleFiles::failedWriteKeepsOldFile()
     QFETCH(QString, obstacle);
     QFETCH(int, kind);
 
-    RuleDirFixture dir;
+    RuleFolder dir(RuleFolder::Start::NotMade);
     const QByteArray old("B,10\r\n1 P,20\r\n");
-    QVERIFY(dir.put(QStringLiteral("BPB"), old));
-    QString target = dir.path(QStringLiteral("BPB"));
+    QVERIFY(dir.writeBytes(QStringLiteral("BPB"), old));
+    QString target = dir.file(QStringLiteral("BPB"));
     if (obstacle == QLatin1String("work-file")) {
-        QVERIFY(dir.put(RuleFiles::WorkFolderName(), "not a folder"));
+        QVERIFY(dir.writeBytes(RuleFiles::WorkFolderName(), "not a folder"));
     } else if (obstacle == QLatin1String("target-folder")) {
-        target = dir.path(QStringLiteral("PPP"));
+        target = dir.file(QStringLiteral("PPP"));
         QVERIFY(QDir().mkdir(target));
-        QVERIFY(dir.put(QStringLiteral("PPP/inside"), "x"));
+        QVERIFY(dir.writeBytes(QStringLiteral("PPP/inside"), "x"));
     } else if (obstacle == QLatin1String("long-name")) {
-        target = dir.path(QString(300, QLatin1Char('B')));
+        target = dir.file(QString(300, QLatin1Char('B')));
     } else {
-        target = dir.path(QStringLiteral("gone/BPB"));
+        target = dir.file(QStringLiteral("gone/BPB"));
     }
     const QStringList before = dir.entries();
 
@@ -355,12 +355,12 @@ void TestRuleFiles::failedWriteKeepsOldFile()
     if (kind == FileError::WriteFailed)
         QVERIFY2(!e.reason.isEmpty(), "the system's reason is handed on");
 
-    QCOMPARE(dir.get(QStringLiteral("BPB")), old);
+    QCOMPARE(dir.bytes(QStringLiteral("BPB")), old);
     QCOMPARE(dir.entries(), before);
     if (obstacle == QLatin1String("target-folder"))
-        QCOMPARE(dir.get(QStringLiteral("PPP/inside")), QByteArray("x"));
+        QCOMPARE(dir.bytes(QStringLiteral("PPP/inside")), QByteArray("x"));
     if (obstacle == QLatin1String("work-file"))
-        QCOMPARE(dir.get(RuleFiles::WorkFolderName()), QByteArray("not a folder"));
+        QCOMPARE(dir.bytes(RuleFiles::WorkFolderName()), QByteArray("not a folder"));
 }
 
 // The disk fills up half-way through the new content.
@@ -369,9 +369,9 @@ void TestRuleFiles::failedWriteInTheMiddleKeepsOldFile()
 #ifndef Q_OS_UNIX
     QSKIP("uses a file size limit of the process");
 #else
-    RuleDirFixture dir;
+    RuleFolder dir(RuleFolder::Start::NotMade);
     const QByteArray old("B,10\r\n");
-    QVERIFY(dir.put(QStringLiteral("B"), old));
+    QVERIFY(dir.writeBytes(QStringLiteral("B"), old));
 
     rlimit saved{};
     QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
@@ -379,13 +379,13 @@ void TestRuleFiles::failedWriteInTheMiddleKeepsOldFile()
     rlimit small = saved;
     small.rlim_cur = 4096;
     QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
-    const FileError e = RuleFiles::WriteFileAtomically(dir.path(QStringLiteral("B")), QByteArray(100000, 'x'));
+    const FileError e = RuleFiles::WriteFileAtomically(dir.file(QStringLiteral("B")), QByteArray(100000, 'x'));
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
     QCOMPARE(e.kind, FileError::WriteFailed);
     QVERIFY(!e.reason.isEmpty());
-    QCOMPARE(dir.get(QStringLiteral("B")), old);
+    QCOMPARE(dir.bytes(QStringLiteral("B")), old);
     QCOMPARE(dir.entries(), QStringList{QStringLiteral("B")}); // no half-written temporary file
     QCOMPARE(RuleFiles::ListRuleFiles(), QStringList{QStringLiteral("B")});
 #endif
@@ -395,10 +395,10 @@ void TestRuleFiles::failedWriteInTheMiddleKeepsOldFile()
 // file's own read-only mark.
 void TestRuleFiles::readOnlyFileIsRefused()
 {
-    RuleDirFixture dir;
+    RuleFolder dir(RuleFolder::Start::NotMade);
     const QByteArray old("B,10\r\n");
-    QVERIFY(dir.put(QStringLiteral("B"), old));
-    const QString target = dir.path(QStringLiteral("B"));
+    QVERIFY(dir.writeBytes(QStringLiteral("B"), old));
+    const QString target = dir.file(QStringLiteral("B"));
     const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     QVERIFY(QFile::setPermissions(target, readOnly));
 
@@ -406,7 +406,7 @@ void TestRuleFiles::readOnlyFileIsRefused()
     QCOMPARE(e.kind, FileError::ReadOnly);
     QCOMPARE(e.path, target);
     QVERIFY(!e.message().isEmpty());
-    QCOMPARE(dir.get(QStringLiteral("B")), old);
+    QCOMPARE(dir.bytes(QStringLiteral("B")), old);
     QVERIFY(!(QFileInfo(target).permissions() & QFileDevice::WriteOwner)); // still read-only
     QCOMPARE(RuleFiles::ListRuleFiles(), QStringList{QStringLiteral("B")});
 }

@@ -1,6 +1,6 @@
 // The parsing helpers of the rule file format, the stake conversion, the
 // first-line reader, file deletion and the plan summary of the rule list.
-#include "support/RuleDirFixture.h"
+#include "fixtures/RuleFolder.h"
 #include "rules/modCommon.h"
 
 #include <QtTest>
@@ -266,8 +266,8 @@ void TestModCommon::readFirstLine()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, line);
-    RuleDirFixture dir;
-    QVERIFY(dir.put(QStringLiteral("BPB"), bytes));
+    RuleFolder dir(RuleFolder::Start::NotMade);
+    QVERIFY(dir.writeBytes(QStringLiteral("BPB"), bytes));
     QString got = QStringLiteral("old");
     const FileError e = ReadFirstLine(QStringLiteral("BPB"), got);
     QVERIFY2(!e, qPrintable(e.message()));
@@ -276,15 +276,15 @@ void TestModCommon::readFirstLine()
 
 void TestModCommon::readFirstLineErrors()
 {
-    RuleDirFixture dir;
-    QVERIFY(dir.makeRulesDir());
-    QVERIFY(QDir().mkdir(dir.path(QStringLiteral("folder"))));
+    RuleFolder dir(RuleFolder::Start::NotMade);
+    QVERIFY(dir.make());
+    QVERIFY(QDir().mkdir(dir.file(QStringLiteral("folder"))));
 
     QString got = QStringLiteral("old");
     FileError e = ReadFirstLine(QStringLiteral("missing"), got);
     QCOMPARE(e.kind, FileError::NotFound);
-    QCOMPARE(e.path, dir.path(QStringLiteral("missing")));
-    QVERIFY(e.message().contains(QDir::toNativeSeparators(dir.path(QStringLiteral("missing")))));
+    QCOMPARE(e.path, dir.file(QStringLiteral("missing")));
+    QVERIFY(e.message().contains(QDir::toNativeSeparators(dir.file(QStringLiteral("missing")))));
     QCOMPARE(got, QStringLiteral("old"));
 
     e = ReadFirstLine(QStringLiteral("folder"), got);
@@ -299,29 +299,29 @@ void TestModCommon::readFirstLineErrors()
 
 void TestModCommon::deleteFileIfExists()
 {
-    RuleDirFixture dir;
-    QVERIFY(dir.put(QStringLiteral("B"), "B,10\r\n"));
-    QVERIFY(dir.put(QStringLiteral("locked"), "P,5\r\n"));
-    QVERIFY(QFile::setPermissions(dir.path(QStringLiteral("locked")), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
-    QVERIFY(QDir().mkdir(dir.path(QStringLiteral("folder"))));
+    RuleFolder dir(RuleFolder::Start::NotMade);
+    QVERIFY(dir.writeBytes(QStringLiteral("B"), "B,10\r\n"));
+    QVERIFY(dir.writeBytes(QStringLiteral("locked"), "P,5\r\n"));
+    QVERIFY(QFile::setPermissions(dir.file(QStringLiteral("locked")), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    QVERIFY(QDir().mkdir(dir.file(QStringLiteral("folder"))));
 
     // An existing file goes.
-    QVERIFY(!DeleteFileIfExists(dir.path(QStringLiteral("B"))));
-    QVERIFY(!QFileInfo::exists(dir.path(QStringLiteral("B"))));
+    QVERIFY(!DeleteFileIfExists(dir.file(QStringLiteral("B"))));
+    QVERIFY(!QFileInfo::exists(dir.file(QStringLiteral("B"))));
 
     // Nothing there: nothing happens, nothing is reported.
-    QVERIFY(!DeleteFileIfExists(dir.path(QStringLiteral("B"))));
+    QVERIFY(!DeleteFileIfExists(dir.file(QStringLiteral("B"))));
 
     // A folder is no file: left alone.
-    QVERIFY(!DeleteFileIfExists(dir.path(QStringLiteral("folder"))));
-    QVERIFY(QFileInfo(dir.path(QStringLiteral("folder"))).isDir());
+    QVERIFY(!DeleteFileIfExists(dir.file(QStringLiteral("folder"))));
+    QVERIFY(QFileInfo(dir.file(QStringLiteral("folder"))).isDir());
 
     // A read-only file is refused and stays, even for a user who could remove it.
-    const FileError e = DeleteFileIfExists(dir.path(QStringLiteral("locked")));
+    const FileError e = DeleteFileIfExists(dir.file(QStringLiteral("locked")));
     QCOMPARE(e.kind, FileError::ReadOnly);
-    QCOMPARE(e.path, dir.path(QStringLiteral("locked")));
+    QCOMPARE(e.path, dir.file(QStringLiteral("locked")));
     QVERIFY(!e.message().isEmpty());
-    QCOMPARE(dir.get(QStringLiteral("locked")), QByteArray("P,5\r\n"));
+    QCOMPARE(dir.bytes(QStringLiteral("locked")), QByteArray("P,5\r\n"));
 }
 
 void TestModCommon::strategyText_data()
@@ -382,13 +382,13 @@ void TestModCommon::strategyText()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
-    RuleDirFixture dir;
-    QVERIFY(dir.put(QStringLiteral("BPB"), bytes));
+    RuleFolder dir(RuleFolder::Start::NotMade);
+    QVERIFY(dir.writeBytes(QStringLiteral("BPB"), bytes));
     QString got = QStringLiteral("old");
     const FileError e = GetStrategyText(QStringLiteral("BPB"), got);
     QVERIFY2(!e, qPrintable(e.message()));
     QCOMPARE(got, text);
-    QCOMPARE(dir.get(QStringLiteral("BPB")), bytes); // reading changes nothing
+    QCOMPARE(dir.bytes(QStringLiteral("BPB")), bytes); // reading changes nothing
 }
 
 // A record 32,768 levels below the root is deeper than the one before it:
@@ -404,14 +404,14 @@ void TestModCommon::strategyTextDepthBeyondSixteenBits()
 
 void TestModCommon::strategyTextErrors()
 {
-    RuleDirFixture dir;
-    QVERIFY(dir.makeRulesDir());
+    RuleFolder dir(RuleFolder::Start::NotMade);
+    QVERIFY(dir.make());
     QString got = QStringLiteral("old");
     FileError e = GetStrategyText(QStringLiteral("gone"), got);
     QCOMPARE(e.kind, FileError::NotFound);
     QCOMPARE(got, QStringLiteral("old"));
 
-    QVERIFY(QDir().mkdir(dir.path(QStringLiteral("folder"))));
+    QVERIFY(QDir().mkdir(dir.file(QStringLiteral("folder"))));
     e = GetStrategyText(QStringLiteral("folder"), got);
     QCOMPARE(e.kind, FileError::NotAFile);
     QCOMPARE(got, QStringLiteral("old"));
