@@ -10,6 +10,7 @@
 #include "manage/frmAddRule.h"
 #include "info/frmHelp.h"
 #include "play/frmMain.h"
+#include "manage/PlanModel.h"
 #include "manage/frmSetting.h"
 #include "manage/frmSettingList.h"
 #include "rules/modCommon.h"
@@ -19,9 +20,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTreeView>
 
 namespace {
 
@@ -40,6 +43,22 @@ bool save(QWidget *window, const QString &folder, const QString &name)
     QTextStream(stdout) << (ok ? "wrote " : "could not write ") << path << " (" << window->width() << " x "
                         << window->height() << ")\n";
     return ok;
+}
+
+// A click of the left button on the node's line in the plan editor's tree.
+void clickNode(QWidget *editor, const QString &key)
+{
+    auto *view = editor->findChild<QTreeView *>(QStringLiteral("tvwRule"));
+    auto *model = qobject_cast<PlanModel *>(view->model());
+    const QModelIndex index = model->indexOf(model->tree().Find(key));
+    view->scrollTo(index);
+    const QPoint at = view->visualRect(index).center();
+    const QPoint global = view->viewport()->mapToGlobal(at);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, global, Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &event);
+    }
 }
 
 } // namespace
@@ -96,7 +115,7 @@ int main(int argc, char *argv[])
     auto *editor = new frmSetting;
     ok &= save(editor, folder, QStringLiteral("frmSetting.png"));
     // A node clicked and the add frame open.
-    editor->tvwRule_NodeClick(const_cast<Node *>(editor->Tree().Find(QStringLiteral("A1.2"))));
+    clickNode(editor, QStringLiteral("A1.2"));
     editor->findChild<QPushButton *>(QStringLiteral("cmdAdd"))->click();
     ok &= save(editor, folder, QStringLiteral("frmSetting-add.png"));
     delete editor; // deleted, not closed: closing would rewrite the sample rule

@@ -61,15 +61,8 @@ public:
     // user; empty when every line could be placed.
     QString SkippedLinesMessage() const { return m_skipped; }
 
-    // The plan as it is held while editing.
-    const NodeTree &Tree() const { return m_tree; }
-    PlanModel *Model() const { return m_model; }
-    Node *CurrentNode() const { return m_current; }
-
-public slots:
-    void tvwRule_NodeClick(Node *node);
-
 private slots:
+    void tvwRule_NodeClick(Node *node);
     void cmdAdd_Click();
     void cmdSave_Click();
     void cmdSave2_Click();

@@ -21,8 +21,6 @@ public:
     // The open rule list window, or null.
     static frmSettingList *Instance();
 
-    RuleGrid *Grid() const { return grdSetting; }
-
 private slots:
     void cmdAdd_Click();
     void cmdDel_Click();

@@ -63,6 +63,11 @@ frmSettingList *openList()
     return list;
 }
 
+RuleGrid *gridOf(frmSettingList *list)
+{
+    return child<RuleGrid>(list, "grdSetting");
+}
+
 QPushButton *button(QWidget *w, const char *name)
 {
     return child<QPushButton>(w, name);
@@ -133,7 +138,7 @@ void TestFrmSettingList::layout()
     if (screen.width() >= list->frameGeometry().width() && screen.height() >= list->frameGeometry().height())
         QVERIFY(qAbs(list->frameGeometry().center().y() - screen.center().y()) <= 1);
 
-    RuleGrid *grid = list->Grid();
+    RuleGrid *grid = gridOf(list);
     QCOMPARE(grid->geometry(), QRect(Tw(120), Tw(600), list->frameGeometry().width() - Tw(1000), Tw(6135)));
     QCOMPARE(grid->width(), Tw(15000));
     QCOMPARE(grid->columnWidth(0), Tw(2000));
@@ -167,7 +172,7 @@ void TestFrmSettingList::layout()
     QTRY_VERIFY(!frmSettingList::Instance());
     list = openList();
     QCOMPARE(list->frameGeometry().width(), Tw(16000));
-    QCOMPARE(list->Grid()->width(), Tw(15000));
+    QCOMPARE(gridOf(list)->width(), Tw(15000));
 }
 
 void TestFrmSettingList::gridAfterRefresh_data()
@@ -190,7 +195,7 @@ void TestFrmSettingList::gridAfterRefresh()
     QCOMPARE(QSet<QString>(order.begin(), order.end()), QSet<QString>(files.begin(), files.end()));
 
     frmSettingList *list = openList();
-    RuleGrid *grid = list->Grid();
+    RuleGrid *grid = gridOf(list);
     // The same after the load and after a refresh by a button.
     for (int pass = 0; pass < 2; ++pass) {
         QCOMPARE(grid->columnCount(), 2);
@@ -222,7 +227,7 @@ void TestFrmSettingList::createsMissingDirectory()
     QVERIFY(!QFileInfo::exists(dir.path()));
     frmSettingList *list = openList();
     QVERIFY(QFileInfo(dir.path()).isDir());
-    QCOMPARE(list->Grid()->Rows(), 2);
+    QCOMPARE(gridOf(list)->Rows(), 2);
 }
 
 // The rule folder's place is taken by a plain file: the list says so and
@@ -242,7 +247,7 @@ void TestFrmSettingList::directoryCannotBeMade()
     QCOMPARE(messages.count(), 1);
     QVERIFY2(messages.last().contains(QStringLiteral("无法列出规则")), qPrintable(messages.last()));
     QVERIFY2(messages.last().contains(QDir::toNativeSeparators(rules)), qPrintable(messages.last()));
-    RuleGrid *grid = list->Grid();
+    RuleGrid *grid = gridOf(list);
     QCOMPARE(grid->Rows(), 2);
     QCOMPARE(grid->TextAt(0, 0), QStringLiteral("规则名称"));
     QCOMPARE(grid->TextAt(0, 1), QStringLiteral("下注策略"));
@@ -265,7 +270,7 @@ void TestFrmSettingList::unreadableFileGetsItsRow()
     QVERIFY(QFile::link(dir.path() + QStringLiteral("/nowhere"), dir.file(QStringLiteral("PPP"))));
     MessageCapture messages;
     frmSettingList *list = openList();
-    RuleGrid *grid = list->Grid();
+    RuleGrid *grid = gridOf(list);
     QCOMPARE(grid->Rows(), 3);
     const QStringList names = column(grid, 0);
     QVERIFY(names.contains(QStringLiteral("PPP")));
@@ -296,7 +301,7 @@ void TestFrmSettingList::clickSelectsRule()
         QVERIFY(dir.write(name, {"B,10"}));
     modCommon::SelectedRuleName = QStringLiteral("before");
     frmSettingList *list = openList();
-    RuleGrid *grid = list->Grid();
+    RuleGrid *grid = gridOf(list);
     clickCell(grid, row, col);
     QCOMPARE(modCommon::SelectedRuleName, grid->TextAt(row, 0));
     QCOMPARE(modCommon::SelectedRuleName, files.isEmpty() ? QString() : RuleFiles::ListRuleFiles().at(row - 1));
@@ -331,7 +336,7 @@ void TestFrmSettingList::pressLetGoElsewhere()
         QVERIFY(dir.write(QLatin1String(name), {"B,10"}));
     modCommon::SelectedRuleName = QStringLiteral("before");
     frmSettingList *list = openList();
-    RuleGrid *grid = list->Grid();
+    RuleGrid *grid = gridOf(list);
     QWidget *vp = grid->viewport();
     const QPoint from = grid->visualRect(grid->model()->index(row - 1, col)).center();
     const QRect last = grid->visualRect(grid->model()->index(2, 0));
@@ -357,7 +362,7 @@ void TestFrmSettingList::keysChooseTheHighlightedRule()
         QVERIFY(dir.write(QLatin1String(name), {"B,10"}));
     MessageCapture messages;
     frmSettingList *list = openList();
-    RuleGrid *grid = list->Grid();
+    RuleGrid *grid = gridOf(list);
     clickCell(grid, 3, 1);
     const QString clicked = modCommon::SelectedRuleName;
     // Up one row with the keys: that row is highlighted and its rule is the
@@ -379,7 +384,7 @@ void TestFrmSettingList::deleteTwice()
         QVERIFY(dir.write(QLatin1String(name), {"B,10"}));
     MessageCapture messages;
     frmSettingList *list = openList();
-    RuleGrid *grid = list->Grid();
+    RuleGrid *grid = gridOf(list);
     clickCell(grid, 2, 1);
     const QString gone = modCommon::SelectedRuleName;
     button(list, "cmdDel")->click();
@@ -405,7 +410,7 @@ void TestFrmSettingList::deleteReadOnly()
     QVERIFY(dir.makeReadOnly(QStringLiteral("BPB")));
     MessageCapture messages;
     frmSettingList *list = openList();
-    clickCell(list->Grid(), 1, 0);
+    clickCell(gridOf(list), 1, 0);
     // Another program adds a rule meanwhile: the refresh after the refusal shows it.
     QVERIFY(dir.write(QStringLiteral("PP"), {"P,1"}));
     button(list, "cmdDel")->click();
@@ -413,7 +418,7 @@ void TestFrmSettingList::deleteReadOnly()
     QVERIFY2(messages.last().contains(QStringLiteral("规则“BPB”没有删除")), qPrintable(messages.last()));
     QVERIFY2(messages.last().contains(QDir::toNativeSeparators(dir.file(QStringLiteral("BPB")))), qPrintable(messages.last()));
     QVERIFY(dir.exists(QStringLiteral("BPB")));
-    QCOMPARE(list->Grid()->Rows(), 3);
+    QCOMPARE(gridOf(list)->Rows(), 3);
     QCOMPARE(modCommon::RulesChanged, qint16(1));
 }
 
@@ -421,7 +426,7 @@ void TestFrmSettingList::addClosedWithoutSaving()
 {
     RuleFolder dir;
     frmSettingList *list = openList();
-    QCOMPARE(list->Grid()->Rows(), 2);
+    QCOMPARE(gridOf(list)->Rows(), 2);
     whenModal<frmAddRule>([&](frmAddRule *d) {
         QCOMPARE(d->windowModality(), Qt::ApplicationModal);
         // The flag is set once the dialog has closed, not before.
@@ -435,7 +440,7 @@ void TestFrmSettingList::addClosedWithoutSaving()
     });
     button(list, "cmdAdd")->click();
     QVERIFY(!dir.exists(QStringLiteral("BBP")));
-    QCOMPARE(column(list->Grid(), 0), QStringList{"PPB"});
+    QCOMPARE(column(gridOf(list), 0), QStringList{"PPB"});
     QCOMPARE(modCommon::RulesChanged, qint16(1));
 }
 
@@ -445,7 +450,7 @@ void TestFrmSettingList::doubleClickVersusEditButton()
     QVERIFY(dir.write(QStringLiteral("BPB"), {"B,10"}));
     QVERIFY(dir.write(QStringLiteral("PP"), {"P,10"}));
     frmSettingList *list = openList();
-    RuleGrid *grid = list->Grid();
+    RuleGrid *grid = gridOf(list);
     const QString second = grid->TextAt(2, 0);
 
     QString opened;
@@ -487,7 +492,7 @@ void TestFrmSettingList::editWithNothingSelected()
     QVERIFY(messages.last().contains(QStringLiteral("还没有选中规则")));
     QCOMPARE(dir.names(), QStringList{"BPB"});
     QCOMPARE(modCommon::RulesChanged, qint16(1));
-    QCOMPARE(list->Grid()->Rows(), 2);
+    QCOMPARE(gridOf(list)->Rows(), 2);
 }
 
 void TestFrmSettingList::oneWindowRaisedNotRefilled()
@@ -498,7 +503,7 @@ void TestFrmSettingList::oneWindowRaisedNotRefilled()
     QVERIFY(dir.write(QStringLiteral("PP"), {"P,1"}));
     frmSettingList::ShowOrRaise();
     QCOMPARE(frmSettingList::Instance(), list);
-    QCOMPARE(list->Grid()->Rows(), 2); // not refilled
+    QCOMPARE(gridOf(list)->Rows(), 2); // not refilled
     int lists = 0;
     for (QWidget *w : QApplication::topLevelWidgets())
         lists += qobject_cast<frmSettingList *>(w) ? 1 : 0;
@@ -511,7 +516,7 @@ void TestFrmSettingList::oneWindowRaisedNotRefilled()
     list->close();
     QTRY_VERIFY(!frmSettingList::Instance());
     list = openList();
-    QCOMPARE(list->Grid()->Rows(), 3);
+    QCOMPARE(gridOf(list)->Rows(), 3);
 }
 
 // The usual round: add a rule, edit it, add branches under the root and
@@ -523,11 +528,11 @@ void TestFrmSettingList::typicalRuleEdit()
     frmSettingList *list = openList();
     addRuleThroughDialog(list, QStringLiteral("BPB"), 0, QStringLiteral("10"));
     QCOMPARE(dir.bytes(QStringLiteral("BPB")), RuleFolder::fileOf({"B,10"}));
-    QCOMPARE(column(list->Grid(), 1), QStringList{"出现（下一局请下10个注码到B，）信号"});
+    QCOMPARE(column(gridOf(list), 1), QStringList{"出现（下一局请下10个注码到B，）信号"});
     QCOMPARE(modCommon::RulesChanged, qint16(1));
     modCommon::RulesChanged = 0;
 
-    clickCell(list->Grid(), 1, 0);
+    clickCell(gridOf(list), 1, 0);
     whenModal<frmSetting>([](frmSetting *w) {
         PlanEditorDriver d(w);
         d.addBranches(QStringLiteral("Root"), QStringLiteral("P"), QStringLiteral("20"), QStringLiteral("B"), QStringLiteral("20"));
@@ -546,14 +551,14 @@ void TestFrmSettingList::typicalRuleEdit()
     QCOMPARE(messages.texts(), QStringList());
     QCOMPARE(dir.bytes(QStringLiteral("BPB")),
              RuleFolder::fileOf({"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "1.2.1 B,80", "1.2.2 B,160"}));
-    QCOMPARE(column(list->Grid(), 1),
+    QCOMPARE(column(gridOf(list), 1),
              QStringList{"出现（下一局请下10个注码到B，赢下注20到P,(赢下注40到B,输下注20到P,(赢下注80到B,输下注160到B,）信号"});
     QCOMPARE(modCommon::RulesChanged, qint16(1));
 
     // And the rule goes again.
     button(list, "cmdDel")->click();
     QCOMPARE(dir.names(), QStringList());
-    QCOMPARE(list->Grid()->Rows(), 2);
+    QCOMPARE(gridOf(list)->Rows(), 2);
 }
 
 // A six-line plan, made entirely in the windows.
@@ -563,7 +568,7 @@ void TestFrmSettingList::sixLinePlanBuiltThroughWindows()
     MessageCapture messages;
     frmSettingList *list = openList();
     addRuleThroughDialog(list, QStringLiteral("BPB"), 0, QStringLiteral("10"));
-    clickCell(list->Grid(), 1, 1);
+    clickCell(gridOf(list), 1, 1);
     whenModal<frmSetting>([](frmSetting *w) {
         PlanEditorDriver d(w);
         d.addBranches(QStringLiteral("Root"), QStringLiteral("P"), QStringLiteral("20"), QStringLiteral("B"), QStringLiteral("20"));
@@ -575,7 +580,7 @@ void TestFrmSettingList::sixLinePlanBuiltThroughWindows()
     button(list, "cmdEdit")->click();
     QCOMPARE(messages.texts(), QStringList());
     QCOMPARE(dir.bytes(QStringLiteral("BPB")), RuleFolder::fileOf({"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,20", "2.2 B,40"}));
-    QCOMPARE(column(list->Grid(), 1),
+    QCOMPARE(column(gridOf(list), 1),
              QStringList{"出现（下一局请下10个注码到B，赢下注20到P,(赢下注40到B,输下注20到P,)输下注20到B,(输下注40到B,）信号"});
 
     // Opened again, it shows the same plan unfolded, and closing leaves the file as it is.
@@ -584,7 +589,7 @@ void TestFrmSettingList::sixLinePlanBuiltThroughWindows()
         QCOMPARE(d.tree().Count(), 6);
         QVERIFY(d.view()->isExpanded(d.index(QStringLiteral("A2"))));
     });
-    clickCell(list->Grid(), 1, 0, true);
+    clickCell(gridOf(list), 1, 0, true);
     QCOMPARE(dir.bytes(QStringLiteral("BPB")), RuleFolder::fileOf({"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,20", "2.2 B,40"}));
 }
 
