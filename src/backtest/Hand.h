@@ -24,6 +24,13 @@ struct Hand
 
     // The one banker win that pays 1:2 in the no-commission game.
     bool bankerWinsOnSix() const { return totalsKnown && result == Result::Banker && bankerTotal == 6; }
+
+    bool operator==(const Hand &o) const
+    {
+        return result == o.result && totalsKnown == o.totalsKnown && playerTotal == o.playerTotal
+            && bankerTotal == o.bankerTotal && playerCards == o.playerCards && bankerCards == o.bankerCards;
+    }
+    bool operator!=(const Hand &o) const { return !(*this == o); }
 };
 
 using Shoe = std::vector<Hand>;
