@@ -13,11 +13,13 @@ FileError PlayEngine::LoadRuleNames()
     const QStringList names = RuleFiles::ListRuleFiles(&error);
     if (error) {
         m_ruleCount = 0;
+        m_signals.rebuild(m_ruleNames, m_ruleCount);
         return error;
     }
     m_ruleCount = int(names.size());
     if (m_ruleCount > 0)
         m_ruleNames = names;
+    m_signals.rebuild(m_ruleNames, m_ruleCount);
     return {};
 }
 
@@ -36,7 +38,7 @@ PlayEngine::Match PlayEngine::matchRoad()
         match.kind = Match::NoRules;
         return match;
     }
-    match.signal = PlayRules::LongestSignal(m_ruleNames, m_ruleCount, m_road);
+    match.signal = m_signals.longestSignal(m_road);
     if (match.signal.isEmpty()) {
         match.kind = Match::NoSignal;
         return match;
