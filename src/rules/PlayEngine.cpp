@@ -70,6 +70,13 @@ bool PlayEngine::LoadMatchedPlan(const QString &name, QString &refusal)
     // The new plan is read into a tree of its own and replaces the old one
     // only when it has a first bet.
     const QString path = RuleFiles::RuleFilePath(name);
+    // A file that has not changed since its plan was read gives the same
+    // tree again: play restarts at its root.
+    const FileStamp stamp = FileStamp::of(path);
+    if (stamp.isValid() && stamp == m_planStamp && name == m_planRuleName && m_plan.Item1()) {
+        m_current = m_plan.Item1();
+        return true;
+    }
     NodeTree plan;
     const PlanFile::ReadResult read = PlanFile::ReadPlan(path, plan, PlanFile::Mode::Play);
     if (read.error) {
@@ -86,6 +93,7 @@ bool PlayEngine::LoadMatchedPlan(const QString &name, QString &refusal)
     m_plan = std::move(plan);
     m_current = m_plan.Item1();
     m_planRuleName = name;
+    m_planStamp = stamp;
     return true;
 }
 

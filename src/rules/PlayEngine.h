@@ -7,6 +7,7 @@
 // dealt hands.
 
 #include "rules/FileError.h"
+#include "rules/FileStamp.h"
 #include "rules/NodeTree.h"
 #include "rules/PlayRules.h"
 #include "rules/SignalIndex.h"
@@ -119,4 +120,6 @@ private:
     NodeTree m_plan;
     Node *m_current = nullptr;
     QString m_planRuleName;
+    // The plan's file as it was just before it was read.
+    FileStamp m_planStamp;
 };
