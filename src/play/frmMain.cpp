@@ -17,6 +17,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <limits>
 
@@ -60,6 +62,12 @@ void setTextColour(QWidget *widget, const QColor &colour)
     QPalette pal = widget->palette();
     pal.setColor(QPalette::WindowText, colour);
     widget->setPalette(pal);
+}
+
+// LogText separates its lines with CR LF; the log box wants plain line feeds.
+QString boxText(QString log)
+{
+    return log.replace(QLatin1String("\r\n"), QLatin1String("\n"));
 }
 
 } // namespace
@@ -236,7 +244,7 @@ void frmMain::ResetSession()
     m_engine.ResetSession();
     // Emptying the road box runs matching on the empty road.
     showRoad();
-    txtOutput->setPlainText(QString());
+    setLogBoxText(QString());
     txtScore->setText(QString());
     setBetPending(false);
     HideBet();
@@ -331,10 +339,34 @@ void frmMain::cmdSetting_Click()
 
 void frmMain::ShowLog()
 {
-    // LogText separates its lines with CR LF; the box wants plain line feeds.
-    QString shown = m_engine.LogText();
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    txtOutput->setPlainText(shown);
+    // The log only grows between resets, so the box normally needs just the
+    // part added since it was last shown; a press then costs the same after
+    // ten thousand signals as after one. When the user has edited the box,
+    // or the log is shorter than what was shown, the whole text goes back.
+    const QString &log = m_engine.LogText();
+    QTextDocument *document = txtOutput->document();
+    if (document->revision() != m_logRevision || log.size() < m_logShown) {
+        setLogBoxText(log);
+        return;
+    }
+    if (log.size() > m_logShown) {
+        // As after a whole new text: nothing to undo, the box shows its top.
+        document->setUndoRedoEnabled(false);
+        QTextCursor end(document);
+        end.movePosition(QTextCursor::End);
+        end.insertText(boxText(log.mid(m_logShown)));
+        document->setUndoRedoEnabled(true);
+        m_logShown = log.size();
+        m_logRevision = document->revision();
+    }
+    txtOutput->setTextCursor(QTextCursor(document));
+}
+
+void frmMain::setLogBoxText(const QString &log)
+{
+    txtOutput->setPlainText(boxText(log));
+    m_logShown = log.size();
+    m_logRevision = txtOutput->document()->revision();
 }
 
 void frmMain::txtInput_Change()

@@ -64,11 +64,17 @@ private:
     void resolveBet(PlayRules::Outcome outcome);
     void showRoad();
     void ShowLog();
+    void setLogBoxText(const QString &log);
     void setBetPending(bool pending);
 
     PlayEngine m_engine;
 
     bool m_activating = false; // inside Form_Activate's reload
+
+    // How much of LogText the log box shows, and the box's revision then:
+    // a different revision means the user has edited the box since.
+    qsizetype m_logShown = 0;
+    int m_logRevision = -1;
 
     std::function<void()> m_openRuleList;
     std::function<void()> m_openSite;

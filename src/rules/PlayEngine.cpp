@@ -13,11 +13,13 @@ FileError PlayEngine::LoadRuleNames()
     const QStringList names = RuleFiles::ListRuleFiles(&error);
     if (error) {
         m_ruleCount = 0;
+        m_signals.rebuild(m_ruleNames, m_ruleCount);
         return error;
     }
     m_ruleCount = int(names.size());
     if (m_ruleCount > 0)
         m_ruleNames = names;
+    m_signals.rebuild(m_ruleNames, m_ruleCount);
     return {};
 }
 
@@ -36,7 +38,7 @@ PlayEngine::Match PlayEngine::matchRoad()
         match.kind = Match::NoRules;
         return match;
     }
-    match.signal = PlayRules::LongestSignal(m_ruleNames, m_ruleCount, m_road);
+    match.signal = m_signals.longestSignal(m_road);
     if (match.signal.isEmpty()) {
         match.kind = Match::NoSignal;
         return match;
@@ -68,6 +70,13 @@ bool PlayEngine::LoadMatchedPlan(const QString &name, QString &refusal)
     // The new plan is read into a tree of its own and replaces the old one
     // only when it has a first bet.
     const QString path = RuleFiles::RuleFilePath(name);
+    // A file that has not changed since its plan was read gives the same
+    // tree again: play restarts at its root.
+    const FileStamp stamp = FileStamp::of(path);
+    if (stamp.isValid() && stamp == m_planStamp && name == m_planRuleName && m_plan.Item1()) {
+        m_current = m_plan.Item1();
+        return true;
+    }
     NodeTree plan;
     const PlanFile::ReadResult read = PlanFile::ReadPlan(path, plan, PlanFile::Mode::Play);
     if (read.error) {
@@ -84,6 +93,7 @@ bool PlayEngine::LoadMatchedPlan(const QString &name, QString &refusal)
     m_plan = std::move(plan);
     m_current = m_plan.Item1();
     m_planRuleName = name;
+    m_planStamp = stamp;
     return true;
 }
 

@@ -7,8 +7,10 @@
 // dealt hands.
 
 #include "rules/FileError.h"
+#include "rules/FileStamp.h"
 #include "rules/NodeTree.h"
 #include "rules/PlayRules.h"
+#include "rules/SignalIndex.h"
 
 #include <QString>
 #include <QStringList>
@@ -112,8 +114,12 @@ private:
     bool m_betPending = false;
     QStringList m_ruleNames;
     int m_ruleCount = 0; // every file counts, however many there are
+    // The first m_ruleCount names, by signal.
+    SignalIndex m_signals;
     // The plan of the rule that matched last.
     NodeTree m_plan;
     Node *m_current = nullptr;
     QString m_planRuleName;
+    // The plan's file as it was just before it was read.
+    FileStamp m_planStamp;
 };

@@ -45,6 +45,8 @@ private slots:
     void newGameKeepsTheRuleNames();
     void lastRuleDeletedLeavesNoRules();
     void logAcrossGamesAndAfterReset();
+    void logBoxTouchedByTheUser_data();
+    void logBoxTouchedByTheUser();
     void activationReloadsNames();
     void deletedRuleKeepsItsPlanInPlay();
     void moreRulesThanA16BitCount();
@@ -601,6 +603,53 @@ void TestFrmMain::logAcrossGamesAndAfterReset()
     QCOMPARE(logBox("txtOutput")->toPlainText(), QString());
     click("cmdA");
     QCOMPARE(w->engine().LogText(), QStringLiteral("出现（B）信号")); // no line break before the first line
+}
+
+void TestFrmMain::logBoxTouchedByTheUser_data()
+{
+    QTest::addColumn<QString>("touch");
+    // Matching puts the log back as a whole new text would: over what the
+    // user typed, with nothing to undo and the box at its start.
+    QTest::newRow("typed at the end") << "type";
+    QTest::newRow("undo after a match") << "undo";
+    QTest::newRow("cursor moved and text selected") << "select";
+}
+
+void TestFrmMain::logBoxTouchedByTheUser()
+{
+    QFETCH(QString, touch);
+    writeRule("B", "B,10\r\n");
+    createWindow();
+    QPlainTextEdit *box = logBox("txtOutput");
+    click("cmdA");
+    click("cmdWin"); // 出现（B）信号,本局战果为10
+    click("cmdA");
+    const QString shown = QStringLiteral("出现（B）信号,本局战果为10\n出现（B）信号");
+    QCOMPARE(box->toPlainText(), shown);
+
+    if (touch == QLatin1String("type")) {
+        box->moveCursor(QTextCursor::End);
+        QTest::keyClicks(box, QStringLiteral("x"));
+        QCOMPARE(box->toPlainText(), shown + QLatin1Char('x'));
+    } else if (touch == QLatin1String("undo")) {
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(box->toPlainText(), shown);
+    } else {
+        box->moveCursor(QTextCursor::End);
+        box->moveCursor(QTextCursor::StartOfLine, QTextCursor::KeepAnchor);
+        QVERIFY(box->textCursor().hasSelection());
+    }
+    click("cmdWin"); // a result at the end of the last line
+    click("cmdA");   // and a new line
+    const QString log = shown + QStringLiteral(",本局战果为10\n出现（B）信号");
+    QCOMPARE(box->toPlainText(), log);
+    QCOMPARE(w->engine().LogText(), QString(log).replace(QLatin1String("\n"), QLatin1String("\r\n")));
+    QCOMPARE(box->document()->blockCount(), 3);
+    QCOMPARE(box->textCursor().position(), 0);
+    QVERIFY(!box->textCursor().hasSelection());
+    QVERIFY(!box->document()->isUndoAvailable());
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(box->toPlainText(), log);
 }
 
 void TestFrmMain::activationReloadsNames()

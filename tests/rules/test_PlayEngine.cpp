@@ -2,6 +2,7 @@
 // followed bet by bet, the score, the log, and what a refused match or a
 // stake that is no number leaves unchanged.
 
+#include "rules/FileStamp.h"
 #include "rules/PlayEngine.h"
 #include "fixtures/RuleFolder.h"
 
@@ -17,6 +18,8 @@ private slots:
     void refusedMatchKeepsThePlanInPlay();
     void stakeThatIsNoNumberChangesNothing();
     void noRulesAtAll();
+    void planFileRewrittenBetweenMatches_data();
+    void planFileRewrittenBetweenMatches();
 
 private:
     // Plays `moves`: B and P enter a hand, W and L settle the pending bet,
@@ -160,6 +163,69 @@ void TestPlayEngine::noRulesAtAll()
     // Nothing to settle: the call changes nothing.
     QCOMPARE(engine.resolveBet(PlayRules::Outcome::Won).kind, PlayEngine::Resolution::NotRecorded);
     QCOMPARE(engine.RoadText(), QStringLiteral("B"));
+}
+
+void TestPlayEngine::planFileRewrittenBetweenMatches_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<bool>("renamed");   // written anew and renamed over, as the editor saves
+    QTest::addColumn<bool>("oldTimes");  // the old modification time put back
+    QTest::addColumn<QString>("bets");   // the first bet and the bet after a win, after the rewrite
+
+    // A plan read once is kept while its file stays the same; every match
+    // must still play the file as it is now. The rewrites keep the size and
+    // come within the same second, some even with the old time put back.
+    const QByteArray small1("B,10\r\n1 P,20\r\n"), small2("P,30\r\n1 B,20\r\n");
+    QTest::newRow("same size, at once") << small1 << small2 << false << false << "P,30 B,20";
+    QTest::newRow("same size, old time") << small1 << small2 << false << true << "P,30 B,20";
+    QTest::newRow("renamed over, old time") << small1 << small2 << true << true << "P,30 B,20";
+    QTest::newRow("unchanged") << small1 << small1 << false << true << "B,10 P,20";
+    // Past the first bytes the stamp compares, a change of a deep record
+    // is still seen.
+    const QByteArray gap = QByteArray("\r\n").repeated(FileStamp::HeadBytes);
+    const QByteArray big1 = "B,10" + gap + "1 P,20\r\n", big2 = "B,10" + gap + "1 P,40\r\n";
+    QTest::newRow("large, changed at the end, old time") << big1 << big2 << false << true << "B,10 P,40";
+    QTest::newRow("large, renamed over, old time") << big1 << big2 << true << true << "B,10 P,40";
+    QTest::newRow("emptied") << small1 << QByteArray() << false << false << "refused";
+}
+
+void TestPlayEngine::planFileRewrittenBetweenMatches()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, renamed);
+    QFETCH(bool, oldTimes);
+    QFETCH(QString, bets);
+
+    RuleDirFixture dir;
+    QVERIFY(dir.put(QStringLiteral("B"), before));
+    PlayEngine engine;
+    QVERIFY(!engine.LoadRuleNames());
+    const auto betsAfterMatch = [&]() -> QString {
+        engine.NewGame();
+        engine.appendToRoad(QLatin1Char('B'));
+        if (engine.matchRoad().kind != PlayEngine::Match::BetStarted)
+            return QStringLiteral("refused");
+        const QString first = engine.BetSide() + QLatin1Char(',') + engine.BetStake();
+        engine.resolveBet(PlayRules::Outcome::Won);
+        return first + QLatin1Char(' ') + engine.BetSide() + QLatin1Char(',') + engine.BetStake();
+    };
+    const QString old = betsAfterMatch();
+    QCOMPARE(betsAfterMatch(), old); // and again from the root
+
+    const QString path = dir.path(QStringLiteral("B"));
+    const QDateTime modified = QFileInfo(path).lastModified();
+    if (renamed)
+        QVERIFY(!RuleFiles::WriteFileAtomically(path, after));
+    else
+        QVERIFY(dir.put(QStringLiteral("B"), after));
+    if (oldTimes) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(betsAfterMatch(), bets);
 }
 
 QTEST_GUILESS_MAIN(TestPlayEngine)
