@@ -198,8 +198,8 @@ void TestPlayEngine::planFileRewrittenBetweenMatches()
     QFETCH(bool, oldTimes);
     QFETCH(QString, bets);
 
-    RuleDirFixture dir;
-    QVERIFY(dir.put(QStringLiteral("B"), before));
+    RuleFolder dir(RuleFolder::Start::NotMade);
+    QVERIFY(dir.writeBytes(QStringLiteral("B"), before));
     PlayEngine engine;
     QVERIFY(!engine.LoadRuleNames());
     const auto betsAfterMatch = [&]() -> QString {
@@ -214,12 +214,12 @@ void TestPlayEngine::planFileRewrittenBetweenMatches()
     const QString old = betsAfterMatch();
     QCOMPARE(betsAfterMatch(), old); // and again from the root
 
-    const QString path = dir.path(QStringLiteral("B"));
+    const QString path = dir.file(QStringLiteral("B"));
     const QDateTime modified = QFileInfo(path).lastModified();
     if (renamed)
         QVERIFY(!RuleFiles::WriteFileAtomically(path, after));
     else
-        QVERIFY(dir.put(QStringLiteral("B"), after));
+        QVERIFY(dir.writeBytes(QStringLiteral("B"), after));
     if (oldTimes) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
