@@ -1,3 +1,4 @@
+#include "fixtures/RuleFolder.h"
 #include "support/MessageCapture.h"
 #include "rules/RuleFiles.h"
 #include "play/frmMain.h"
@@ -7,7 +8,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -82,17 +82,16 @@ private:
         return found;
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RuleFolder> m_dir;
     std::unique_ptr<MessageCapture> m_messages;
     std::unique_ptr<frmMain> w;
 };
 
 void TestFrmMain::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
+    // Made by the window when it first reads the names.
+    m_dir = std::make_unique<RuleFolder>(RuleFolder::Start::NotMade);
     QVERIFY(m_dir->isValid());
-    RuleFiles::SetRuleDirectory(m_dir->filePath(QStringLiteral("Rules")));
-    modCommon::RulesChanged = 0;
     m_messages = std::make_unique<MessageCapture>();
 }
 
@@ -100,16 +99,12 @@ void TestFrmMain::cleanup()
 {
     w.reset();
     m_messages.reset();
-    RuleFiles::SetRuleDirectory(QString());
     m_dir.reset();
 }
 
 void TestFrmMain::writeRule(const QString &name, const QByteArray &content)
 {
-    QDir().mkpath(RuleFiles::RuleDirectory());
-    QFile file(RuleFiles::RuleFilePath(name));
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(content), content.size());
+    QVERIFY(m_dir->writeBytes(name, content));
 }
 
 void TestFrmMain::createWindow()
@@ -847,7 +842,7 @@ void TestFrmMain::twoBranchesNeitherWantedEndsTheGame()
 
 void TestFrmMain::ruleFolderThatCannotBeCreated()
 {
-    const QString blocker = m_dir->filePath(QStringLiteral("not-a-folder"));
+    const QString blocker = m_dir->parentPath() + QStringLiteral("/not-a-folder");
     QFile file(blocker);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
@@ -868,7 +863,7 @@ void TestFrmMain::ruleFolderLostBeforeActivation()
 {
     writeRule("B", "B,10\r\n");
     createWindow();
-    const QString blocker = m_dir->filePath(QStringLiteral("not-a-folder"));
+    const QString blocker = m_dir->parentPath() + QStringLiteral("/not-a-folder");
     QFile file(blocker);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();

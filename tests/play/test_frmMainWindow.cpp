@@ -1,3 +1,4 @@
+#include "fixtures/RuleFolder.h"
 #include "support/MessageCapture.h"
 #include "rules/RuleFiles.h"
 #include "play/Shape.h"
@@ -11,7 +12,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -21,7 +21,7 @@ using UiStyle::TwRect;
 
 // The main window's appearance: every control's place, font and colour, the
 // stacking and focus order, the menus and the windows they open.
-class test_frmMainWindow : public QObject
+class TestFrmMainWindow : public QObject
 {
     Q_OBJECT
 private slots:
@@ -43,16 +43,15 @@ private slots:
 private:
     QWidget *control(const QString &name) const;
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RuleFolder> m_dir;
     std::unique_ptr<MessageCapture> m_messages;
     std::unique_ptr<frmMain> w;
     int m_siteOpened = 0;
 };
 
-void test_frmMainWindow::init()
+void TestFrmMainWindow::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    RuleFiles::SetRuleDirectory(m_dir->filePath(QStringLiteral("Rules")));
+    m_dir = std::make_unique<RuleFolder>();
     m_messages = std::make_unique<MessageCapture>();
     w = std::make_unique<frmMain>();
     m_siteOpened = 0;
@@ -61,20 +60,19 @@ void test_frmMainWindow::init()
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
 }
 
-void test_frmMainWindow::cleanup()
+void TestFrmMainWindow::cleanup()
 {
     w.reset();
     m_messages.reset();
-    RuleFiles::SetRuleDirectory(QString());
     m_dir.reset();
 }
 
-QWidget *test_frmMainWindow::control(const QString &name) const
+QWidget *TestFrmMainWindow::control(const QString &name) const
 {
     return w->centralWidget()->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
 }
 
-void test_frmMainWindow::windowAndClientArea()
+void TestFrmMainWindow::windowAndClientArea()
 {
     QCOMPARE(w->windowTitle(), QStringLiteral("DorvaneQuilletV1.0"));
     QVERIFY(!w->windowIcon().isNull());
@@ -95,7 +93,7 @@ void test_frmMainWindow::windowAndClientArea()
     QCOMPARE(control("txtOutput")->geometry(), log);
 }
 
-void test_frmMainWindow::controls_data()
+void TestFrmMainWindow::controls_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
@@ -129,7 +127,7 @@ void test_frmMainWindow::controls_data()
     row("Shape3", "", TwRect(0, 0, 12000, 2655), 9, false, false);
 }
 
-void test_frmMainWindow::controls()
+void TestFrmMainWindow::controls()
 {
     QFETCH(QString, name);
     QFETCH(QString, text);
@@ -170,7 +168,7 @@ void test_frmMainWindow::controls()
     QVERIFY2(QFontInfo(c->font()).family().size() > 0, "some font is found");
 }
 
-void test_frmMainWindow::betDisplayGrowsToTheRight()
+void TestFrmMainWindow::betDisplayGrowsToTheRight()
 {
     auto *stake = qobject_cast<QLabel *>(control("lblStake"));
     auto *count = qobject_cast<QLabel *>(control("lblCount"));
@@ -195,7 +193,7 @@ void test_frmMainWindow::betDisplayGrowsToTheRight()
     QVERIFY(stake->width() > UiStyle::Tw(135));
 }
 
-void test_frmMainWindow::stackingOrder()
+void TestFrmMainWindow::stackingOrder()
 {
     // Later among the children is further in front.
     const QObjectList children = w->centralWidget()->children();
@@ -215,7 +213,7 @@ void test_frmMainWindow::stackingOrder()
     }
 }
 
-void test_frmMainWindow::colours()
+void TestFrmMainWindow::colours()
 {
     const QColor red(255, 0, 0);
     QCOMPARE(control("lblStake")->palette().color(QPalette::WindowText), red);
@@ -236,7 +234,7 @@ void test_frmMainWindow::colours()
     QCOMPARE(image.pixelColor(frame.left() + 20, frame.top() + 3), QColor(254, 237, 231));
 }
 
-void test_frmMainWindow::focusOrder()
+void TestFrmMainWindow::focusOrder()
 {
     const QStringList expected{"txtInput", "cmdA",    "cmdB",   "cmdBack", "txtOutput",
                                "cmdSetting", "cmdReset", "cmdWin", "cmdLost", "txtScore"};
@@ -251,7 +249,7 @@ void test_frmMainWindow::focusOrder()
     QCOMPARE(chain, expected);
 }
 
-void test_frmMainWindow::menus()
+void TestFrmMainWindow::menus()
 {
     const QList<QAction *> top = w->menuBar()->actions();
     QCOMPARE(top.size(), 2);
@@ -273,7 +271,7 @@ void test_frmMainWindow::menus()
     QCOMPARE(items, (QStringList{"mnuVersion=版权说明", "mnuOp=软件操作说明", "mnuGet=获取最新版本"}));
 }
 
-void test_frmMainWindow::menuOpensDialogCentred_data()
+void TestFrmMainWindow::menuOpensDialogCentred_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("dialog");
@@ -281,7 +279,7 @@ void test_frmMainWindow::menuOpensDialogCentred_data()
     QTest::newRow("软件操作说明") << "mnuOp" << "frmHelp";
 }
 
-void test_frmMainWindow::menuOpensDialogCentred()
+void TestFrmMainWindow::menuOpensDialogCentred()
 {
     QFETCH(QString, action);
     QFETCH(QString, dialog);
@@ -315,12 +313,12 @@ void test_frmMainWindow::menuOpensDialogCentred()
     QVERIFY(!QApplication::activeModalWidget());
 }
 
-void test_frmMainWindow::getLatestVersionOpensSite()
+void TestFrmMainWindow::getLatestVersionOpensSite()
 {
     w->findChild<QAction *>("mnuGet")->trigger();
     QCOMPARE(m_siteOpened, 1);
     QCOMPARE(m_messages->count(), 0);
 }
 
-QTEST_MAIN(test_frmMainWindow)
+QTEST_MAIN(TestFrmMainWindow)
 #include "test_frmMainWindow.moc"
