@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake
   qt6-base-dev qt6-qpa-plugins
+  qt6-svg-dev # Qt6::Svg (libqt6svg6-dev) for the backtest's pictures
   fonts-noto-cjk
   libbenchmark-dev
 )

@@ -39,6 +39,7 @@ Dealer::Dealer(const ShoeRules &rules) : m_rules(rules)
     for (int rank = 1; rank <= kCardRanks; ++rank)
         m_ordered.insert(m_ordered.end(), size_t(4 * rules.decks), quint8(rank));
     m_cards.resize(m_ordered.size());
+    m_values.resize(m_ordered.size());
 }
 
 DealtShoe Dealer::deal(quint64 seed, quint64 shoeNumber, Shoe &hands, std::vector<quint8> *cards)
@@ -49,8 +50,12 @@ DealtShoe Dealer::deal(quint64 seed, quint64 shoeNumber, Shoe &hands, std::vecto
     // stream alone.
     std::memcpy(m_cards.data(), m_ordered.data(), m_cards.size());
     quint8 *c = m_cards.data();
-    for (int i = 0; i < count - 1; ++i)
-        std::swap(c[i], c[i + int(random.below(quint32(count - i)))]);
+    shuffleCards(c, count, random);
+    // Values ahead of the coups take a table look-up per card off the
+    // chain from one coup's cards to where the next one starts.
+    quint8 *values = m_values.data();
+    for (int i = 0; i < count; ++i)
+        values[i] = c[i] < 10 ? c[i] : 0;
 
     DealtShoe shoe;
     shoe.cutCard = count - m_rules.cutMin - int(random.below(quint32(m_rules.cutMax - m_rules.cutMin + 1)));
@@ -64,6 +69,10 @@ DealtShoe Dealer::deal(quint64 seed, quint64 shoeNumber, Shoe &hands, std::vecto
     // The cut card comes out with the first card drawn from behind it; the
     // coup that draws it is finished.
     while (next <= shoe.cutCard) {
+        if (count - next >= 6) {
+            next += detail::coupOfSixValues(values + next, hands.emplace_back());
+            continue;
+        }
         const Hand hand = playCoup(c + next, count - next, &used);
         if (used == 0)
             break;

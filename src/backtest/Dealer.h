@@ -54,46 +54,82 @@ constexpr bool bankerDraws(int bankerTotal, int playerThird)
 
 constexpr bool playerDraws(int playerTotal) { return playerTotal <= 5; }
 
+namespace detail {
+
+// bankerDraws as a table: [banker total][player's third + 1, or 0].
+struct BankerDrawTable
+{
+    bool draws[10][11] = {};
+    constexpr BankerDrawTable()
+    {
+        for (int b = 0; b < 10; ++b) {
+            for (int x = -1; x < 10; ++x)
+                draws[b][x + 1] = bankerDraws(b, x);
+        }
+    }
+};
+inline constexpr BankerDrawTable kBankerDraws;
+
+// A coup from six card values (0-9) at hand, whether or not it uses them
+// all, into `hand`; returns the cards it took. Written without branches on
+// the cards, which a processor cannot predict, and field by field into the
+// caller's hand, which may lie in the shoe itself.
+inline int coupOfSixValues(const quint8 *values, Hand &hand)
+{
+    int player = values[0] + values[2];
+    int banker = values[1] + values[3];
+    player -= player >= 10 ? 10 : 0;
+    banker -= banker >= 10 ? 10 : 0;
+    const bool natural = (player >= 8) | (banker >= 8);
+    const int playerDrew = int(!natural & playerDraws(player));
+    const int third = values[4];
+    const int bankerDrew = int(!natural & kBankerDraws.draws[banker][playerDrew ? third + 1 : 0]);
+    const int bankerThird = values[4 + playerDrew];
+    player += playerDrew * third;
+    player -= player >= 10 ? 10 : 0;
+    banker += bankerDrew * bankerThird;
+    banker -= banker >= 10 ? 10 : 0;
+    hand.result = Result(int(player > banker) + 2 * int(player == banker));
+    hand.totalsKnown = true;
+    hand.playerTotal = quint8(player);
+    hand.bankerTotal = quint8(banker);
+    hand.playerCards = quint8(2 + playerDrew);
+    hand.bankerCards = quint8(2 + bankerDrew);
+    return 4 + playerDrew + bankerDrew;
+}
+
+inline int coupOfSix(const quint8 *cards, Hand &hand)
+{
+    const quint8 values[6] = {kCardValue[cards[0]], kCardValue[cards[1]], kCardValue[cards[2]],
+                              kCardValue[cards[3]], kCardValue[cards[4]], kCardValue[cards[5]]};
+    return coupOfSixValues(values, hand);
+}
+
+} // namespace detail
+
 // Plays one coup from `cards` in dealt order (player, banker, player,
 // banker, then the third cards). `*used` is the number of cards the coup
 // took, or 0 when the `available` cards end before the coup does; the hand
 // is then a default one and means nothing.
 inline Hand playCoup(const quint8 *cards, int available, int *used)
 {
+    static_assert(int(Result::Banker) == 0 && int(Result::Player) == 1 && int(Result::Tie) == 2);
+    Hand hand;
+    if (available >= 6) {
+        *used = detail::coupOfSix(cards, hand);
+        return hand;
+    }
     *used = 0;
     if (available < 4)
         return Hand();
-    int player = kCardValue[cards[0]] + kCardValue[cards[2]];
-    int banker = kCardValue[cards[1]] + kCardValue[cards[3]];
-    player -= player >= 10 ? 10 : 0;
-    banker -= banker >= 10 ? 10 : 0;
-    int next = 4;
-    Hand hand;
-    hand.totalsKnown = true;
-    hand.playerCards = 2;
-    hand.bankerCards = 2;
-    if (player < 8 && banker < 8) {
-        int playerThird = -1;
-        if (playerDraws(player)) {
-            if (next >= available)
-                return Hand();
-            playerThird = kCardValue[cards[next++]];
-            player += playerThird;
-            player -= player >= 10 ? 10 : 0;
-            hand.playerCards = 3;
-        }
-        if (bankerDraws(banker, playerThird)) {
-            if (next >= available)
-                return Hand();
-            banker += kCardValue[cards[next++]];
-            banker -= banker >= 10 ? 10 : 0;
-            hand.bankerCards = 3;
-        }
-    }
-    hand.playerTotal = quint8(player);
-    hand.bankerTotal = quint8(banker);
-    hand.result = banker > player ? Result::Banker : player > banker ? Result::Player : Result::Tie;
-    *used = next;
+    // The same rules on the cards there are, the missing ones zero.
+    quint8 six[6] = {};
+    for (int i = 0; i < available; ++i)
+        six[i] = cards[i];
+    const int taken = detail::coupOfSix(six, hand);
+    if (taken > available)
+        return Hand();
+    *used = taken;
     return hand;
 }
 
@@ -124,6 +160,7 @@ private:
     ShoeRules m_rules;
     std::vector<quint8> m_ordered; // the decks in rank order
     std::vector<quint8> m_cards;   // the shoe being dealt
+    std::vector<quint8> m_values;  // its cards' values, for the coups
 };
 
 } // namespace backtest

@@ -46,9 +46,13 @@ public:
 
     // Uniform in [0, n) for 0 < n, without bias: a multiply of the upper
     // 32 bits, rejecting the few products that would favour low values.
-    quint32 below(quint32 n)
+    quint32 below(quint32 n) { return below(quint32(next() >> 32), n); }
+
+    // The same from 32 random bits already drawn; only a rejection, about
+    // n in 2^32, draws more.
+    quint32 below(quint32 bits, quint32 n)
     {
-        quint64 m = quint64(quint32(next() >> 32)) * n;
+        quint64 m = quint64(bits) * n;
         quint32 low = quint32(m);
         if (low < n) {
             const quint32 threshold = quint32(-n) % n;
@@ -65,6 +69,30 @@ private:
 
     quint64 m_s[4];
 };
+
+// Shuffles `count` cards in place (Fisher-Yates from the top), two places
+// from each output of the generator.
+inline void shuffleCards(quint8 *cards, int count, Xoshiro256 &random)
+{
+    int i = 0;
+    for (; i + 2 < count; i += 2) {
+        const quint64 bits = random.next();
+        const int j = i + int(random.below(quint32(bits >> 32), quint32(count - i)));
+        const quint8 a = cards[j];
+        cards[j] = cards[i];
+        cards[i] = a;
+        const int k = i + 1 + int(random.below(quint32(bits), quint32(count - i - 1)));
+        const quint8 b = cards[k];
+        cards[k] = cards[i + 1];
+        cards[i + 1] = b;
+    }
+    for (; i < count - 1; ++i) {
+        const int j = i + int(random.below(quint32(count - i)));
+        const quint8 a = cards[j];
+        cards[j] = cards[i];
+        cards[i] = a;
+    }
+}
 
 // The seed of one shoe's generator: the run's seed and the shoe's number
 // mixed so that neighbouring numbers give unrelated streams.

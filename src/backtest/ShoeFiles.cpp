@@ -16,6 +16,10 @@ namespace {
 
 // How many bad entries a refusal lists before it stops counting them out.
 constexpr int kListedErrors = 5;
+// The writer's buffer, reserved once: a shoe's line or rows are far shorter
+// than the margin.
+constexpr int kFlushBytes = 256 * 1024;
+constexpr int kBufferBytes = kFlushBytes + 64 * 1024;
 
 const QString kCardsPrefix = QStringLiteral("cards:");
 const QStringList kResultColumns{QStringLiteral("result"), QStringLiteral("winner"), QStringLiteral("outcome"),
@@ -409,6 +413,7 @@ QString ShoeWriter::open(const QString &path, ShoeFormat format)
     m_file = std::make_unique<QSaveFile>(path);
     m_format = format;
     m_buffer.clear();
+    m_buffer.reserve(kBufferBytes);
     m_shoes = 0;
     m_error.clear();
     if (!m_file->open(QIODevice::WriteOnly)) {
@@ -467,7 +472,7 @@ void ShoeWriter::write(const Shoe &shoe, const std::vector<quint8> &cards)
         m_buffer += '\n';
         break;
     }
-    if (m_buffer.size() >= (1 << 20))
+    if (m_buffer.size() >= kFlushBytes)
         flush();
 }
 
