@@ -7,7 +7,7 @@
 #include <QLabel>
 
 InfoDialog::InfoDialog(const QString &title, int clientWidthTw, int clientHeightTw, Opener openSite, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : CloseBoxDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_openSite(openSite ? std::move(openSite) : Opener(&SiteAddress::Open))
 {
     setWindowTitle(QStringLiteral("DorvaneQuilletV1.0--") + title);
@@ -58,11 +58,4 @@ void InfoDialog::OpenSite()
 {
     // The result is not examined; the dialog stays open.
     m_openSite();
-}
-
-void InfoDialog::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (QWidget *over = parentWidget())
-        UiStyle::CentreOver(this, over->window());
 }

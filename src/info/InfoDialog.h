@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/CloseBoxDialog.h"
+
 #include <QHash>
 
 #include <functional>
@@ -8,10 +9,10 @@
 class LinkLabel;
 class QLabel;
 
-// What the About and Help windows share: a fixed dialog with a close box
-// only, labels in 宋体 10.5 pt placed by twips, and a link label that opens
+// What the About and Help windows share: a fixed dialog that only its close
+// box closes (Esc does not), labels in 宋体 10.5 pt placed by twips, and a link label that opens
 // the maker's web site.
-class InfoDialog : public QDialog
+class InfoDialog : public CloseBoxDialog
 {
     Q_OBJECT
 public:
@@ -26,9 +27,6 @@ protected:
     LinkLabel *AddLink(const QString &name, int leftTw, int topTw);
 
     void OpenSite();
-
-    // Centres the dialog over the window that opened it.
-    void showEvent(QShowEvent *event) override;
 
 private:
     void place(QLabel *label, int leftTw, int topTw);

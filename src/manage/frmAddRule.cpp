@@ -8,7 +8,6 @@
 
 #include <QComboBox>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,7 +16,7 @@ using UiStyle::Tw;
 using UiStyle::TwRect;
 
 frmAddRule::frmAddRule(QWidget *parent)
-    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+    : CloseBoxDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmAddRule"));
@@ -64,15 +63,6 @@ void frmAddRule::ShowModal(QWidget *over)
     dialog->setWindowModality(Qt::ApplicationModal);
     UiStyle::CentreOver(dialog, over);
     dialog->exec();
-}
-
-void frmAddRule::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void frmAddRule::cmdA_Click()

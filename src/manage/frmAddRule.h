@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/CloseBoxDialog.h"
 
 class QComboBox;
 class QLineEdit;
@@ -8,7 +8,7 @@ class QPushButton;
 
 // The new rule dialog: a signal and its first bet, saved as a one-line rule
 // file. Shown modally by the rule list; every showing is a fresh window.
-class frmAddRule : public QDialog
+class frmAddRule : public CloseBoxDialog
 {
     Q_OBJECT
 public:
@@ -17,10 +17,6 @@ public:
     // Opens a fresh dialog centred over `over`, blocks until it is closed
     // (by its 保存 or its close box) and deletes it.
     static void ShowModal(QWidget *over);
-
-protected:
-    // Esc does not close the dialog: only its close box does.
-    void keyPressEvent(QKeyEvent *event) override;
 
 private slots:
     void cmdA_Click();

@@ -61,7 +61,7 @@ void PlanTreeView::mouseReleaseEvent(QMouseEvent *event)
 }
 
 frmSetting::frmSetting(QWidget *parent)
-    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+    : CloseBoxDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
 {
     buildWindow();
@@ -325,19 +325,10 @@ void frmSetting::cmdDelet2_Click()
     showSelected();
 }
 
-void frmSetting::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 void frmSetting::done(int result)
 {
     Form_Unload();
-    QDialog::done(result);
+    CloseBoxDialog::done(result);
 }
 
 void frmSetting::Form_Unload()

@@ -3,7 +3,8 @@
 #include "rules/NodeTree.h"
 #include "ui/PressedItem.h"
 
-#include <QDialog>
+#include "ui/CloseBoxDialog.h"
+
 #include <QTreeView>
 
 #include <memory>
@@ -40,7 +41,7 @@ private:
 // The plan editor: shows the plan of the rule named by SelectedRuleName as
 // a tree, lets the user add, rewrite and delete bets, and writes the rule
 // file again when it closes.
-class frmSetting : public QDialog
+class frmSetting : public CloseBoxDialog
 {
     Q_OBJECT
 public:
@@ -70,8 +71,6 @@ private slots:
 
 protected:
     void done(int result) override;
-    // Esc does not close the editor: only its close box does.
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildWindow();

@@ -11,7 +11,7 @@
 using UiStyle::Tw;
 
 // The About and Help windows: their frame, their labels and the link.
-class test_InfoWindows : public QObject
+class TestInfoWindows : public QObject
 {
     Q_OBJECT
 private slots:
@@ -23,20 +23,22 @@ private slots:
     void noTextDrawnOverAnother();
     void linkOpensSiteAndDialogStays_data();
     void linkOpensSiteAndDialogStays();
+    void onlyCloseBoxCloses_data();
+    void onlyCloseBoxCloses();
     void siteAddressShownWithoutScheme();
 
 private:
     static std::unique_ptr<QDialog> make(const QString &which, std::function<void()> opener = {});
 };
 
-std::unique_ptr<QDialog> test_InfoWindows::make(const QString &which, std::function<void()> opener)
+std::unique_ptr<QDialog> TestInfoWindows::make(const QString &which, std::function<void()> opener)
 {
     if (which == QLatin1String("frmAbout"))
         return std::make_unique<frmAbout>(nullptr, std::move(opener));
     return std::make_unique<frmHelp>(nullptr, std::move(opener));
 }
 
-void test_InfoWindows::window_data()
+void TestInfoWindows::window_data()
 {
     QTest::addColumn<QString>("which");
     QTest::addColumn<QString>("caption");
@@ -45,7 +47,7 @@ void test_InfoWindows::window_data()
     QTest::newRow("help") << "frmHelp" << "DorvaneQuilletV1.0--帮助" << QSize(Tw(6855), Tw(1110));
 }
 
-void test_InfoWindows::window()
+void TestInfoWindows::window()
 {
     QFETCH(QString, which);
     QFETCH(QString, caption);
@@ -69,7 +71,7 @@ void test_InfoWindows::window()
     QCOMPARE(f & Qt::WindowType_Mask, Qt::Dialog);
 }
 
-void test_InfoWindows::labels_data()
+void TestInfoWindows::labels_data()
 {
     QTest::addColumn<QString>("which");
     QTest::addColumn<QString>("name");
@@ -86,7 +88,7 @@ void test_InfoWindows::labels_data()
     QTest::newRow("help Label1") << "frmHelp" << "Label1" << QPoint(Tw(4200), Tw(480)) << "百家乐专区进行查看\n" << 2;
 }
 
-void test_InfoWindows::labels()
+void TestInfoWindows::labels()
 {
     QFETCH(QString, which);
     QFETCH(QString, name);
@@ -98,15 +100,17 @@ void test_InfoWindows::labels()
     d->show();
     auto *label = d->findChild<QLabel *>(name);
     QVERIFY(label);
-    // A label stands at its place, or right after the label before it on
-    // the same line when that one reaches past its place.
+    // A label stands at its place, or, pushed right by a wide label before
+    // it on the same line, touching that one (noTextDrawnOverAnother checks
+    // that they never overlap).
     QCOMPARE(label->y(), pos.y());
-    int after = pos.x();
-    for (QLabel *other : d->findChildren<QLabel *>()) {
-        if (other != label && other->y() == label->y() && other->x() < label->x())
-            after = qMax(after, other->geometry().right() + 1);
+    QVERIFY2(label->x() >= pos.x(), qPrintable(QString::number(label->x())));
+    if (label->x() > pos.x()) {
+        bool touching = false;
+        for (QLabel *other : d->findChildren<QLabel *>())
+            touching |= other != label && other->y() == label->y() && other->geometry().right() + 1 == label->x();
+        QVERIFY2(touching, qPrintable(QString::number(label->x())));
     }
-    QCOMPARE(label->x(), after);
     QCOMPARE(label->font().pointSizeF(), 10.5);
     QCOMPARE(label->font().families().value(0), QStringLiteral("宋体"));
     QVERIFY(!label->autoFillBackground());
@@ -125,14 +129,14 @@ void test_InfoWindows::labels()
     }
 }
 
-void test_InfoWindows::noTextDrawnOverAnother_data()
+void TestInfoWindows::noTextDrawnOverAnother_data()
 {
     QTest::addColumn<QString>("which");
     QTest::newRow("about") << "frmAbout";
     QTest::newRow("help") << "frmHelp";
 }
 
-void test_InfoWindows::noTextDrawnOverAnother()
+void TestInfoWindows::noTextDrawnOverAnother()
 {
     QFETCH(QString, which);
     auto d = make(which, [] {});
@@ -148,7 +152,7 @@ void test_InfoWindows::noTextDrawnOverAnother()
     }
 }
 
-void test_InfoWindows::linkOpensSiteAndDialogStays_data()
+void TestInfoWindows::linkOpensSiteAndDialogStays_data()
 {
     QTest::addColumn<QString>("which");
     QTest::addColumn<QString>("link");
@@ -157,7 +161,7 @@ void test_InfoWindows::linkOpensSiteAndDialogStays_data()
     QTest::newRow("help") << "frmHelp" << "Label9" << QStringList{"Label8", "Label1"};
 }
 
-void test_InfoWindows::linkOpensSiteAndDialogStays()
+void TestInfoWindows::linkOpensSiteAndDialogStays()
 {
     QFETCH(QString, which);
     QFETCH(QString, link);
@@ -186,7 +190,30 @@ void test_InfoWindows::linkOpensSiteAndDialogStays()
     QVERIFY(d->isVisible());
 }
 
-void test_InfoWindows::siteAddressShownWithoutScheme()
+void TestInfoWindows::onlyCloseBoxCloses_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::newRow("about") << "frmAbout";
+    QTest::newRow("help") << "frmHelp";
+}
+
+// Esc leaves the window open, on the window and on its link; the close box
+// closes it.
+void TestInfoWindows::onlyCloseBoxCloses()
+{
+    QFETCH(QString, which);
+    auto d = make(which, [] {});
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+    d->activateWindow();
+    QTest::keyClick(d.get(), Qt::Key_Escape);
+    QTest::keyClick(d->findChildren<QLabel *>().constLast(), Qt::Key_Escape);
+    QVERIFY(d->isVisible());
+    d->close();
+    QVERIFY(!d->isVisible());
+}
+
+void TestInfoWindows::siteAddressShownWithoutScheme()
 {
     const QString full = SiteAddress::Address();
     QVERIFY(full.startsWith(QLatin1String("http")));
@@ -195,5 +222,5 @@ void test_InfoWindows::siteAddressShownWithoutScheme()
     QVERIFY(full.contains(shown));
 }
 
-QTEST_MAIN(test_InfoWindows)
+QTEST_MAIN(TestInfoWindows)
 #include "test_InfoWindows.moc"
