@@ -1,10 +1,10 @@
 #include "manage/RuleGrid.h"
 
+#include "ui/PressedItem.h"
 #include "ui/UiStyle.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMouseEvent>
 
 RuleGrid::RuleGrid(QWidget *parent)
     : QTableWidget(parent)
@@ -21,60 +21,47 @@ RuleGrid::RuleGrid(QWidget *parent)
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setWordWrap(false);
     setTextElideMode(Qt::ElideRight);
+    setTabKeyNavigation(false);
 
     // A click makes the clicked cell current before the click is reported.
     connect(this, &QTableWidget::cellClicked, this, [this](int row, int col) {
-        m_row = row + 1;
-        m_col = col;
+        choose(model()->index(row, col));
         emit cellClick();
     });
     connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
-        m_row = row + 1;
-        m_col = col;
+        choose(model()->index(row, col));
         emit cellDblClick();
     });
+    // A press on a cell that is let go elsewhere is still a click on the
+    // pressed cell, which the highlight shows; otherwise the highlight and
+    // the rule that 删除规则 deletes would differ.
+    connect(new PressedItem(this), &PressedItem::chosen, this, [this](const QModelIndex &index) {
+        choose(index);
+        emit cellClick();
+    });
+}
+
+void RuleGrid::choose(const QModelIndex &index)
+{
+    m_row = index.row() + 1;
+    m_col = index.column();
+    m_chosenRow = m_row;
+    showCurrent();
 }
 
 void RuleGrid::keyPressEvent(QKeyEvent *event)
 {
-    // Moving to another row with the keys chooses that row's rule, as a
-    // click does: the highlighted rule is always the one 删除规则 deletes.
-    // (The view's own choice of a cell when it first gets the focus is no
-    // move.)
+    // Moving to a cell with the keys chooses its row's rule, as a click
+    // does: the highlighted rule is always the one 删除规则 deletes. (The
+    // view's own choice of a cell when it first gets the focus is no move.)
     const QModelIndex before = currentIndex();
+    const bool wasChosen = hasChosenRow() && m_chosenRow == m_row;
     QTableWidget::keyPressEvent(event);
     const QModelIndex after = currentIndex();
     if (after.isValid() && after != before) {
-        m_row = after.row() + 1;
-        m_col = after.column();
-        if (!before.isValid() || after.row() != before.row())
+        choose(after);
+        if (!wasChosen || !before.isValid() || after.row() != before.row())
             emit cellClick();
-    }
-}
-
-void RuleGrid::mousePressEvent(QMouseEvent *event)
-{
-    m_pressed.Press(event, indexAt(event->position().toPoint()));
-    QTableWidget::mousePressEvent(event);
-}
-
-void RuleGrid::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!PressedItem::SwallowDrag(event))
-        QTableWidget::mouseMoveEvent(event);
-}
-
-void RuleGrid::mouseReleaseEvent(QMouseEvent *event)
-{
-    // A press on a cell that is let go elsewhere is still a click on the
-    // pressed cell, which the highlight shows; otherwise the highlight and
-    // the rule that 删除规则 deletes would differ.
-    const QModelIndex chosen = m_pressed.Release(event, indexAt(event->position().toPoint()));
-    QTableWidget::mouseReleaseEvent(event);
-    if (chosen.isValid()) {
-        m_row = chosen.row() + 1;
-        m_col = chosen.column();
-        emit cellClick();
     }
 }
 
@@ -113,10 +100,12 @@ void RuleGrid::SetCol(int col)
 void RuleGrid::showCurrent()
 {
     const QSignalBlocker block(this);
+    const bool highlighted = m_row >= 1 && m_row == m_chosenRow;
     if (m_row >= 1 && m_col < columnCount())
-        setCurrentCell(m_row - 1, m_col);
+        selectionModel()->setCurrentIndex(model()->index(m_row - 1, m_col),
+                                          highlighted ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Clear);
     else
-        setCurrentIndex(QModelIndex());
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
     viewport()->update();
 }
 
@@ -155,4 +144,6 @@ void RuleGrid::SetColWidthTwips(int col, int twips)
 void RuleGrid::ClearBody()
 {
     clearContents();
+    m_chosenRow = 0;
+    showCurrent();
 }

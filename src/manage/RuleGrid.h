@@ -1,13 +1,16 @@
 #pragma once
 
-#include "ui/PressedItem.h"
-
 #include <QTableWidget>
 
 // The rule list's grid. Rows are counted as the rule list sees them: row 0
 // is the heading row (drawn as the table's header, so it stays in view when
 // the body scrolls), rows 1 and on are the body. Reading and writing go
 // through a current cell, which code may also put on the heading row.
+//
+// The highlight shows the row the user chose, by a click or by moving to it
+// with the keys, and nothing else: a current cell set by code is not
+// highlighted, and emptying the body forgets the choice. Tab leaves the grid
+// for the next control instead of walking its cells.
 class RuleGrid : public QTableWidget
 {
     Q_OBJECT
@@ -31,8 +34,12 @@ public:
     QString TextAt(int row, int col) const;
 
     void SetColWidthTwips(int col, int twips);
-    // Empties every body cell; the headings stay.
+    // Empties every body cell; the headings stay. No row is chosen then.
     void ClearBody();
+
+    // Whether the user has chosen a row since the body was last emptied; the
+    // highlight is on that row.
+    bool hasChosenRow() const { return m_chosenRow > 0; }
 
 signals:
     // A click or double click on a body cell, which is then the current cell.
@@ -41,15 +48,14 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void showCurrent();
-
-    PressedItem m_pressed;
+    // The user chose this cell: it becomes the current cell and its row the
+    // chosen, highlighted one.
+    void choose(const QModelIndex &index);
 
     int m_row = 0;
     int m_col = 0;
+    int m_chosenRow = 0; // counted as Row() is; 0 for none
 };

@@ -6,6 +6,7 @@
 #include "rules/PlanEditing.h"
 #include "rules/PlanFile.h"
 #include "manage/PlanModel.h"
+#include "manage/PlanTreeView.h"
 #include "rules/RuleFiles.h"
 #include "ui/UiStyle.h"
 #include "rules/modCommon.h"
@@ -14,51 +15,14 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 
 #include <vector>
 
 using UiStyle::Tw;
 using UiStyle::TwRect;
-
-void PlanTreeView::keyPressEvent(QKeyEvent *event)
-{
-    const QModelIndex before = currentIndex();
-    QTreeView::keyPressEvent(event);
-    const QModelIndex after = currentIndex();
-    if (after.isValid() && after != before)
-        emit nodeChosen(after);
-}
-
-void PlanTreeView::mousePressEvent(QMouseEvent *event)
-{
-    // On the node's line itself, not on its fold button.
-    const QPoint pos = event->position().toPoint();
-    const QModelIndex at = indexAt(pos);
-    m_pressed.Press(event, at.isValid() && visualRect(at).contains(pos) ? at : QModelIndex());
-    QTreeView::mousePressEvent(event);
-}
-
-void PlanTreeView::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!PressedItem::SwallowDrag(event))
-        QTreeView::mouseMoveEvent(event);
-}
-
-void PlanTreeView::mouseReleaseEvent(QMouseEvent *event)
-{
-    // Let go elsewhere, the press still chooses the pressed node, which the
-    // highlight shows; otherwise 删除 would remove a node that is not the
-    // highlighted one.
-    const QModelIndex chosen = m_pressed.Release(event, indexAt(event->position().toPoint()));
-    QTreeView::mouseReleaseEvent(event);
-    if (chosen.isValid())
-        emit nodeChosen(chosen);
-}
 
 frmSetting::frmSetting(QWidget *parent)
     : CloseBoxDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint

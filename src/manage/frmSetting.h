@@ -1,42 +1,15 @@
 #pragma once
 
 #include "rules/NodeTree.h"
-#include "ui/PressedItem.h"
-
 #include "ui/CloseBoxDialog.h"
 
-#include <QTreeView>
-
-#include <memory>
-
 class PlanModel;
+class PlanTreeView;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
-// The editor's tree view. Reports a node chosen by the user: a click on
-// it (also when the button is let go off the pressed line), or moving onto
-// it with the keyboard.
-class PlanTreeView : public QTreeView
-{
-    Q_OBJECT
-public:
-    using QTreeView::QTreeView;
-
-signals:
-    void nodeChosen(const QModelIndex &index);
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
-private:
-    PressedItem m_pressed;
-};
 
 // The plan editor: shows the plan of the rule named by SelectedRuleName as
 // a tree, lets the user add, rewrite and delete bets, and writes the rule

@@ -152,7 +152,11 @@ void frmSettingList::cmdAdd_Click()
 
 void frmSettingList::cmdDel_Click()
 {
-    DeleteSelectedRule();
+    // Only a rule the user chose since the last refresh, which is the one
+    // highlighted; after a refresh the current cell is on the last row, but
+    // nothing is highlighted and nothing is deleted.
+    if (grdSetting->hasChosenRow())
+        DeleteSelectedRule();
     InitRuleGrid();
     FillRuleGrid();
     modCommon::RulesChanged = 1;

@@ -280,6 +280,12 @@ void TestFrmSetting::pressLetGoElsewhere()
     QCOMPARE(e.view()->currentIndex(), e.index(QStringLiteral("A1.2")));
     QCOMPARE(e.view()->selectionModel()->selectedIndexes(), QModelIndexList{e.index(QStringLiteral("A1.2"))});
     QCOMPARE(e.get<QLineEdit>("txtStake2")->text(), QStringLiteral("20"));
+    // A click under the last line leaves the highlight where it is.
+    const QRect last = e.view()->visualRect(e.index(QStringLiteral("A2.2")));
+    const QPoint below(last.center().x(), last.bottom() + 30);
+    QVERIFY(!e.view()->indexAt(below).isValid());
+    QTest::mouseClick(vp, Qt::LeftButton, {}, below);
+    QCOMPARE(e.view()->selectionModel()->selectedIndexes(), QModelIndexList{e.index(QStringLiteral("A1.2"))});
     e.button("cmdDelet2")->click();
     QVERIFY(!e.node(QStringLiteral("A1.2")));
     QVERIFY(e.node(QStringLiteral("A2")));

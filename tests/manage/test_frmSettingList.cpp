@@ -41,6 +41,9 @@ private Q_SLOTS:
     void pressLetGoElsewhere_data();
     void pressLetGoElsewhere();
     void keysChooseTheHighlightedRule();
+    void tabLeavesTheGrid();
+    void refreshChoosesNothing_data();
+    void refreshChoosesNothing();
     void deleteTwice();
     void deleteReadOnly();
     void addClosedWithoutSaving();
@@ -377,6 +380,93 @@ void TestFrmSettingList::keysChooseTheHighlightedRule()
     QCOMPARE(messages.count(), 0);
 }
 
+// Tab goes from the grid to 添加规则, 删除规则, 编辑规则, and the chosen
+// rule and the grid's current cell stay.
+void TestFrmSettingList::tabLeavesTheGrid()
+{
+    RuleFolder dir;
+    for (const char *name : {"BPB", "PP", "BBB"})
+        QVERIFY(dir.write(QLatin1String(name), {"B,10"}));
+    frmSettingList *list = openList();
+    list->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(list));
+    RuleGrid *grid = gridOf(list);
+    clickCell(grid, 1, 1);
+    const QString chosen = modCommon::SelectedRuleName;
+    QCOMPARE(QApplication::focusWidget(), grid);
+    for (const char *next : {"cmdAdd", "cmdDel", "cmdEdit"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), button(list, next));
+    }
+    QCOMPARE(modCommon::SelectedRuleName, chosen);
+    QCOMPARE(grid->currentRow(), 0);
+    QCOMPARE(grid->currentColumn(), 0);
+}
+
+void TestFrmSettingList::refreshChoosesNothing_data()
+{
+    QTest::addColumn<QString>("refresh"); // the button that refreshed the list
+    QTest::newRow("after 编辑规则") << "cmdEdit";
+    QTest::newRow("after 添加规则") << "cmdAdd";
+    QTest::newRow("after a double click") << "double click";
+}
+
+// A rule is clicked, then a button refreshes the list: the current cell is
+// on the last row, nothing is highlighted, and 删除规则 deletes nothing until
+// a rule is chosen again, by a click or by the keys.
+void TestFrmSettingList::refreshChoosesNothing()
+{
+    QFETCH(QString, refresh);
+    RuleFolder dir;
+    for (const char *name : {"BPB", "PP", "BBB"})
+        QVERIFY(dir.write(QLatin1String(name), {"B,10"}));
+    MessageCapture messages;
+    frmSettingList *list = openList();
+    RuleGrid *grid = gridOf(list);
+    const QStringList names = column(grid, 0);
+    clickCell(grid, 1, 0);
+    if (refresh == QLatin1String("cmdAdd")) {
+        whenModal<frmAddRule>([](frmAddRule *) {});
+        button(list, "cmdAdd")->click();
+    } else {
+        whenModal<frmSetting>([](frmSetting *) {});
+        if (refresh == QLatin1String("cmdEdit"))
+            button(list, "cmdEdit")->click();
+        else
+            clickCell(grid, 1, 0, true);
+    }
+    QCOMPARE(modCommon::SelectedRuleName, names.first());
+    QCOMPARE(grid->currentRow(), 2);
+    QCOMPARE(grid->currentColumn(), 1);
+    QVERIFY(grid->selectedItems().isEmpty());
+    button(list, "cmdDel")->click();
+    QCOMPARE(dir.names().size(), 3);
+    QCOMPARE(column(grid, 0), names);
+
+    // A key that moves the current cell within the last row chooses it.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Left);
+    QCOMPARE(modCommon::SelectedRuleName, names.last());
+    QCOMPARE(grid->selectedItems().size(), 1);
+    QCOMPARE(grid->selectedItems().first()->row(), 2);
+    button(list, "cmdDel")->click();
+    QVERIFY(!dir.exists(names.last()));
+    QCOMPARE(dir.names().size(), 2);
+
+    // A click or double click on the empty area under the rows leaves the
+    // chosen rule highlighted.
+    clickCell(grid, 1, 1);
+    const QRect last = grid->visualRect(grid->model()->index(1, 0));
+    const QPoint below(last.center().x(), last.bottom() + 20);
+    QVERIFY(!grid->indexAt(below).isValid());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, below);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, below);
+    QCOMPARE(modCommon::SelectedRuleName, names.first());
+    QCOMPARE(grid->selectedItems().size(), 1);
+    QCOMPARE(grid->selectedItems().first()->row(), 0);
+    QCOMPARE(messages.count(), 0);
+}
+
 void TestFrmSettingList::deleteTwice()
 {
     RuleFolder dir;
@@ -555,7 +645,10 @@ void TestFrmSettingList::typicalRuleEdit()
              QStringList{"出现（下一局请下10个注码到B，赢下注20到P,(赢下注40到B,输下注20到P,(赢下注80到B,输下注160到B,）信号"});
     QCOMPARE(modCommon::RulesChanged, qint16(1));
 
-    // And the rule goes again.
+    // And the rule goes again, once it is chosen anew after the refresh.
+    button(list, "cmdDel")->click();
+    QCOMPARE(dir.names(), QStringList{"BPB"});
+    clickCell(gridOf(list), 1, 0);
     button(list, "cmdDel")->click();
     QCOMPARE(dir.names(), QStringList());
     QCOMPARE(gridOf(list)->Rows(), 2);
