@@ -252,9 +252,8 @@ void frmSetting::cmdAdd_Click()
 void frmSetting::cmdSave_Click()
 {
     // After a deletion nothing is current until the next node click.
-    if (!m_current)
-        return;
-    AddBranches();
+    if (m_current)
+        AddBranches();
     frameAdd->hide();
 }
 
@@ -280,6 +279,9 @@ void frmSetting::ModifyNode()
 
 void frmSetting::cmdDelet2_Click()
 {
+    // The frame was opened for a node that may be gone now; its fields keep
+    // their values for the next 增加输赢.
+    frameAdd->hide();
     if (!m_current)
         return;
     PlanEditing::DeleteNode(m_tree, m_current);

@@ -451,34 +451,42 @@ void TestFrmSetting::deleteThenNothingUntilClick()
     QVERIFY(dir.write(QStringLiteral("R"), sixLines));
     MessageCapture messages;
     OpenPlanEditor e(QStringLiteral("R"));
+    // The add frame is open, for A2.2, when A1 is clicked and deleted: the
+    // deletion hides the frame, as its 保存 would.
+    e.click(QStringLiteral("A2.2"));
+    e.button("cmdAdd")->click();
+    e.fillAdd(QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("P"), QStringLiteral("2"));
     e.click(QStringLiteral("A1"));
+    QVERIFY(e.addFrame()->isVisible());
     e.button("cmdDelet2")->click();
+    QVERIFY(!e.addFrame()->isVisible());
     QCOMPARE(e.tree().Count(), 3);
     QVERIFY(!e.node(QStringLiteral("A1.1")));
     QVERIFY(!e.button("cmdSave2")->isEnabled());
     QVERIFY(e.button("cmdDelet2")->isEnabled());
+    QVERIFY(!e.view()->selectionModel()->hasSelection());
 
-    // A second 删除 and the add frame's 保存 do nothing now, and with
-    // nothing selected 增加输赢 does nothing either.
+    // A second 删除 does nothing now, and with nothing chosen 增加输赢 does
+    // not open the frame.
     e.button("cmdDelet2")->click();
     e.button("cmdAdd")->click();
-    QVERIFY(!e.get<QGroupBox>("frameAdd")->isVisible());
-    e.get<QGroupBox>("frameAdd")->show();
-    e.fillAdd(QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("P"), QStringLiteral("2"));
-    e.button("cmdSave")->click();
+    QVERIFY(!e.addFrame()->isVisible());
     QCOMPARE(e.tree().Count(), 3);
     QCOMPARE(messages.texts(), QStringList());
-    QVERIFY(!e.view()->selectionModel()->hasSelection());
 
     // The root kept one branch: 增加输赢 on it is refused.
     e.click(QStringLiteral("Root"));
     QVERIFY(e.button("cmdSave2")->isEnabled());
-    e.get<QGroupBox>("frameAdd")->hide();
     e.button("cmdAdd")->click();
     QCOMPARE(messages.texts(), QStringList{"下面已经有输赢，不能再添加。"});
-    // After a click, 删除 works again, on the clicked node.
+    // After a click, 删除 works again, on the clicked node, and the frame
+    // opens with the fields as they were typed.
     e.click(QStringLiteral("A2.2"));
+    e.button("cmdAdd")->click();
+    QVERIFY(e.addFrame()->isVisible());
+    QCOMPARE(e.get<QLineEdit>("txtABL")->text(), QStringLiteral("2"));
     e.button("cmdDelet2")->click();
+    QVERIFY(!e.addFrame()->isVisible());
     QCOMPARE(e.tree().Count(), 2);
     e.close();
     QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFolder::fileOf({"B,10", "2 B,20"}));
