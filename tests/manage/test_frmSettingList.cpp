@@ -66,6 +66,28 @@ frmSettingList *openList()
     return list;
 }
 
+// Whether the window's frame is centred on `area`, give or take the
+// rounding of the two centres.
+bool isCentred(const QWidget *window, const QRect &area)
+{
+    const QPoint off = window->frameGeometry().center() - area.center();
+    return qAbs(off.x()) <= 2 && qAbs(off.y()) <= 2;
+}
+
+QString where(const QWidget *window)
+{
+    const QRect r = window->frameGeometry();
+    return QStringLiteral("%1 at %2,%3 size %4x%5").arg(window->objectName()).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Moves the list away from where Qt would put a new window by itself, so
+// that a window centred over it shows the centring.
+void moveOffCentre(frmSettingList *list)
+{
+    list->move(list->pos() + QPoint(120, 90));
+    QTRY_VERIFY2(!isCentred(list, list->screen()->availableGeometry()), qPrintable(where(list)));
+}
+
 RuleGrid *gridOf(frmSettingList *list)
 {
     return child<RuleGrid>(list, "grdSetting");
@@ -134,12 +156,9 @@ void TestFrmSettingList::layout()
     QVERIFY(list->font().families().contains(QStringLiteral("宋体")));
     QCOMPARE(list->frameGeometry().width(), Tw(16000));
     QCOMPARE(list->height(), Tw(6945));
-    // Centred on the screen, where it fits.
-    const QRect screen = list->screen()->availableGeometry();
-    if (screen.width() >= list->frameGeometry().width() && screen.height() >= list->frameGeometry().height())
-        QVERIFY(qAbs(list->frameGeometry().center().x() - screen.center().x()) <= 1);
-    if (screen.width() >= list->frameGeometry().width() && screen.height() >= list->frameGeometry().height())
-        QVERIFY(qAbs(list->frameGeometry().center().y() - screen.center().y()) <= 1);
+    // Centred on the screen, also when the screen is narrower than the
+    // list (as the test screen is), where Qt itself would not centre it.
+    QVERIFY2(isCentred(list, list->screen()->availableGeometry()), qPrintable(where(list)));
 
     RuleGrid *grid = gridOf(list);
     QCOMPARE(grid->geometry(), QRect(Tw(120), Tw(600), list->frameGeometry().width() - Tw(1000), Tw(6135)));
@@ -168,13 +187,16 @@ void TestFrmSettingList::layout()
     }
     QTRY_COMPARE(QApplication::focusWidget(), grid);
 
-    // Resizing moves nothing; the next opening is 16000 twips wide again.
+    // Resizing moves nothing; the next opening is 16000 twips wide again,
+    // and centred again after the list was moved.
     list->resize(700, 300);
     QCOMPARE(grid->width(), Tw(15000));
+    list->move(list->pos() + QPoint(90, 60));
     list->close();
     QTRY_VERIFY(!frmSettingList::Instance());
     list = openList();
     QCOMPARE(list->frameGeometry().width(), Tw(16000));
+    QVERIFY2(isCentred(list, list->screen()->availableGeometry()), qPrintable(where(list)));
     QCOMPARE(gridOf(list)->width(), Tw(15000));
 }
 
@@ -517,13 +539,13 @@ void TestFrmSettingList::addClosedWithoutSaving()
     RuleFolder dir;
     frmSettingList *list = openList();
     QCOMPARE(gridOf(list)->Rows(), 2);
+    moveOffCentre(list);
     whenModal<frmAddRule>([&](frmAddRule *d) {
         QCOMPARE(d->windowModality(), Qt::ApplicationModal);
         // The flag is set once the dialog has closed, not before.
         QCOMPARE(modCommon::RulesChanged, qint16(0));
-        // Centred over the list.
-        const QPoint off = d->frameGeometry().center() - list->frameGeometry().center();
-        QVERIFY2(off.manhattanLength() <= 4, qPrintable(QStringLiteral("%1 %2").arg(off.x()).arg(off.y())));
+        // Centred over the list, wherever the list is.
+        QVERIFY2(isCentred(d, list->frameGeometry()), qPrintable(where(d) + QLatin1Char(' ') + where(list)));
         child<QLineEdit>(d, "txtRule")->setText(QStringLiteral("BBP"));
         QVERIFY(dir.write(QStringLiteral("PPB"), {"P,3"})); // made meanwhile by someone else
         d->close();
@@ -560,12 +582,12 @@ void TestFrmSettingList::doubleClickVersusEditButton()
     QCOMPARE(modCommon::RulesChanged, qint16(0));
 
     // 编辑规则 on the same rule sets it.
+    moveOffCentre(list);
     whenModal<frmSetting>([&](frmSetting *w) {
         QCOMPARE(PlanEditorDriver(w).tree().Count(), 3);
         QCOMPARE(modCommon::RulesChanged, qint16(0)); // set only after the editor has closed
-        // Centred over the list.
-        const QPoint off = w->frameGeometry().center() - list->frameGeometry().center();
-        QVERIFY2(off.manhattanLength() <= 4, qPrintable(QStringLiteral("%1 %2").arg(off.x()).arg(off.y())));
+        // Centred over the list, wherever the list is.
+        QVERIFY2(isCentred(w, list->frameGeometry()), qPrintable(where(w) + QLatin1Char(' ') + where(list)));
     });
     button(list, "cmdEdit")->click();
     QCOMPARE(modCommon::RulesChanged, qint16(1));
