@@ -12,9 +12,14 @@ QString Address()
 
 QString DisplayText()
 {
-    const QUrl url(Address());
+    return DisplayText(Address());
+}
+
+QString DisplayText(const QString &address)
+{
+    const QUrl url(address);
     if (!url.isValid() || url.host().isEmpty())
-        return Address();
+        return address;
     return url.host();
 }
 

@@ -9,8 +9,10 @@ namespace SiteAddress {
 
 // The full address, with its scheme.
 QString Address();
-// The address as the link labels show it: without its scheme.
+// The address as the link labels show it: its host alone, without the
+// scheme; an address without a host is shown as it is.
 QString DisplayText();
+QString DisplayText(const QString &address);
 // Hands the address to the user's web browser; the result is not examined.
 void Open();
 

@@ -25,6 +25,7 @@ private slots:
     void linkOpensSiteAndDialogStays();
     void onlyCloseBoxCloses_data();
     void onlyCloseBoxCloses();
+    void siteAddressShownWithoutScheme_data();
     void siteAddressShownWithoutScheme();
 
 private:
@@ -213,13 +214,22 @@ void TestInfoWindows::onlyCloseBoxCloses()
     QVERIFY(!d->isVisible());
 }
 
+void TestInfoWindows::siteAddressShownWithoutScheme_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("https with a slash") << "https://www.example.com/" << "www.example.com";
+    QTest::newRow("http with a path") << "http://forum.example.org/bbs/list?id=3" << "forum.example.org";
+    QTest::newRow("with a port") << "https://example.net:8080/" << "example.net";
+    QTest::newRow("no scheme, no host") << "www.example.com" << "www.example.com";
+    QTest::newRow("empty") << "" << "";
+}
+
 void TestInfoWindows::siteAddressShownWithoutScheme()
 {
-    const QString full = SiteAddress::Address();
-    QVERIFY(full.startsWith(QLatin1String("http")));
-    const QString shown = SiteAddress::DisplayText();
-    QVERIFY(!shown.contains(QLatin1String("://")));
-    QVERIFY(full.contains(shown));
+    QFETCH(QString, address);
+    QFETCH(QString, shown);
+    QCOMPARE(SiteAddress::DisplayText(address), shown);
 }
 
 QTEST_MAIN(TestInfoWindows)

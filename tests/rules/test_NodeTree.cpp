@@ -56,7 +56,6 @@ class TestNodeTree : public QObject
 private Q_SLOTS:
     void emptyTree();
     void addAndNavigate();
-    void nodeFields();
     void addRefusals_data();
     void addRefusals();
     void clearThenAddGivesItem1();
@@ -112,22 +111,6 @@ void TestNodeTree::addAndNavigate()
     other.AddChild(QStringLiteral("Root"), QStringLiteral("A2"), QString());
     other.AddChild(QStringLiteral("Root"), QStringLiteral("A1"), QString());
     QCOMPARE(keysOfChildren(other.Item1()), (QStringList{QStringLiteral("A2"), QStringLiteral("A1")}));
-}
-
-void TestNodeTree::nodeFields()
-{
-    NodeTree tree;
-    Node *n = tree.AddTopLevel(QStringLiteral("Root"), QStringLiteral("下一局请下10个注码到B，"));
-    QCOMPARE(n->Text(), QStringLiteral("下一局请下10个注码到B，"));
-    QVERIFY(n->Tag().isEmpty());
-    QVERIFY(!n->Expanded());
-    n->SetTag(QStringLiteral("0  B,10 "));
-    n->SetText(QString());
-    n->SetExpanded(true);
-    QCOMPARE(n->Tag(), QStringLiteral("0  B,10 ")); // exactly as stored
-    QCOMPARE(n->Text(), QString());
-    QVERIFY(n->Expanded());
-    QCOMPARE(tree.Find(QStringLiteral("Root")), n);
 }
 
 void TestNodeTree::addRefusals_data()

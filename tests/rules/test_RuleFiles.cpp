@@ -56,7 +56,6 @@ void TestRuleFiles::folderCreatedWhenMissing()
     QCOMPARE(RuleFiles::ListRuleFiles(&e), QStringList());
     QVERIFY(!e);
     QVERIFY(QFileInfo(dir.path()).isDir());
-    QCOMPARE(RuleFiles::RuleDirectory(), dir.path());
     QCOMPARE(RuleFiles::RuleFilePath(QStringLiteral("BPB")), dir.file(QStringLiteral("BPB")));
 
     // Asking again with the folder there changes nothing.

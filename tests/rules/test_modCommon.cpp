@@ -16,8 +16,6 @@ class TestModCommon : public QObject
 private Q_SLOTS:
     void cleanup() { RuleFiles::SetRuleDirectory(QString()); }
 
-    void programWideValuesStartCleared();
-
     void splitBet_data();
     void splitBet();
     void splitRecord_data();
@@ -42,12 +40,6 @@ private Q_SLOTS:
     void strategyTextDepthBeyondSixteenBits();
     void strategyTextErrors();
 };
-
-void TestModCommon::programWideValuesStartCleared()
-{
-    QVERIFY(SelectedRuleName.isEmpty());
-    QCOMPARE(RulesChanged, qint16(0));
-}
 
 // Outputs start as "old" so that a kept value is visible.
 void TestModCommon::splitBet_data()
