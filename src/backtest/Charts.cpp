@@ -515,6 +515,8 @@ void drawShoeRoads(QPainter &p, const QRectF &rect, const ShoeChart &chart)
                 p.drawText(cell.adjusted(0, 0, -2, 0), Qt::AlignRight | Qt::AlignBottom, QString::number(c.ties));
             }
         }
+        // A push shows on the bead plate alone: the cell its tie is marked
+        // on belongs to the hand before it.
         if (const HandBet *bet = betOn(chart, c.hand))
             drawBetMark(p, cell, *bet);
     }
