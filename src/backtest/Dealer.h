@@ -142,6 +142,9 @@ struct DealtShoe
     int end = 0;           // cards taken when the last coup was finished
 };
 
+// Deals one shoe at a time into storage it reuses, so dealing allocates
+// nothing once the first shoe is out. Not shared between threads: each
+// thread has its own dealer, and a shoe comes out the same from any of them.
 class Dealer
 {
 public:

@@ -21,6 +21,9 @@ constexpr int kListedErrors = 5;
 constexpr int kFlushBytes = 256 * 1024;
 constexpr int kBufferBytes = kFlushBytes + 64 * 1024;
 
+// The most cards of one rank a shoe can hold: four in each of eight decks.
+constexpr int kMostOfARank = 4 * 8;
+
 const QString kCardsPrefix = QStringLiteral("cards:");
 const QStringList kResultColumns{QStringLiteral("result"), QStringLiteral("winner"), QStringLiteral("outcome"),
                                  QStringLiteral("结果")};
@@ -158,6 +161,15 @@ void readCardLine(const QString &line, int start, int lineNumber, Reading &out, 
     if (cards.empty()) {
         bad.add(lineNumber, start + 1, QStringLiteral("no cards after \"cards:\""));
         return;
+    }
+    int ofRank[kCardRanks + 1] = {};
+    for (size_t i = 0; i < cards.size(); ++i) {
+        if (++ofRank[cards[i]] > kMostOfARank) {
+            bad.add(lineNumber, columns[i],
+                    QStringLiteral("card %1 of rank %2: eight decks hold %3")
+                        .arg(kMostOfARank + 1).arg(QLatin1Char(kRankLetters[cards[i]])).arg(kMostOfARank));
+            return;
+        }
     }
     Shoe shoe;
     const int count = int(cards.size());

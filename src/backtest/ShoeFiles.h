@@ -8,7 +8,9 @@
 //    blanks and commas (also ，) are ignored. A line that starts with
 //    "cards:" holds the cards of a shoe in dealt order instead: A (or 1),
 //    2-9, T (or 10), J, Q, K in either case, played through the drawing
-//    rules; its burn is left out. Blank lines and lines starting with # are skipped.
+//    rules; its burn is left out. No line holds more of a rank than eight
+//    decks do, nor cards that end in the middle of a coup. Blank lines and
+//    lines starting with # are skipped.
 //  - CSV, recognised by its first line naming a result column ("result",
 //    "winner", "outcome" or "结果", any case): one hand per row, B/P/T,
 //    Banker/Player/Tie or 庄/闲/和. A column "shoe" (or "靴") numbers the

@@ -140,6 +140,8 @@ void TestShoeFiles::refuses_data()
         << "cards: A 0 2 X" << txt << "f.txt:1:10: unknown character \"0\"\nf.txt:1:14: unknown character \"X\"";
     QTest::newRow("cards that cannot finish a coup")
         << "BP\ncards: 4 3 5 5 2 2 1" << txt << "f.txt:2:16: the last 3 card(s) cannot finish a coup";
+    QTest::newRow("more of a rank than eight decks hold")
+        << "cards:" + QString(" A").repeated(33) << txt << "f.txt:1:72: card 33 of rank A: eight decks hold 32";
     QTest::newRow("a line of cards without cards") << "cards:  \n" << txt << "f.txt:1:7: no cards after \"cards:\"";
     QTest::newRow("empty file") << "" << txt << "f.txt: holds no hands";
     QTest::newRow("blank lines and comments") << "\n# none yet\n  \n" << txt << "f.txt: holds no hands";

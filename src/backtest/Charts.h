@@ -1,0 +1,71 @@
+#pragma once
+
+// The backtest's pictures. Each is one QPainter routine; renderPicture
+// draws a routine to SVG and to PNG alike, so the two files show the same.
+// Needs a QGuiApplication (the offscreen platform will do).
+
+#include "backtest/Hand.h"
+
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QPainter;
+class QRectF;
+
+namespace backtest {
+
+using PictureDraw = std::function<void(QPainter &, const QRectF &)>;
+
+// Draws `draw` on a white ground of `size` pixels into basePath.svg and
+// basePath.png. Empty on success; otherwise the message naming the file
+// that could not be written.
+QString renderPicture(const QString &basePath, QSize size, const PictureDraw &draw);
+
+// The result summed over shoes, with the line the house edge predicts and
+// the funnel of one, two and three standard deviations around it.
+struct CumulativeChart
+{
+    std::vector<double> cumulative; // after shoe 1, 2, ...
+    double expectedPerShoe = 0;
+    double sdPerShoe = 0;
+    QString title = QStringLiteral("累计结果");
+    QString xLabel = QStringLiteral("靴数");
+    QString yLabel = QStringLiteral("结果");
+};
+void drawCumulative(QPainter &painter, const QRectF &rect, const CumulativeChart &chart);
+
+struct HistogramChart
+{
+    std::vector<double> values;
+    int bins = 40;
+    QString title;
+    QString xLabel;
+    QString yLabel = QStringLiteral("次数");
+};
+void drawHistogram(QPainter &painter, const QRectF &rect, const HistogramChart &chart);
+
+// A bet placed on one hand and what became of it; a tie pushes.
+struct HandBet
+{
+    enum class Outcome { Won, Lost, Push };
+    Result side = Result::Banker; // Banker or Player
+    Outcome outcome = Outcome::Won;
+};
+
+// One shoe replayed: its bead plate, big road and the three derived roads,
+// with the hands that carried a bet marked.
+struct ShoeChart
+{
+    Shoe shoe;
+    std::vector<std::optional<HandBet>> bets; // one per hand, or empty
+    QString title;
+};
+// The size that shows every column of the shoe's roads.
+QSize shoeChartSize(const ShoeChart &chart);
+void drawShoeRoads(QPainter &painter, const QRectF &rect, const ShoeChart &chart);
+
+} // namespace backtest
