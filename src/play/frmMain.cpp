@@ -85,7 +85,13 @@ frmMain::frmMain(QWidget *parent)
     CreateControls();
     // The client area below the menu bar; the controls stay where they are
     // whatever size the user gives the window.
-    resize(UiStyle::Tw(10875), UiStyle::Tw(7680) + menuBar()->sizeHint().height());
+    // The menu bar gets the height it asks for at the window's width, which
+    // some styles (Windows) make a pixel more than its size hint.
+    const int width = UiStyle::Tw(10875);
+    int menuHeight = menuBar()->heightForWidth(width);
+    if (menuHeight < 0)
+        menuHeight = menuBar()->sizeHint().height();
+    resize(width, UiStyle::Tw(7680) + menuHeight);
 
     Form_Load();
 }
