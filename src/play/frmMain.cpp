@@ -133,6 +133,9 @@ void frmMain::CreateControls()
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
+    // The coloured areas cover the whole client area and stay light in a
+    // dark or high-contrast desktop theme: the labels on them stay dark.
+    setTextColour(client, Qt::black);
 
     // Created from the back to the front: the two coloured areas, the frame
     // of the bet display, the labels, then the boxes and buttons.
@@ -179,6 +182,7 @@ void frmMain::CreateControls()
     {
         QPalette pal = txtOutput->palette();
         pal.setColor(QPalette::Base, QColor(255, 255, 192));
+        pal.setColor(QPalette::Text, Qt::black);
         txtOutput->setPalette(pal);
     }
 

@@ -2,6 +2,7 @@
 // no failure can cost the old file.
 #include "fixtures/RuleFolder.h"
 #include "support/CodePage.h"
+#include "support/Platform.h"
 #include "rules/PlayRules.h"
 #include "rules/RuleChecks.h"
 #include "rules/RuleFiles.h"
@@ -287,6 +288,7 @@ void TestRuleFiles::listingKeepsFileSystemOrder()
 // More rule files than a 16-bit count can hold are all listed.
 void TestRuleFiles::listingMoreThanSixteenBitsOfFiles()
 {
+    DQ_SKIP_MANY_FILES_UNDER_WINE();
     RuleFolder dir(RuleFolder::Start::NotMade);
     QVERIFY(dir.make());
     const int count = 40000;
