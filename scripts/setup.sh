@@ -1,18 +1,58 @@
 #!/usr/bin/env bash
-# Installs what building and testing DorvaneQuillet needs on Debian 12, if
-# anything is missing. Quick and silent when everything is there already.
+# Installs what DorvaneQuillet needs on Debian 12, if anything is missing.
+# Quick and silent when everything is there already.
+#
+#   scripts/setup.sh           building, running and testing (the test command)
+#   scripts/setup.sh run       building and running only (the run command)
+#   scripts/setup.sh windows   building and running, and the Windows build
+#                              under Wine (scripts/windows.sh)
+#
+# DQ_SKIP_INSTALL=1 installs nothing, for those who install packages
+# themselves. Without root and without sudo the script prints the apt-get
+# command to run as root, and stops.
 set -euo pipefail
 
+purpose="${1:-test}"
+
+# Building and running the program.
 packages=(
   build-essential cmake
   qt6-base-dev qt6-qpa-plugins
   qt6-svg-dev # Qt6::Svg (libqt6svg6-dev) for the backtest's pictures
   fonts-noto-cjk
-  libbenchmark-dev
+  qt6-translations-l10n # Qt's own texts (context menus, buttons) in Chinese
 )
+
+# Testing: the benchmark library, and the tools that build and check the
+# Linux package.
+test_packages=(
+  libbenchmark-dev
+  dpkg-dev file
+  desktop-file-utils appstream lintian
+)
+
+# The Windows build: the MinGW-w64 compilers, and Wine drawing through Xvfb
+# for the tests.
+windows_packages=(
+  g++-mingw-w64-x86-64-posix
+  wine64
+  xvfb xauth
+)
+
 # Only for looking at the windows without a desktop (scripts/screenshots.sh).
+screenshot_packages=(xvfb xauth imagemagick)
+
+case "$purpose" in
+  run) ;;
+  test) packages+=("${test_packages[@]}") ;;
+  windows) packages+=("${windows_packages[@]}") ;;
+  *)
+    echo "usage: $0 [run|test|windows]" >&2
+    exit 2
+    ;;
+esac
 if [ "${DQ_WITH_SCREENSHOT_TOOLS:-0}" = 1 ]; then
-  packages+=(xvfb xauth imagemagick)
+  packages+=("${screenshot_packages[@]}")
 fi
 
 missing=()
@@ -23,12 +63,24 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
+if [ "${DQ_SKIP_INSTALL:-0}" = 1 ]; then
+  echo "DQ_SKIP_INSTALL=1: not installing the missing packages ${missing[*]}" >&2
+  exit 0
+fi
+
 if [ "$(id -u)" -eq 0 ]; then
   sudo=()
-else
+elif command -v sudo >/dev/null 2>&1; then
   sudo=(sudo)
+else
+  echo "These packages are missing: ${missing[*]}" >&2
+  echo "Install them as root with:" >&2
+  echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+  echo "or set DQ_SKIP_INSTALL=1 to go on without installing them." >&2
+  exit 1
 fi
+
+echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -2,7 +2,8 @@
 # Installs what is missing, builds DorvaneQuillet with warnings as errors and
 # runs the whole test suite twice: once in a normal build and once built with
 # AddressSanitizer and UndefinedBehaviorSanitizer. Any failure or sanitizer
-# report fails the run. The benchmarks are built and run once, briefly.
+# report fails the run. The benchmarks are built and run once, briefly. The
+# Debian package is built and checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +21,15 @@ for b in build-test/bench/dq_bench build-test/bench/dq_bench_windows build-test/
   "$b" --benchmark_min_time=0.01 >/dev/null
   echo "ran $(basename "$b")"
 done
+
+echo "== Linux package =="
+# Built for /usr, where the installed program keeps no rules beside itself.
+cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DDQ_WERROR=ON \
+  -DDQ_BUILD_TESTS=OFF >/dev/null
+cmake --build build-package -j"$jobs"
+rm -f build-package/dorvanequillet_*.deb
+(cd build-package && cpack -G DEB >/dev/null)
+scripts/check-package.sh build-package/dorvanequillet_*.deb
 
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer =="
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDQ_WERROR=ON -DDQ_SANITIZE=ON >/dev/null

@@ -85,7 +85,13 @@ frmMain::frmMain(QWidget *parent)
     CreateControls();
     // The client area below the menu bar; the controls stay where they are
     // whatever size the user gives the window.
-    resize(UiStyle::Tw(10875), UiStyle::Tw(7680) + menuBar()->sizeHint().height());
+    // The menu bar gets the height it asks for at the window's width, which
+    // some styles (Windows) make a pixel more than its size hint.
+    const int width = UiStyle::Tw(10875);
+    int menuHeight = menuBar()->heightForWidth(width);
+    if (menuHeight < 0)
+        menuHeight = menuBar()->sizeHint().height();
+    resize(width, UiStyle::Tw(7680) + menuHeight);
 
     Form_Load();
 }
@@ -127,6 +133,9 @@ void frmMain::CreateControls()
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
+    // The coloured areas cover the whole client area and stay light in a
+    // dark or high-contrast desktop theme: the labels on them stay dark.
+    setTextColour(client, Qt::black);
 
     // Created from the back to the front: the two coloured areas, the frame
     // of the bet display, the labels, then the boxes and buttons.
@@ -173,6 +182,7 @@ void frmMain::CreateControls()
     {
         QPalette pal = txtOutput->palette();
         pal.setColor(QPalette::Base, QColor(255, 255, 192));
+        pal.setColor(QPalette::Text, Qt::black);
         txtOutput->setPalette(pal);
     }
 

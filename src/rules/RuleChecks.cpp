@@ -63,6 +63,9 @@ QString CheckBetField(const QString &what, const QString &text)
 {
     if (text.contains(QLatin1Char(' ')) || text.contains(QLatin1Char(',')))
         return QStringLiteral("%1“%2”中不能有空格或逗号（,），否则规则文件无法正确读回。").arg(what, text);
+    if (!RuleFiles::CanEncode(text))
+        return QStringLiteral("%1“%2”中有这台电脑的系统代码页无法保存的字符，写进规则文件后会变成“?”。请改用其他字符。")
+            .arg(what, text);
     return QString();
 }
 
@@ -92,6 +95,11 @@ QString CheckNewRule(const QString &signal, const QString &side, const QString &
     const QString path = RuleFiles::RuleFilePath(signal);
     const QFileInfo info(path);
     if (info.exists() || info.isSymLink()) {
+        const QString stored = RuleFiles::StoredName(signal);
+        if (!stored.isEmpty() && stored != signal)
+            return QStringLiteral("规则“%1”和已有的“%2”是同一个文件（这台电脑的文件名不区分大小写），不会覆盖它。\n"
+                                  "请换一个规则名称，或先用“删除规则”删除“%2”。")
+                .arg(signal, stored);
         if (info.isDir())
             return QStringLiteral("规则文件夹里已经有一个名为“%1”的文件夹（“%2”），不能用这个名称保存规则。")
                 .arg(signal, QDir::toNativeSeparators(path));

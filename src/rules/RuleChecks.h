@@ -14,8 +14,9 @@ namespace RuleChecks {
 // LPT1-LPT9 (with or without an extension).
 QString CheckSignal(const QString &signal);
 
-// A side or stake that holds a blank or a "," makes a line that cannot be
-// read back. `what` names the field in the message, for example "注码".
+// A side or stake that holds a blank or a ",", or a character the system's
+// code page cannot hold, makes a line that cannot be read back. `what`
+// names the field in the message, for example "注码".
 QString CheckBetField(const QString &what, const QString &text);
 
 // Side and stake of a new rule's first bet: the side is "B" or "P", the

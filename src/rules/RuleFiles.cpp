@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
@@ -102,23 +104,96 @@ FileError checkReadable(const QString &path)
     return {};
 }
 
+// Whether this process can make files in the folder `path`, or make the
+// folder itself when it is missing (one level). Tried for real, since only
+// the system knows (access lists on Windows, read-only mounts); whatever the
+// test made is removed again.
+bool canUseFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists()) {
+        if (!info.isDir())
+            return false;
+        QTemporaryFile probe(QDir(path).filePath(QStringLiteral(".dq-probe-XXXXXX")));
+        return probe.open();
+    }
+    if (!QDir().mkdir(path))
+        return false;
+    QDir().rmdir(path);
+    return true;
+}
+
+QString cleanAbsolute(const QString &path)
+{
+    return QDir::cleanPath(QDir(path).absolutePath());
+}
+
 } // namespace
+
+QString ChooseRuleDirectory(const RuleFolderCandidates &candidates)
+{
+    if (!candidates.chosen.isEmpty())
+        return cleanAbsolute(candidates.chosen);
+    if (!candidates.besideProgram.isEmpty() && canUseFolder(candidates.besideProgram))
+        return cleanAbsolute(candidates.besideProgram);
+    const QString perUser = cleanAbsolute(candidates.perUser);
+    // The data folder itself may not exist yet; the rule folder in it is
+    // made like any missing rule folder.
+    QDir().mkpath(QFileInfo(perUser).absolutePath());
+    return perUser;
+}
+
+RuleFolderCandidates DefaultRuleFolderCandidates()
+{
+    RuleFolderCandidates candidates;
+    candidates.chosen = qEnvironmentVariable("DQ_RULES_DIR");
+    const QString programFolder = QDir::cleanPath(QCoreApplication::applicationDirPath());
+#ifdef DQ_SYSTEM_PROGRAM_DIR
+    const bool installed = programFolder == QDir::cleanPath(QStringLiteral(DQ_SYSTEM_PROGRAM_DIR));
+#else
+    const bool installed = false;
+#endif
+    if (!installed)
+        candidates.besideProgram = QDir(programFolder).filePath(QStringLiteral("Rules"));
+    candidates.perUser =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("Rules"));
+    return candidates;
+}
 
 QString RuleDirectory()
 {
     if (!directoryOverride().isEmpty())
         return directoryOverride();
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Rules"));
+    static const QString chosen = ChooseRuleDirectory(DefaultRuleFolderCandidates());
+    return chosen;
 }
 
 void SetRuleDirectory(const QString &path)
 {
-    directoryOverride() = path.isEmpty() ? QString() : QDir::cleanPath(QDir(path).absolutePath());
+    directoryOverride() = path.isEmpty() ? QString() : cleanAbsolute(path);
 }
 
 QString RuleFilePath(const QString &name)
 {
     return RuleDirectory() + QLatin1Char('/') + name;
+}
+
+QString StoredName(const QString &name)
+{
+    const QFileInfo info(RuleFilePath(name));
+    if (!info.exists() && !info.isSymLink())
+        return QString();
+    QString other;
+    QDirIterator it(RuleDirectory(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QString found = it.fileName();
+        if (found == name)
+            return name;
+        if (other.isEmpty() && found.compare(name, Qt::CaseInsensitive) == 0)
+            other = found;
+    }
+    return other.isEmpty() ? name : other;
 }
 
 FileError EnsureRuleDirectory()
@@ -164,6 +239,11 @@ QString DecodeText(const QByteArray &bytes)
 QByteArray EncodeText(const QString &text)
 {
     return text.toLocal8Bit();
+}
+
+bool CanEncode(const QString &text)
+{
+    return DecodeText(EncodeText(text)) == text;
 }
 
 QStringList SplitLines(const QString &text)

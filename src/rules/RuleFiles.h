@@ -13,16 +13,44 @@
 // Every line written ends with CR LF; a reader accepts CR LF, LF or CR.
 namespace RuleFiles {
 
-// The folder that holds the rule files: "Rules" beside the executable.
+// The places the rule folder can be, in the order they are tried.
+struct RuleFolderCandidates
+{
+    QString chosen;        // named by the user; taken as it is, never replaced
+    QString besideProgram; // "Rules" beside the executable; empty for a program installed in the system
+    QString perUser;       // "Rules" in the user's own data folder
+};
+
+// The rule folder among the candidates: `chosen` whenever it is given;
+// else `besideProgram` when it is a folder this process may write to, or
+// it is missing and could be made; else `perUser`, whose parent folders are
+// made. Only the checks touch the folder beside the program: it is not left
+// made, nor is anything left in it.
+QString ChooseRuleDirectory(const RuleFolderCandidates &candidates);
+
+// The candidates of this run: the folder named by the environment variable
+// DQ_RULES_DIR, "Rules" beside the executable unless the program lies in
+// the system's program folder of the installed package (a system folder is
+// no place for one user's rules, even for root), and "Rules" in the
+// application's per-user data folder.
+RuleFolderCandidates DefaultRuleFolderCandidates();
+
+// The folder that holds the rule files: the one set with SetRuleDirectory,
+// or else the choice among DefaultRuleFolderCandidates(), made once.
 // This is the only place where it is resolved.
 QString RuleDirectory();
 
-// Points the rule directory somewhere else (tests use a temporary folder).
-// An empty path goes back to the folder beside the executable.
+// Points the rule directory somewhere else (the command line's choice;
+// tests use a temporary folder). An empty path goes back to the default.
 void SetRuleDirectory(const QString &path);
 
 // Full path of the rule file with this name.
 QString RuleFilePath(const QString &name);
+
+// The name under which the rule folder holds the rule `name`: `name` itself,
+// or, on a file system that ignores letter case (Windows), the spelling of
+// the file that stands for it ("bpb" for BPB). "" when there is none.
+QString StoredName(const QString &name);
 
 // Creates the rule directory when it is missing (one level).
 FileError EnsureRuleDirectory();
@@ -35,6 +63,11 @@ QStringList ListRuleFiles(FileError *error = nullptr);
 // Text <-> bytes in the system's 8-bit code page.
 QString DecodeText(const QByteArray &bytes);
 QByteArray EncodeText(const QString &text);
+
+// Whether the system's code page holds every character of `text`, so that
+// it reads back as it was written (a Western code page turns Chinese into
+// "?").
+bool CanEncode(const QString &text);
 
 // Splits file contents into lines: a line ends at CR LF, LF or CR; the line
 // end is not part of the line, and a final line end opens no extra line.

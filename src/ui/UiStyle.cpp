@@ -59,6 +59,15 @@ void CentreOver(QWidget *window, const QWidget *over)
     if (area.isNull())
         return;
     QRect frame = window->frameGeometry();
+    // A window not shown yet knows no frame: its title bar appears only
+    // when the system decorates it. It gets the frame of the window it is
+    // centred over, so that it is centred as it will be seen.
+    if (over && frame == window->geometry()) {
+        const QRect inner = over->geometry();
+        const QRect outer = over->frameGeometry();
+        frame = frame.marginsAdded(QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                                            outer.right() - inner.right(), outer.bottom() - inner.bottom()));
+    }
     frame.moveCenter(area.center());
     window->move(frame.topLeft());
 }

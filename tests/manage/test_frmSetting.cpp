@@ -507,8 +507,8 @@ void TestFrmSetting::emptyTreeIsNotSaved()
     QCOMPARE(messages.count(), 0);
     e.close();
     QCOMPARE(messages.count(), 1);
-    for (const char *piece : {"空的规则不会保存", "删除规则", "/Rules/R"})
-        QVERIFY2(messages.last().contains(QString::fromUtf8(piece)), qPrintable(messages.last()));
+    for (const QString &piece : {QStringLiteral("空的规则不会保存"), QStringLiteral("删除规则"), QDir::toNativeSeparators("/Rules/R")})
+        QVERIFY2(messages.last().contains(piece), qPrintable(messages.last()));
     QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFolder::fileOf(sixLines));
 }
 
@@ -557,8 +557,8 @@ void TestFrmSetting::notOpened_data()
     QTest::addColumn<QByteArray>("file"); // "<none>": no file
     QTest::addColumn<QStringList>("message");
     QTest::newRow("nothing selected") << "" << QByteArray("<none>") << QStringList{"还没有选中规则"};
-    QTest::newRow("file gone") << "BPB" << QByteArray("<none>") << QStringList{"无法编辑规则“BPB”", "找不到文件", "/Rules/BPB"};
-    QTest::newRow("empty file") << "BPB" << QByteArray() << QStringList{"无法编辑规则“BPB”", "一行也没有", "/Rules/BPB"};
+    QTest::newRow("file gone") << "BPB" << QByteArray("<none>") << QStringList{"无法编辑规则“BPB”", "找不到文件", QDir::toNativeSeparators("/Rules/BPB")};
+    QTest::newRow("empty file") << "BPB" << QByteArray() << QStringList{"无法编辑规则“BPB”", "一行也没有", QDir::toNativeSeparators("/Rules/BPB")};
 }
 
 void TestFrmSetting::notOpened()
@@ -597,9 +597,10 @@ void TestFrmSetting::skippedLinesAreReported()
     frmSetting::ShowModal(nullptr);
     QCOMPARE(messages.count(), 1);
     const QString m = messages.texts().first();
-    for (const char *piece : {"/Rules/R", "第2行“1.1 P,5”", "第4行“1 B,30”", "第5行“1.2P,40”", "第6行“1.3 B,9”",
-                             "关闭编辑窗口时会保存规则"})
-        QVERIFY2(m.contains(QString::fromUtf8(piece)), qPrintable(m));
+    for (const QString &piece : {QDir::toNativeSeparators("/Rules/R"), QStringLiteral("第2行“1.1 P,5”"),
+                                 QStringLiteral("第4行“1 B,30”"), QStringLiteral("第5行“1.2P,40”"),
+                                 QStringLiteral("第6行“1.3 B,9”"), QStringLiteral("关闭编辑窗口时会保存规则")})
+        QVERIFY2(m.contains(piece), qPrintable(m));
     QVERIFY(!m.contains(QStringLiteral("第3行")));
     QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFolder::fileOf({"B,10", "1 P,20", "2 B,20"}));
 }

@@ -290,6 +290,9 @@ void TestFrmSettingList::directoryCannotBeMade()
 
 void TestFrmSettingList::unreadableFileGetsItsRow()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("made unreadable with a symbolic link to nowhere, which this system lacks");
+#endif
     RuleFolder dir;
     QVERIFY(dir.write(QStringLiteral("BPB"), {"P,5"}));
     QVERIFY(QFile::link(dir.path() + QStringLiteral("/nowhere"), dir.file(QStringLiteral("PPP"))));
@@ -301,7 +304,7 @@ void TestFrmSettingList::unreadableFileGetsItsRow()
     QVERIFY(names.contains(QStringLiteral("PPP")));
     const int bad = names.indexOf(QStringLiteral("PPP")) + 1;
     QVERIFY2(grid->TextAt(bad, 1).startsWith(QStringLiteral("（无法读取这个规则文件")), qPrintable(grid->TextAt(bad, 1)));
-    QVERIFY(grid->TextAt(bad, 1).contains(QStringLiteral("/Rules/PPP")));
+    QVERIFY(grid->TextAt(bad, 1).contains(QDir::toNativeSeparators(QStringLiteral("/Rules/PPP"))));
     QCOMPARE(grid->TextAt(3 - bad, 1), QStringLiteral("出现（下一局请下5个注码到P，）信号"));
     QCOMPARE(messages.count(), 0);
 }

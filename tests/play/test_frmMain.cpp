@@ -1,5 +1,6 @@
 #include "fixtures/RuleFolder.h"
 #include "support/MessageCapture.h"
+#include "support/Platform.h"
 #include "rules/RuleFiles.h"
 #include "play/frmMain.h"
 #include "rules/modCommon.h"
@@ -687,6 +688,7 @@ void TestFrmMain::deletedRuleKeepsItsPlanInPlay()
 
 void TestFrmMain::moreRulesThanA16BitCount()
 {
+    DQ_SKIP_MANY_FILES_UNDER_WINE();
     // Names that never match fill the folder past 32,767 files; every one
     // of them is read, and the one that matches is still found.
     const int fillers = 32800;

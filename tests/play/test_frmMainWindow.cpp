@@ -34,6 +34,7 @@ private slots:
     void betDisplayGrowsToTheRight();
     void stackingOrder();
     void colours();
+    void coloursKeepTextReadableInADarkTheme();
     void focusOrder();
     void menus();
     void menuOpensDialogCentred_data();
@@ -232,6 +233,31 @@ void TestFrmMainWindow::colours()
     const QRect frame = TwRect(2160, 1080, 3495, 495);
     QCOMPARE(image.pixelColor(frame.left() + 20, frame.top()), QColor(Qt::black));
     QCOMPARE(image.pixelColor(frame.left() + 20, frame.top() + 3), QColor(254, 237, 231));
+}
+
+// Every text on a colour the window fixes gets a colour of its own: a dark
+// desktop theme's light text would vanish on the light areas and log box.
+void TestFrmMainWindow::coloursKeepTextReadableInADarkTheme()
+{
+    const QPalette saved = QApplication::palette();
+    QPalette dark(QColor(40, 40, 40), QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Text, Qt::white);
+    QApplication::setPalette(dark);
+    frmMain themed;
+    QApplication::setPalette(saved);
+
+    const auto lightness = [](const QColor &c) { return c.toHsl().lightness(); };
+    for (const char *name : {"Label1", "Label2", "Label3", "Label4", "Label5"}) {
+        auto *label = themed.findChild<QWidget *>(QLatin1String(name));
+        QVERIFY(label);
+        QVERIFY2(lightness(label->palette().color(QPalette::WindowText)) < 80, name);
+    }
+    auto *log = themed.findChild<QWidget *>(QStringLiteral("txtOutput"));
+    QCOMPARE(log->palette().color(QPalette::Base), QColor(255, 255, 192));
+    QVERIFY(lightness(log->palette().color(QPalette::Text)) < 80);
+    auto *stake = themed.findChild<QWidget *>(QStringLiteral("lblStake"));
+    QCOMPARE(stake->palette().color(QPalette::WindowText), QColor(255, 0, 0));
 }
 
 void TestFrmMainWindow::focusOrder()

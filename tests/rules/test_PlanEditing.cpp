@@ -5,6 +5,7 @@
 #include "rules/PlanFile.h"
 #include "rules/RuleChecks.h"
 #include "fixtures/RuleFolder.h"
+#include "support/CodePage.h"
 
 #include <QtTest>
 
@@ -116,6 +117,7 @@ void TestPlanEditing::checkFirstBet_data()
     QTest::newRow("comma in stake") << "B" << "1,000" << "不能有空格或逗号";
     QTest::newRow("letters") << "B" << "ten" << "注码“ten”不是一个数字";
     QTest::newRow("infinite") << "B" << "inf" << "不是一个数字";
+    QTest::newRow("stake no code page holds") << "B" << NoCodePageHolds() << "系统代码页无法保存";
 }
 
 void TestPlanEditing::checkFirstBet()
@@ -138,8 +140,8 @@ void TestPlanEditing::newRuleAgainstExisting_data()
 
     QTest::newRow("free name") << "file" << "BPP" << QStringList();
     QTest::newRow("existing rule")
-        << "file" << "BPB" << QStringList{"规则“BPB”已经存在", "/Rules/BPB", "编辑规则", "删除规则"};
-    QTest::newRow("folder of that name") << "folder" << "BPB" << QStringList{"文件夹", "/Rules/BPB"};
+        << "file" << "BPB" << QStringList{"规则“BPB”已经存在", QDir::toNativeSeparators("/Rules/BPB"), "编辑规则", "删除规则"};
+    QTest::newRow("folder of that name") << "folder" << "BPB" << QStringList{"文件夹", QDir::toNativeSeparators("/Rules/BPB")};
     QTest::newRow("link to nowhere") << "dangling link" << "BPB" << QStringList{"已经存在"};
     QTest::newRow("bad signal comes first") << "file" << "BPB " << QStringList{"结尾"};
 }
@@ -206,6 +208,18 @@ void TestPlanEditing::addBranches_data()
         << "下面已经有输赢，不能再添加。" << QStringList{"B,10", "1 P,20", "1.2 B,40"};
     QTest::newRow("no current node")
         << fourLines << "" << QStringList{"B", "10", "P", "20"} << int(O::NoNode) << "" << fourLines;
+    // Written as "?", the bet would come back as another one.
+    QTest::newRow("stake no code page holds")
+        << fourLines << "A2" << QStringList{"B", "10", "P", NoCodePageHolds()} << int(O::FieldInvalid)
+        << "输：注码“" + NoCodePageHolds() + "”中有这台电脑的系统代码页无法保存的字符" << fourLines;
+    if (CodePageHoldsChinese())
+        QTest::newRow("Chinese side, code page holds it")
+            << QStringList{"B,10"} << "Root" << QStringList{"庄", "10", "闲", "20"} << int(O::Added) << ""
+            << QStringList{"B,10", "1 庄,10", "2 闲,20"};
+    else
+        QTest::newRow("Chinese side, code page cannot hold it")
+            << QStringList{"B,10"} << "Root" << QStringList{"B", "10", "闲", "20"} << int(O::FieldInvalid)
+            << "输：买入“闲”中有这台电脑的系统代码页无法保存的字符" << QStringList{"B,10"};
 }
 
 void TestPlanEditing::addBranches()
@@ -266,6 +280,8 @@ void TestPlanEditing::modifyNode_data()
     QTest::newRow("both empty") << "A2" << "输：" << "" << "" << "2 ," << "如果输，下注到" << "";
     QTest::newRow("blank in stake") << "A2" << "输：" << "B" << "2 0" << "2 B,20" << "如果输，下注20到B" << "注码“2 0”";
     QTest::newRow("comma in side") << "A1" << "赢：" << "B," << "20" << "1 P,20" << "如果赢，下注20到P" << "买入“B,”";
+    QTest::newRow("side no code page holds")
+        << "A1" << "赢：" << NoCodePageHolds() << "20" << "1 P,20" << "如果赢，下注20到P" << "买入“" + NoCodePageHolds() + "”";
 }
 
 void TestPlanEditing::modifyNode()

@@ -1,6 +1,10 @@
 // The rule folder, its listing, line ends, and replacing a file so that
 // no failure can cost the old file.
 #include "fixtures/RuleFolder.h"
+#include "support/CodePage.h"
+#include "support/Platform.h"
+#include "rules/PlayRules.h"
+#include "rules/RuleChecks.h"
 #include "rules/RuleFiles.h"
 
 #include <QtTest>
@@ -16,6 +20,19 @@
 #include <sys/resource.h>
 #endif
 
+namespace {
+
+// Whether the file system of `folder` takes names that differ only in
+// letter case for the same file.
+bool ignoresLetterCase(const QString &folder)
+{
+    QTemporaryFile probe(folder + QStringLiteral("/case-XXXXXX"));
+    return probe.open() && QFileInfo::exists(QFileInfo(probe.fileName()).path() + QLatin1Char('/')
+                                             + QFileInfo(probe.fileName()).fileName().toUpper());
+}
+
+} // namespace
+
 class TestRuleFiles : public QObject
 {
     Q_OBJECT
@@ -25,8 +42,12 @@ private Q_SLOTS:
 
     void folderCreatedWhenMissing();
     void folderCannotBeCreated();
+    void folderChoice_data();
+    void folderChoice();
+    void folderCandidatesOfThisRun();
     void listingCountsEveryFileButNoFolder();
     void listingKeepsFileSystemOrder();
+    void namesDifferingOnlyInCase();
     void listingMoreThanSixteenBitsOfFiles();
 
     void pipesAndBrokenLinksNeverHang();
@@ -85,6 +106,100 @@ void TestRuleFiles::folderCannotBeCreated()
     QVERIFY(!QFileInfo::exists(dir.parentPath() + QStringLiteral("/missing")));
 }
 
+// Where the rules go: the user's choice whenever given, else "Rules" beside
+// the program when it can be used, else the per-user folder.
+void TestRuleFiles::folderChoice_data()
+{
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<QString>("beside"); // the state of "Rules" beside the program
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("folder beside the program") << false << "folder" << "beside";
+    QTest::newRow("missing but can be made") << false << "missing" << "beside";
+    QTest::newRow("a file in its place") << false << "file" << "perUser";
+    QTest::newRow("cannot be made") << false << "no parent" << "perUser";
+    QTest::newRow("folder without write permission") << false << "read-only" << "perUser";
+    QTest::newRow("installed: none beside") << false << "none" << "perUser";
+    QTest::newRow("chosen wins over a usable folder") << true << "folder" << "chosen";
+    QTest::newRow("chosen wins over an unusable one") << true << "file" << "chosen";
+}
+
+void TestRuleFiles::folderChoice()
+{
+    QFETCH(bool, chosen);
+    QFETCH(QString, beside);
+    QFETCH(QString, expected);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString program = tmp.filePath(QStringLiteral("program"));
+    QVERIFY(QDir().mkdir(program));
+    RuleFiles::RuleFolderCandidates candidates;
+    candidates.besideProgram = program + QStringLiteral("/Rules");
+    candidates.perUser = tmp.filePath(QStringLiteral("home/.local/share/DorvaneQuillet/Rules"));
+    if (chosen)
+        candidates.chosen = tmp.filePath(QStringLiteral("mine/../chosen"));
+
+    if (beside == QLatin1String("folder") || beside == QLatin1String("read-only")) {
+        QVERIFY(QDir().mkdir(candidates.besideProgram));
+    } else if (beside == QLatin1String("file")) {
+        QFile file(candidates.besideProgram);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (beside == QLatin1String("no parent")) {
+        candidates.besideProgram = program + QStringLiteral("/gone/Rules");
+    } else if (beside == QLatin1String("none")) {
+        candidates.besideProgram.clear();
+    }
+    if (beside == QLatin1String("read-only")) {
+        QVERIFY(QFile::setPermissions(candidates.besideProgram, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QFile probe(candidates.besideProgram + QStringLiteral("/probe"));
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QSKIP("this user may write into a folder without write permission (root)");
+        }
+    }
+    const auto besideEntries = [&] {
+        return candidates.besideProgram.isEmpty()
+                   ? QStringList()
+                   : QDir(candidates.besideProgram).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    };
+    const QStringList besideBefore = besideEntries();
+
+    const QString got = RuleFiles::ChooseRuleDirectory(candidates);
+    if (beside == QLatin1String("read-only"))
+        QFile::setPermissions(candidates.besideProgram, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    if (expected == QLatin1String("chosen"))
+        QCOMPARE(got, tmp.filePath(QStringLiteral("chosen")));
+    else if (expected == QLatin1String("beside"))
+        QCOMPARE(got, candidates.besideProgram);
+    else
+        QCOMPARE(got, candidates.perUser);
+    // Trying the folder beside the program leaves nothing behind; only the
+    // per-user choice makes the folders above its rule folder.
+    QCOMPARE(besideEntries(), besideBefore);
+    if (beside == QLatin1String("missing"))
+        QVERIFY(!QFileInfo::exists(candidates.besideProgram));
+    QCOMPARE(QFileInfo(QFileInfo(candidates.perUser).path()).isDir(), expected == QLatin1String("perUser"));
+    QVERIFY(!QFileInfo::exists(candidates.perUser));
+}
+
+void TestRuleFiles::folderCandidatesOfThisRun()
+{
+    const QString rulesBeside = QCoreApplication::applicationDirPath() + QStringLiteral("/Rules");
+    qunsetenv("DQ_RULES_DIR");
+    RuleFiles::RuleFolderCandidates candidates = RuleFiles::DefaultRuleFolderCandidates();
+    QVERIFY(candidates.chosen.isEmpty());
+    QCOMPARE(candidates.besideProgram, rulesBeside);
+    QVERIFY(candidates.perUser.endsWith(QStringLiteral("/Rules")));
+    QVERIFY(candidates.perUser != rulesBeside);
+
+    qputenv("DQ_RULES_DIR", "/somewhere/else");
+    candidates = RuleFiles::DefaultRuleFolderCandidates();
+    qunsetenv("DQ_RULES_DIR");
+    QCOMPARE(candidates.chosen, QStringLiteral("/somewhere/else"));
+}
+
 void TestRuleFiles::listingCountsEveryFileButNoFolder()
 {
     RuleFolder dir(RuleFolder::Start::NotMade);
@@ -106,9 +221,44 @@ void TestRuleFiles::listingCountsEveryFileButNoFolder()
     QVERIFY(!e);
     QStringList expected = files;
     expected << QStringLiteral("empty");
+    if (ignoresLetterCase(dir.path()))
+        expected.removeOne(QStringLiteral("bpb")); // written into the file BPB
     listed.sort();
     expected.sort();
     QCOMPARE(listed, expected);
+}
+
+// On a file system that ignores letter case (Windows), "bpb" and "BPB" are
+// one file: the listing shows it once, under the spelling it was made with;
+// the new rule dialog's check refuses the other spelling, naming the rule it
+// would overwrite; and matching goes by the listed name, so a file made as
+// "bpb" never matches the road BPB on any system.
+void TestRuleFiles::namesDifferingOnlyInCase()
+{
+    RuleFolder dir;
+    QVERIFY(dir.writeBytes(QStringLiteral("bpb"), "B,10\r\n"));
+    const bool oneFile = ignoresLetterCase(dir.path());
+
+    const QStringList listed = RuleFiles::ListRuleFiles();
+    QCOMPARE(listed, QStringList{QStringLiteral("bpb")});
+    QCOMPARE(RuleFiles::StoredName(QStringLiteral("bpb")), QStringLiteral("bpb"));
+    QCOMPARE(RuleFiles::StoredName(QStringLiteral("BPB")), oneFile ? QStringLiteral("bpb") : QString());
+    QCOMPARE(PlayRules::LongestSignal(listed, int(listed.size()), QStringLiteral("PBPB")), QString());
+
+    const QString message = RuleChecks::CheckNewRule(QStringLiteral("BPB"), QStringLiteral("B"), QStringLiteral("10"));
+    if (oneFile) {
+        QVERIFY2(message.contains(QStringLiteral("规则“BPB”和已有的“bpb”是同一个文件")), qPrintable(message));
+    } else {
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+        QVERIFY(dir.writeBytes(QStringLiteral("BPB"), "P,5\r\n"));
+        QStringList both = RuleFiles::ListRuleFiles();
+        both.sort();
+        QCOMPARE(both, (QStringList{QStringLiteral("BPB"), QStringLiteral("bpb")}));
+        QCOMPARE(dir.bytes(QStringLiteral("bpb")), QByteArray("B,10\r\n"));
+    }
+    // The exact spelling is refused as an existing rule everywhere.
+    QVERIFY(RuleChecks::CheckNewRule(QStringLiteral("bpb"), QStringLiteral("B"), QStringLiteral("10"))
+                .contains(QStringLiteral("规则“bpb”已经存在")));
 }
 
 void TestRuleFiles::listingKeepsFileSystemOrder()
@@ -137,6 +287,7 @@ void TestRuleFiles::listingKeepsFileSystemOrder()
 // More rule files than a 16-bit count can hold are all listed.
 void TestRuleFiles::listingMoreThanSixteenBitsOfFiles()
 {
+    DQ_SKIP_MANY_FILES_UNDER_WINE();
     RuleFolder dir(RuleFolder::Start::NotMade);
     QVERIFY(dir.make());
     const int count = 40000;
@@ -237,16 +388,20 @@ void TestRuleFiles::splitLines()
 void TestRuleFiles::readLinesOfFile()
 {
     RuleFolder dir(RuleFolder::Start::NotMade);
-    const QByteArray bytes = QString::fromUtf8("B,10\n1 闲,20\r2 B,5").toLocal8Bit();
-    QVERIFY(dir.writeBytes(QStringLiteral("B"), bytes));
+    QVERIFY(dir.writeBytes(QStringLiteral("B"), "B,10\n1 P,20\r2 B,5"));
     QStringList lines{QStringLiteral("old")};
     QVERIFY(!RuleFiles::ReadLines(dir.file(QStringLiteral("B")), lines));
-    QCOMPARE(lines, (QStringList{QStringLiteral("B,10"), QString::fromUtf8("1 闲,20"), QStringLiteral("2 B,5")}));
+    QCOMPARE(lines, (QStringList{QStringLiteral("B,10"), QStringLiteral("1 P,20"), QStringLiteral("2 B,5")}));
 
     lines = QStringList{QStringLiteral("old")};
     QCOMPARE(RuleFiles::ReadLines(dir.file(QStringLiteral("none")), lines).kind, FileError::NotFound);
     QCOMPARE(RuleFiles::ReadLines(dir.path(), lines).kind, FileError::NotAFile);
     QCOMPARE(lines, QStringList{QStringLiteral("old")});
+
+    DQ_SKIP_UNLESS_CODE_PAGE_HOLDS_CHINESE();
+    QVERIFY(dir.writeBytes(QStringLiteral("C"), QString::fromUtf8("B,10\n1 闲,20").toLocal8Bit()));
+    QVERIFY(!RuleFiles::ReadLines(dir.file(QStringLiteral("C")), lines));
+    QCOMPARE(lines, (QStringList{QStringLiteral("B,10"), QString::fromUtf8("1 闲,20")}));
 }
 
 void TestRuleFiles::joinLinesEndsEveryLineWithCrLf_data()
@@ -267,6 +422,8 @@ void TestRuleFiles::joinLinesEndsEveryLineWithCrLf()
 {
     QFETCH(QStringList, lines);
     QFETCH(QByteArray, bytes);
+    if (QByteArray(QTest::currentDataTag()).startsWith("system code page"))
+        DQ_SKIP_UNLESS_CODE_PAGE_HOLDS_CHINESE();
     QCOMPARE(RuleFiles::JoinLines(lines), bytes);
     // And they read back as they were.
     QCOMPARE(RuleFiles::SplitLines(RuleFiles::DecodeText(bytes)), lines);

@@ -1,6 +1,7 @@
 // The parsing helpers of the rule file format, the stake conversion, the
 // first-line reader, file deletion and the plan summary of the rule list.
 #include "fixtures/RuleFolder.h"
+#include "support/CodePage.h"
 #include "rules/modCommon.h"
 
 #include <QtTest>
@@ -258,6 +259,8 @@ void TestModCommon::readFirstLine()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, line);
+    if (QByteArray(QTest::currentDataTag()) == "system code page")
+        DQ_SKIP_UNLESS_CODE_PAGE_HOLDS_CHINESE();
     RuleFolder dir(RuleFolder::Start::NotMade);
     QVERIFY(dir.writeBytes(QStringLiteral("BPB"), bytes));
     QString got = QStringLiteral("old");
@@ -374,6 +377,8 @@ void TestModCommon::strategyText()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
+    if (QByteArray(QTest::currentDataTag()) == "system code page")
+        DQ_SKIP_UNLESS_CODE_PAGE_HOLDS_CHINESE();
     RuleFolder dir(RuleFolder::Start::NotMade);
     QVERIFY(dir.writeBytes(QStringLiteral("BPB"), bytes));
     QString got = QStringLiteral("old");

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Checks the Debian package: its files, its dependencies, the menu entry and
+# the AppStream data with their validators, and the package with lintian.
+set -euo pipefail
+
+deb=$1
+contents="$(mktemp -d)"
+trap 'rm -rf "$contents"' EXIT
+dpkg-deb -x "$deb" "$contents"
+
+fail() {
+  echo "package check: $*" >&2
+  exit 1
+}
+
+id=com.example.DorvaneQuillet
+for file in usr/bin/DorvaneQuillet \
+  "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml" \
+  "usr/share/icons/hicolor/scalable/apps/$id.svg" \
+  usr/share/doc/dorvanequillet/copyright usr/share/doc/dorvanequillet/changelog.gz \
+  usr/share/man/man1/DorvaneQuillet.1.gz; do
+  [ -f "$contents/$file" ] || fail "$file is missing"
+done
+for size in 16 24 32 48 64 128 256; do
+  png="$contents/usr/share/icons/hicolor/${size}x$size/apps/$id.png"
+  [ -f "$png" ] || fail "the ${size}x$size icon is missing"
+done
+# Nothing outside /usr, and no rule folder anywhere in the package.
+[ "$(ls "$contents")" = usr ] || fail "files outside /usr: $(ls "$contents")"
+! find "$contents" -name Rules | grep -q . || fail "the package holds a Rules folder"
+
+depends="$(dpkg-deb -f "$deb" Depends)"
+for needed in qt6-qpa-plugins fonts-noto-cjk qt6-translations-l10n libqt6widgets6 libc6; do
+  grep -q "$needed" <<<"$depends" || fail "Depends lacks $needed: $depends"
+done
+
+desktop-file-validate "$contents/usr/share/applications/$id.desktop"
+appstreamcli validate --no-net "$contents/usr/share/metainfo/$id.metainfo.xml" >/dev/null
+lintian_options=(--no-cfg --fail-on error,warning)
+[ "$(id -u)" -ne 0 ] || lintian_options+=(--allow-root)
+lintian "${lintian_options[@]}" "$deb"
+echo "package check: $(basename "$deb") is complete and passes desktop-file-validate, appstreamcli and lintian"
