@@ -450,6 +450,25 @@ void drawBetMark(QPainter &p, const QRectF &cell, const HandBet &bet)
     p.drawRect(QRectF(frame.right() - s, frame.top(), s, s));
 }
 
+// The legend of the bet marks: a sample frame and its meaning for each
+// outcome, then what the corner square says.
+const std::pair<HandBet::Outcome, QString> kBetLegend[] = {{HandBet::Outcome::Won, QStringLiteral("下注赢")},
+                                                           {HandBet::Outcome::Lost, QStringLiteral("下注输")},
+                                                           {HandBet::Outcome::Push, QStringLiteral("和局，注码退回")}};
+const QString kSideNote = QStringLiteral("角上小方块：所押一方（红庄、蓝闲）");
+constexpr double kLegendSpacing = 18;
+
+QFont legendFont() { return chartFont(13); }
+
+double betLegendWidth()
+{
+    const QFontMetricsF metrics(legendFont());
+    double width = metrics.horizontalAdvance(kSideNote);
+    for (const auto &item : kBetLegend)
+        width += kBigCell + 6 + metrics.horizontalAdvance(item.second) + 8 + kLegendSpacing;
+    return width;
+}
+
 const HandBet *betOn(const ShoeChart &chart, int hand)
 {
     if (hand < 0 || size_t(hand) >= chart.bets.size() || !chart.bets[size_t(hand)])
@@ -462,7 +481,7 @@ const HandBet *betOn(const ShoeChart &chart, int hand)
 QSize shoeChartSize(const ShoeChart &chart)
 {
     const ShoeLayout l = layoutShoe(chart);
-    const double width = 2 * kMargin + std::max(l.columns * kBigCell, l.smallColumns * kSmallCell);
+    const double width = 2 * kMargin + std::max({l.columns * kBigCell, l.smallColumns * kSmallCell, betLegendWidth()});
     const double height = kMargin + kTitleHeight + 2 * (kLabelHeight + kRoadRows * kBigCell + kGap)
         + 3 * (kLabelHeight + kRoadRows * kSmallCell + kGap) + kLegendHeight + kMargin;
     return QSize(int(std::ceil(width)), int(std::ceil(height)));
@@ -470,7 +489,11 @@ QSize shoeChartSize(const ShoeChart &chart)
 
 void drawShoeRoads(QPainter &p, const QRectF &rect, const ShoeChart &chart)
 {
-    const ShoeLayout l = layoutShoe(chart);
+    ShoeLayout l = layoutShoe(chart);
+    // The grids fill the width they are given.
+    const double inside = rect.width() - 2 * kMargin;
+    l.columns = std::max(l.columns, int(inside / kBigCell));
+    l.smallColumns = std::max(l.smallColumns, int(inside / kSmallCell));
     const double x = rect.left() + kMargin;
     double y = rect.top() + kMargin;
     p.setPen(kInk);
@@ -547,22 +570,19 @@ void drawShoeRoads(QPainter &p, const QRectF &rect, const ShoeChart &chart)
     }
 
     // Legend of the bet marks.
-    p.setFont(chartFont(13));
+    p.setFont(legendFont());
     double lx = x;
-    const std::pair<HandBet::Outcome, QString> legend[] = {{HandBet::Outcome::Won, QStringLiteral("下注赢")},
-                                                           {HandBet::Outcome::Lost, QStringLiteral("下注输")},
-                                                           {HandBet::Outcome::Push, QStringLiteral("和局，注码退回")}};
     const QFontMetricsF metrics(p.font());
-    for (const auto &item : legend) {
+    for (const auto &item : kBetLegend) {
         drawBetMark(p, QRectF(lx, y + 3, kBigCell, kBigCell), HandBet{Result::Banker, item.first});
         p.setPen(kInk);
         const double w = metrics.horizontalAdvance(item.second) + 8;
         p.drawText(QRectF(lx + kBigCell + 6, y + 3, w, kBigCell), Qt::AlignLeft | Qt::AlignVCenter, item.second);
-        lx += kBigCell + 6 + w + 18;
+        lx += kBigCell + 6 + w + kLegendSpacing;
     }
     p.setPen(kInk);
-    p.drawText(QRectF(lx, y + 3, 400, kBigCell), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("角上小方块：所押一方（红庄、蓝闲）"));
+    p.drawText(QRectF(lx, y + 3, metrics.horizontalAdvance(kSideNote) + 8, kBigCell), Qt::AlignLeft | Qt::AlignVCenter,
+               kSideNote);
 }
 
 } // namespace backtest
