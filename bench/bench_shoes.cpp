@@ -57,6 +57,12 @@ void BM_DealHands(benchmark::State &state)
     BareShuffle bare(8);
     Shoe hands;
     constexpr int kBatch = 2000;
+    // Warm: the shoe's storage grown, the code and tables in cache, so that
+    // even the one pass of a short run measures dealing.
+    for (quint64 n = 0; n < 200; ++n) {
+        dealer.deal(0, n, hands);
+        benchmark::DoNotOptimize(bare.shuffle(0, n));
+    }
     quint64 shoe = 0;
     double dealSeconds = 0, floorSeconds = 0;
     qint64 dealt = 0, shuffled = 0;

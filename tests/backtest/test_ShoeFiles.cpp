@@ -204,8 +204,9 @@ void TestShoeFiles::dealtShoesReadBackUnchanged()
 {
     QFETCH(ShoeFormat, format);
     QFETCH(bool, totalsKept);
+    // Enough shoes that the writer's buffer goes out several times.
     Dealer dealer{ShoeRules()};
-    std::vector<Shoe> shoes(30);
+    std::vector<Shoe> shoes(1000);
     std::vector<std::vector<quint8>> cards(shoes.size());
     for (size_t n = 0; n < shoes.size(); ++n)
         dealer.deal(11, n, shoes[n], &cards[n]);
