@@ -4,7 +4,6 @@
 
 #include "backtest/Random.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace backtest {
@@ -51,8 +50,8 @@ DealtShoe Dealer::deal(quint64 seed, quint64 shoeNumber, Shoe &hands, std::vecto
     std::memcpy(m_cards.data(), m_ordered.data(), m_cards.size());
     quint8 *c = m_cards.data();
     shuffleCards(c, count, random);
-    // Values ahead of the coups take a table look-up per card off the
-    // chain from one coup's cards to where the next one starts.
+    // Values (kCardValue) ahead of the coups take a table look-up per card
+    // off the chain from one coup's cards to where the next one starts.
     quint8 *values = m_values.data();
     for (int i = 0; i < count; ++i)
         values[i] = c[i] < 10 ? c[i] : 0;
