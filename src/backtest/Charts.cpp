@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -30,12 +31,17 @@ const QColor kResultLine(0x1d, 0x5b, 0xc6);
 const QColor kWon(0xe0, 0xa8, 0x00);
 
 // The program's 宋体 where it exists, else the CJK fonts installed with it;
-// sized in pixels so that SVG and PNG agree.
+// sized in pixels so that SVG and PNG agree. The family is the one found,
+// as an SVG names a single family and a browser knows no fallbacks of ours.
 QFont chartFont(int pixels, bool bold = false)
 {
-    QFont font;
-    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"),
-                      QStringLiteral("Noto Serif CJK SC")});
+    static const QString family = [] {
+        QFont font;
+        font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"),
+                          QStringLiteral("Noto Serif CJK SC")});
+        return QFontInfo(font).family();
+    }();
+    QFont font(family);
     font.setPixelSize(pixels);
     font.setBold(bold);
     return font;

@@ -10,6 +10,9 @@
 #include <QtTest>
 
 #include <QDir>
+#include <QFontDatabase>
+#include <QRawFont>
+#include <QRegularExpression>
 #include <QImage>
 #include <QPainter>
 
@@ -134,6 +137,19 @@ void TestCharts::shoeRoadsShowResultsAndBets()
     QVERIFY(share(1, won, true) > 0.3);
     QVERIFY(share(4, lost, true) > 0.3);
     QVERIFY(share(0, won, true) < 0.05 && share(0, lost, true) < 0.05);
+
+    // The SVG's labels name an installed font that has the Chinese glyphs.
+    QFile svg(path + QStringLiteral(".svg"));
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(svg.readAll());
+    QVERIFY(text.contains(QStringLiteral("珠盘路")));
+    const QRegularExpressionMatch family =
+        QRegularExpression(QStringLiteral("font-family=\"([^\"]*)\"[^>]*>\\s*珠盘路")).match(text);
+    QVERIFY2(family.hasMatch(), "no font named for the bead plate's label");
+    QVERIFY2(QFontDatabase::families().contains(family.captured(1)), qPrintable(family.captured(1)));
+    const QRawFont font = QRawFont::fromFont(QFont(family.captured(1)));
+    for (QChar c : QStringLiteral("珠盘路大眼仔曱甴庄闲和"))
+        QVERIFY2(font.supportsCharacter(c), qPrintable(QString(c)));
 }
 
 void TestCharts::shoeChartGrowsWithTheBigRoad()
