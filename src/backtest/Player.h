@@ -9,21 +9,13 @@
 
 #include "backtest/CompiledPlan.h"
 #include "backtest/Hand.h"
+#include "backtest/Odds.h"
 #include "backtest/Tally.h"
 
 #include <initializer_list>
 #include <vector>
 
 namespace backtest {
-
-// Chances of one coup, ties included.
-struct CoupOdds
-{
-    double banker = 0.458597423;
-    double player = 0.446246609;
-    double tie = 0.095155968;
-    double bankerSix = 0.053863716; // a banker win with 6
-};
 
 struct PlayOptions
 {
@@ -35,7 +27,8 @@ struct PlayOptions
     double bankroll = 0;
     double stopLoss = 0; // stop when down this much; 0: at the bankroll
     double goal = 0;     // stop when up this much; 0: no goal
-    CoupOdds odds;
+    // Chances of one coup; the 8-deck ones unless set.
+    CoupOdds odds{0.458597423, 0.446246609, 0.095155968, 0.053863716};
 
     // Expected money per unit staked on a decided bet (negative: the edge).
     double bankerExpectation() const;
