@@ -99,7 +99,7 @@ QString tableText(const Summary &s)
                  .arg(num(s.seconds, 1));
     lines << QString();
     const QString header = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
-                               .arg(QStringLiteral("rule 规则"), -16)
+                               .arg(QStringLiteral("rule"), -16)
                                .arg(QStringLiteral("signals"), 9)
                                .arg(QStringLiteral("games"), 9)
                                .arg(QStringLiteral("bets"), 10)
@@ -126,11 +126,11 @@ QString tableText(const Summary &s)
     for (const Figures &f : s.rules)
         if (f.refusal.isEmpty() && f.matchable)
             row(f, f.name);
-    row(s.total, QStringLiteral("all 全部"));
+    row(s.total, QStringLiteral("all rules"));
     lines << QString();
     const Figures &t = s.total;
-    lines << QStringLiteral("result per shoe 每靴结果        %1").arg(withInterval(t.perShoe));
-    lines << QStringLiteral("shoe ends ahead 赢的靴          %1 [%2, %3]").arg(pct(t.ahead.value), pct(t.ahead.low), pct(t.ahead.high));
+    lines << QStringLiteral("result per shoe                %1").arg(withInterval(t.perShoe));
+    lines << QStringLiteral("shoe ends ahead                %1 [%2, %3]").arg(pct(t.ahead.value), pct(t.ahead.low), pct(t.ahead.high));
     lines << QStringLiteral("observed - expected per shoe   %1").arg(withInterval(t.excessPerShoe));
     lines << QStringLiteral("max drawdown in a shoe         mean %1, 95% %2, worst %3")
                  .arg(num(t.drawdownMean), num(t.drawdown95), num(t.drawdownWorst));
@@ -150,7 +150,7 @@ QString tableText(const Summary &s)
     }
     for (const Figures &f : s.rules)
         if (!f.refusal.isEmpty())
-            lines << QStringLiteral("refused 不能下注: %1: %2").arg(f.name, QString(f.refusal).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            lines << QStringLiteral("refused: %1: %2").arg(f.name, QString(f.refusal).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     lines << QString();
     lines += s.statementEnglish;
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
