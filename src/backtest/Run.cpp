@@ -36,7 +36,8 @@ RunResult runShoes(const RuleSet &rules, const PlayOptions &options, const ShoeS
     std::mutex lock;
     std::condition_variable wake;
     std::map<quint64, std::unique_ptr<Tally>> finished;
-    int running = qMax(1, control.threads);
+    const int workers = qMax(1, control.threads);
+    int running = workers;
     const auto stopped = [&] { return control.stop && control.stop->load(std::memory_order_relaxed); };
 
     const auto work = [&] {
@@ -71,7 +72,7 @@ RunResult runShoes(const RuleSet &rules, const PlayOptions &options, const ShoeS
 
     // The calling thread merges and reports; the workers play.
     std::vector<std::thread> threads;
-    for (int i = 0; i < running; ++i)
+    for (int i = 0; i < workers; ++i)
         threads.emplace_back(work);
 
     quint64 merged = 0;
