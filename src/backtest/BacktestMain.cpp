@@ -7,6 +7,7 @@
 #include "backtest/Options.h"
 #include "backtest/Output.h"
 #include "backtest/Report.h"
+#include "backtest/ReportPictures.h"
 #include "backtest/Run.h"
 #include "backtest/ShoeFiles.h"
 #include "backtest/Summary.h"
@@ -112,11 +113,18 @@ int main(int argc, char *argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    // The program's folder is needed before the application object exists
-    // for the defaults; a QCoreApplication gives it.
+    // Pictures and the browser need the GUI; the rest runs anywhere.
+    bool pictures = argc <= 1;
+    for (const QString &a : arguments)
+        pictures = pictures || a == QLatin1String("--report") || a.startsWith(QLatin1String("--report="));
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // Without a display the pictures are drawn off screen.
+    if (pictures && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     std::unique_ptr<QCoreApplication> app;
-    const bool bare = argc <= 1;
-    if (bare)
+    if (pictures)
         app = std::make_unique<QGuiApplication>(argc, argv);
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
@@ -255,7 +263,22 @@ int main(int argc, char *argv[])
             failures += problem + QLatin1Char('\n');
     }
     if (!o.report.isEmpty()) {
-        const QString problem = writeReportPage(o.report, summary, settings, {});
+        QString problem;
+        std::vector<ReportPicture> drawn;
+        if (!QDir().mkpath(o.report)) {
+            problem = QStringLiteral("Cannot make the folder \"%1\".").arg(QDir::toNativeSeparators(o.report));
+        } else {
+            Shoe firstShoe;
+            if (summary.shoes > 0) {
+                if (recorded)
+                    firstShoe = recorded->shoes.front();
+                else
+                    Dealer(o.shoeRules).deal(o.seed, 0, firstShoe);
+            }
+            drawn = drawReportPictures(o.report, summary, *run.tally, rules, o.play, firstShoe, &problem);
+            if (problem.isEmpty())
+                problem = writeReportPage(o.report, summary, settings, drawn);
+        }
         if (!problem.isEmpty())
             failures += problem + QLatin1Char('\n');
         else if (o.bare && !runByTool())

@@ -49,6 +49,9 @@ struct NoEvents
 {
     void gameStarted(int rule) { Q_UNUSED(rule) }
     void gameEnded(int rule, GameEnd end, qint16 score) { Q_UNUSED(rule) Q_UNUSED(end) Q_UNUSED(score) }
+    // Hand `hand` of the shoe settled a bet on `side`, or pushed it (a tie).
+    void betSettled(size_t hand, BetOn side, bool won) { Q_UNUSED(hand) Q_UNUSED(side) Q_UNUSED(won) }
+    void betPushed(size_t hand, BetOn side) { Q_UNUSED(hand) Q_UNUSED(side) }
 };
 
 class Player
@@ -95,7 +98,8 @@ private:
     };
 
     template<class Events>
-    void settle(quint8 hand, const Hand &dealt, Events &events);
+    void settle(quint8 hand, const Hand &dealt, size_t index, Events &events);
+    const PlanNode &pendingNode() const { return m_rules.rules()[size_t(m_rule)].plan.nodes[size_t(m_node)]; }
     template<class Events>
     void endGame(GameEnd end, Events &events);
     void money(const PlanNode &node, bool won, const Hand &dealt);
@@ -134,20 +138,22 @@ void Player::playShoe(const Shoe &shoe, Events &events)
     quint64 counts[3] = {0, 0, 0};
     quint64 sixes = 0;
     const std::vector<Rule> &rules = m_rules.rules();
-    for (const Hand &dealt : shoe) {
+    for (size_t index = 0; index < shoe.size(); ++index) {
+        const Hand &dealt = shoe[index];
         const int r = int(dealt.result);
         ++counts[r];
         if (dealt.result == Result::Tie) {
             if (m_pending) {
                 ++m_tally->rules[size_t(m_rule)].pushes;
                 ++m_tally->total.pushes;
+                events.betPushed(index, pendingNode().side);
             }
             continue;
         }
         sixes += dealt.bankerWinsOnSix();
         const quint8 hand = quint8(r);
         if (m_pending) {
-            settle(hand, dealt, events);
+            settle(hand, dealt, index, events);
             continue;
         }
         m_road.push_back(hand);
@@ -177,9 +183,9 @@ void Player::playShoe(const Shoe &shoe, Events &events)
 }
 
 template<class Events>
-void Player::settle(quint8 hand, const Hand &dealt, Events &events)
+void Player::settle(quint8 hand, const Hand &dealt, size_t index, Events &events)
 {
-    const PlanNode &node = m_rules.rules()[size_t(m_rule)].plan.nodes[size_t(m_node)];
+    const PlanNode &node = pendingNode();
     const bool won = quint8(node.side) == hand;
     qint16 next = 0;
     switch (nextScore(node, m_score, won, next)) {
@@ -189,12 +195,14 @@ void Player::settle(quint8 hand, const Hand &dealt, Events &events)
     case ScoreStep::OutOfRange:
         // The bet was made at the table; only the window cannot show it.
         money(node, won, dealt);
+        events.betSettled(index, node.side, won);
         endGame(GameEnd::ScoreOutOfRange, events);
         return;
     case ScoreStep::Ok:
         break;
     }
     money(node, won, dealt);
+    events.betSettled(index, node.side, won);
     m_score = next;
     const qint32 branch = node.next[won ? 0 : 1];
     if (branch >= 0)

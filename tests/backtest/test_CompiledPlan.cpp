@@ -31,7 +31,7 @@ private slots:
 namespace {
 
 // What a game looked like: who started it, how it ended, the log.
-struct Trace
+struct Trace : NoEvents
 {
     QStringList games;
     QString log;
