@@ -128,33 +128,61 @@ RuleSet RuleSet::fromRules(std::vector<Rule> rules)
 {
     RuleSet set;
     set.m_rules = std::move(rules);
-    set.buildTrie();
+    set.buildAutomaton();
     return set;
 }
 
-void RuleSet::buildTrie()
+void RuleSet::buildAutomaton()
 {
-    // The trie is walked from the road's last hand backwards: a name is
-    // entered last letter first.
-    m_trie.assign(1, TrieNode());
+    // First a trie of the names, each state a beginning of a name.
+    m_states.assign(1, State());
     m_maxNameLength = 0;
     for (size_t r = 0; r < m_rules.size(); ++r) {
         const Rule &rule = m_rules[r];
         if (!rule.matchable)
             continue;
         qint32 at = 0;
-        for (qsizetype i = rule.name.size() - 1; i >= 0; --i) {
-            const int hand = rule.name.at(i) == QLatin1Char('B') ? 0 : 1;
-            if (m_trie[size_t(at)].child[hand] < 0) {
-                m_trie[size_t(at)].child[hand] = qint32(m_trie.size());
-                m_trie.emplace_back();
+        for (const QChar c : rule.name) {
+            const int hand = c == QLatin1Char('B') ? 0 : 1;
+            if (m_states[size_t(at)].next[hand] < 0) {
+                m_states[size_t(at)].next[hand] = qint32(m_states.size());
+                m_states.emplace_back();
             }
-            at = m_trie[size_t(at)].child[hand];
+            at = m_states[size_t(at)].next[hand];
         }
         // Of two equal names the earlier one wins.
-        if (m_trie[size_t(at)].rule < 0)
-            m_trie[size_t(at)].rule = qint32(r);
+        if (m_states[size_t(at)].rule < 0)
+            m_states[size_t(at)].rule = qint32(r);
         m_maxNameLength = qMax(m_maxNameLength, int(rule.name.size()));
+    }
+    // Then, breadth first, each state's fallback (the longest shorter end
+    // that is also a state), the moves that leave the trie, and the longest
+    // name the state ends with: its own, or its fallback's.
+    std::vector<qint32> fallback(m_states.size(), 0);
+    std::vector<qint32> queue;
+    for (int hand = 0; hand < 2; ++hand) {
+        qint32 &to = m_states[0].next[hand];
+        if (to < 0) {
+            to = 0;
+        } else {
+            fallback[size_t(to)] = 0;
+            queue.push_back(to);
+        }
+    }
+    for (size_t at = 0; at < queue.size(); ++at) {
+        const qint32 s = queue[at];
+        if (m_states[size_t(s)].rule < 0)
+            m_states[size_t(s)].rule = m_states[size_t(fallback[size_t(s)])].rule;
+        for (int hand = 0; hand < 2; ++hand) {
+            qint32 &to = m_states[size_t(s)].next[hand];
+            const qint32 via = m_states[size_t(fallback[size_t(s)])].next[hand];
+            if (to < 0) {
+                to = via;
+            } else {
+                fallback[size_t(to)] = via;
+                queue.push_back(to);
+            }
+        }
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // A rule set read once and turned into a flat form for fast play: each
-// rule's plan as arrays of branch indices with the bet of every node, and a
-// binary trie over the names for matching the road's end. Both follow the
+// rule's plan as arrays of branch indices with the bet of every node, and an
+// automaton over the names for matching the road's end. Both follow the
 // main window's rules to the letter; what they read, they read through the
 // same functions (the Play-mode reader, the plan walk, the bet split).
 
@@ -81,38 +81,37 @@ public:
     int ruleCount() const { return int(m_rules.size()); }
     int maxNameLength() const { return m_maxNameLength; }
 
-    // The rule whose name is the longest that the road ends with, the
-    // earlier one of equal names; -1 when none. `road` holds the hands
-    // oldest first, 0 banker, 1 player.
+    // Matching follows the road hand by hand through an automaton over the
+    // names: a state stands for the longest end of the road that begins a
+    // name, so each hand costs one step whatever the names. State 0 is the
+    // empty road.
+    qint32 nextState(qint32 state, quint8 hand) const { return m_states[size_t(state)].next[hand]; }
+    // The rule whose name is the longest that the road ends with in this
+    // state, the earlier one of equal names; -1 when none.
+    qint32 ruleAt(qint32 state) const { return m_states[size_t(state)].rule; }
+
+    // The same for a whole road, oldest hand first, 0 banker, 1 player.
     int match(const quint8 *road, int length) const
     {
-        int best = -1;
-        qint32 at = 0;
-        const int limit = length < m_maxNameLength ? length : m_maxNameLength;
-        for (int i = 1; i <= limit; ++i) {
-            at = m_trie[size_t(at)].child[road[length - i]];
-            if (at < 0)
-                break;
-            const qint32 rule = m_trie[size_t(at)].rule;
-            if (rule >= 0)
-                best = rule;
-        }
-        return best;
+        qint32 state = 0;
+        for (int i = 0; i < length; ++i)
+            state = nextState(state, road[i]);
+        return ruleAt(state);
     }
 
     // Builds a rule set from names and plans held in memory.
     static RuleSet fromRules(std::vector<Rule> rules);
 
 private:
-    struct TrieNode
+    struct State
     {
-        qint32 child[2] = {-1, -1};
+        qint32 next[2] = {-1, -1};
         qint32 rule = -1;
     };
-    void buildTrie();
+    void buildAutomaton();
 
     std::vector<Rule> m_rules;
-    std::vector<TrieNode> m_trie;
+    std::vector<State> m_states;
     int m_maxNameLength = 0;
 };
 

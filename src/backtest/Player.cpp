@@ -26,7 +26,6 @@ Player::Player(const RuleSet &rules, const PlayOptions &options)
     , m_shoeRules(size_t(rules.ruleCount()))
 {
     m_touched.reserve(size_t(rules.ruleCount()));
-    m_road.reserve(256);
 }
 
 void Player::startBlock(Tally &tally)
@@ -42,7 +41,7 @@ void Player::startBlock(Tally &tally)
 
 void Player::resetPlay()
 {
-    m_road.clear();
+    m_road = 0;
     m_pending = false;
     m_score = 0;
     m_node = 0;
@@ -63,26 +62,25 @@ void Player::money(const PlanNode &node, bool won, const Hand &dealt)
     const double stake = node.stake;
     const double m = stake * units;
     const double e = stake * edge;
-    for (RuleTally *t : {&m_tally->rules[size_t(m_rule)], &m_tally->total}) {
-        ++t->bets;
-        if (won) {
-            ++t->wins;
-            t->losingRun.win();
-        } else {
-            ++t->losses;
-            t->losingRun.loss();
-        }
-        if (node.side == BetOn::Neither)
-            continue;
-        ++(node.side == BetOn::Banker ? t->bankerBets : t->playerBets);
-        t->largestStake = std::max(t->largestStake, stake);
-        t->staked += stake;
-        t->money += m;
-        t->expected += e;
-        t->flatUnits += units;
+    RuleTally &t = m_tally->rules[size_t(m_rule)];
+    ++t.bets;
+    if (won) {
+        ++t.wins;
+        t.losingRun.win();
+        m_tally->total.losingRun.win();
+    } else {
+        ++t.losses;
+        t.losingRun.loss();
+        m_tally->total.losingRun.loss();
     }
     if (node.side == BetOn::Neither)
         return;
+    ++(node.side == BetOn::Banker ? t.bankerBets : t.playerBets);
+    t.largestStake = std::max(t.largestStake, stake);
+    t.staked += stake;
+    t.money += m;
+    t.expected += e;
+    t.flatUnits += units;
 
     ShoeFigures &f = m_shoeRules[size_t(m_rule)];
     if (!f.touched) {

@@ -12,7 +12,6 @@
 #include "backtest/Odds.h"
 #include "backtest/Tally.h"
 
-#include <initializer_list>
 #include <vector>
 
 namespace backtest {
@@ -114,8 +113,8 @@ private:
     double m_bankerEdge = 0, m_playerEdge = 0;
     Tally *m_tally = nullptr;
 
-    // The window's state.
-    std::vector<quint8> m_road;
+    // The window's state; the road as the matcher's state.
+    qint32 m_road = 0;
     bool m_pending = false;
     int m_rule = -1;
     qint32 m_node = 0;
@@ -145,7 +144,6 @@ void Player::playShoe(const Shoe &shoe, Events &events)
         if (dealt.result == Result::Tie) {
             if (m_pending) {
                 ++m_tally->rules[size_t(m_rule)].pushes;
-                ++m_tally->total.pushes;
                 events.betPushed(index, pendingNode().side);
             }
             continue;
@@ -156,22 +154,16 @@ void Player::playShoe(const Shoe &shoe, Events &events)
             settle(hand, dealt, index, events);
             continue;
         }
-        m_road.push_back(hand);
-        const int matched = m_rules.match(m_road.data(), int(m_road.size()));
-        if (matched < 0) {
-            // Only the end of the road is ever read.
-            if (m_road.size() > 4096)
-                m_road.erase(m_road.begin(), m_road.end() - m_rules.maxNameLength());
+        m_road = m_rules.nextState(m_road, hand);
+        const int matched = m_rules.ruleAt(m_road);
+        if (matched < 0)
             continue;
-        }
         RuleTally &t = m_tally->rules[size_t(matched)];
         ++t.signalsSeen;
-        ++m_tally->total.signalsSeen;
         // A rule the window refuses starts nothing; the road goes on.
         if (rules[size_t(matched)].plan.nodes.empty())
             continue;
         ++t.games;
-        ++m_tally->total.games;
         m_rule = matched;
         m_node = 0;
         m_pending = true;
@@ -214,25 +206,24 @@ void Player::settle(quint8 hand, const Hand &dealt, size_t index, Events &events
 template<class Events>
 void Player::endGame(GameEnd end, Events &events)
 {
-    for (RuleTally *t : {&m_tally->rules[size_t(m_rule)], &m_tally->total}) {
-        switch (end) {
-        case GameEnd::WithResult: ++t->overWithResult; break;
-        case GameEnd::WithoutResult: ++t->overWithoutResult; break;
-        case GameEnd::StakeNoNumber: ++t->stakeNoNumber; break;
-        case GameEnd::ScoreOutOfRange: ++t->scoreOutOfRange; break;
-        case GameEnd::Unfinished:
-            ++t->unfinished;
-            t->unfinishedScore += m_score;
-            break;
-        }
-        if (end != GameEnd::Unfinished) {
-            t->gameScore.add(m_score);
-            t->gamesAhead += m_score > 0;
-        }
+    RuleTally &t = m_tally->rules[size_t(m_rule)];
+    switch (end) {
+    case GameEnd::WithResult: ++t.overWithResult; break;
+    case GameEnd::WithoutResult: ++t.overWithoutResult; break;
+    case GameEnd::StakeNoNumber: ++t.stakeNoNumber; break;
+    case GameEnd::ScoreOutOfRange: ++t.scoreOutOfRange; break;
+    case GameEnd::Unfinished:
+        ++t.unfinished;
+        t.unfinishedScore += m_score;
+        break;
+    }
+    if (end != GameEnd::Unfinished) {
+        t.gameScore.add(m_score);
+        t.gamesAhead += m_score > 0;
     }
     events.gameEnded(m_rule, end, m_score);
     // The new game: an empty road, score 0, waiting for a signal.
-    m_road.clear();
+    m_road = 0;
     m_score = 0;
     m_pending = false;
 }

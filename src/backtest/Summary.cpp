@@ -122,7 +122,11 @@ Summary summarize(const RuleSet &rules, const PlayOptions &options, const RunRes
         }
         s.rules.push_back(std::move(f));
     }
-    s.total = figuresOf(tally.total, tally);
+    RuleTally total;
+    for (const RuleTally &rule : tally.rules)
+        total.mergeCounts(rule);
+    total.mergeShoes(tally.total);
+    s.total = figuresOf(total, tally);
     s.total.name = QStringLiteral("*");
 
     SessionFigures &ss = s.sessions;

@@ -52,18 +52,18 @@ void LogHistogram::add(double v, quint64 count)
         return;
     }
     std::vector<quint64> &side = v < 0 ? m_negative : m_positive;
-    if (side.empty())
-        side.assign(binCount, 0);
-    side[size_t(binOf(std::fabs(v)))] += count;
+    // Only as many bins as the largest value needs.
+    const size_t bin = size_t(binOf(std::fabs(v)));
+    if (side.size() <= bin)
+        side.resize(bin + 1, 0);
+    side[bin] += count;
 }
 
 void LogHistogram::merge(const LogHistogram &o)
 {
     const auto add = [](std::vector<quint64> &to, const std::vector<quint64> &from) {
-        if (from.empty())
-            return;
-        if (to.empty())
-            to.assign(binCount, 0);
+        if (to.size() < from.size())
+            to.resize(from.size(), 0);
         for (size_t i = 0; i < from.size(); ++i)
             to[i] += from[i];
     };
@@ -119,7 +119,7 @@ void LosingRun::merge(const LosingRun &later)
     anyWin = anyWin || later.anyWin;
 }
 
-void RuleTally::merge(const RuleTally &o)
+void RuleTally::mergeCounts(const RuleTally &o)
 {
     signalsSeen += o.signalsSeen;
     games += o.games;
@@ -142,6 +142,10 @@ void RuleTally::merge(const RuleTally &o)
     money += o.money;
     expected += o.expected;
     flatUnits += o.flatUnits;
+}
+
+void RuleTally::mergeShoes(const RuleTally &o)
+{
     losingRun.merge(o.losingRun);
     shoeMoney.merge(o.shoeMoney);
     shoeExcess.merge(o.shoeExcess);

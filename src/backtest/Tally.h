@@ -88,7 +88,7 @@ struct RuleTally
     quint64 stakeNoNumber = 0; // games stopped: a stake the window cannot convert
     quint64 scoreOutOfRange = 0; // games stopped: the score would leave 16 bits
     quint64 unfinished = 0;      // games open when play ended
-    long double unfinishedScore = 0;
+    double unfinishedScore = 0;
     // Scores of the games that ended (all but the unfinished).
     Moments gameScore;
     quint64 gamesAhead = 0;
@@ -97,10 +97,10 @@ struct RuleTally
     quint64 bankerBets = 0;
     quint64 playerBets = 0;
     double largestStake = 0;
-    long double staked = 0;    // sum of the stakes of decided bets
-    long double money = 0;
-    long double expected = 0;  // from the house edge per decided bet
-    long double flatUnits = 0; // the same bets at a stake of 1
+    double staked = 0;    // sum of the stakes of decided bets
+    double money = 0;
+    double expected = 0;  // from the house edge per decided bet
+    double flatUnits = 0; // the same bets at a stake of 1
     LosingRun losingRun;
 
     // Per shoe (every shoe counts; a shoe without a bet gives 0).
@@ -112,7 +112,16 @@ struct RuleTally
     double worstDrawdown = 0;
     std::unique_ptr<LogHistogram> drawdowns; // made on the first drawdown
 
-    void merge(const RuleTally &o);
+    // The counts and sums of bets and games.
+    void mergeCounts(const RuleTally &o);
+    // The figures per shoe and the losing run, which for the whole rule set
+    // are not the sums of the rules'.
+    void mergeShoes(const RuleTally &o);
+    void merge(const RuleTally &o)
+    {
+        mergeCounts(o);
+        mergeShoes(o);
+    }
 };
 
 // One session of consecutive shoes with a bankroll.
@@ -145,6 +154,8 @@ struct Tally
 {
     explicit Tally(int ruleCount = 0) : rules(size_t(ruleCount)) {}
     std::vector<RuleTally> rules;
+    // The whole rule set: only its figures per shoe and its losing run; its
+    // counts are the rules' summed.
     RuleTally total;
     quint64 shoes = 0;
     quint64 hands[3] = {0, 0, 0}; // banker, player, tie
