@@ -4,6 +4,7 @@
 #include "backtest/Dealer.h"
 #include "backtest/Random.h"
 #include "backtest/ShoeFiles.h"
+#include "PeakMemory.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -100,26 +101,6 @@ void BM_DealHands(benchmark::State &state)
     state.SetItemsProcessed(dealt);
 }
 BENCHMARK(BM_DealHands)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// The process's peak resident memory in KiB, after clearing it to the
-// current use; 0 where the system does not say.
-long peakKib(bool clear)
-{
-    if (clear) {
-        QFile refs(QStringLiteral("/proc/self/clear_refs"));
-        if (refs.open(QIODevice::WriteOnly))
-            refs.write("5");
-        return 0;
-    }
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
 
 // Peak memory of dealing `shoes` shoes and exporting them with their
 // cards, against the same for a thousand shoes in the same run.

@@ -16,7 +16,7 @@ cmake --build build-test -j"$jobs"
 ctest --test-dir build-test --output-on-failure -j"$jobs"
 
 echo "== benchmarks, one short pass =="
-for b in build-test/bench/dq_bench build-test/bench/dq_bench_windows build-test/bench/dq_bench_shoes; do
+for b in build-test/bench/dq_bench build-test/bench/dq_bench_windows build-test/bench/dq_bench_shoes build-test/bench/dq_bench_backtest; do
   [ -x "$b" ] || continue
   "$b" --benchmark_min_time=0.01 >/dev/null
   echo "ran $(basename "$b")"

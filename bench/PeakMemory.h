@@ -1,0 +1,26 @@
+#pragma once
+
+// The process's peak resident memory, for benchmarks that hold memory flat.
+
+#include <QByteArray>
+#include <QFile>
+
+// The peak resident memory in KiB, or, with `clear`, resets the peak to the
+// current use and returns 0. 0 where the system does not say.
+inline long peakKib(bool clear)
+{
+    if (clear) {
+        QFile refs(QStringLiteral("/proc/self/clear_refs"));
+        if (refs.open(QIODevice::WriteOnly))
+            refs.write("5");
+        return 0;
+    }
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}

@@ -1,0 +1,176 @@
+// How fast the backtest plays a real rule set (the README's plan and three
+// hundred more rules) over simulated shoes on one core, against dealing the
+// same shoes alone in the same run; how it scales with threads; and that its
+// peak memory stays flat in the number of shoes.
+#include "backtest/Dealer.h"
+#include "backtest/Run.h"
+#include "PeakMemory.h"
+#include "SampleRules.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+
+using namespace backtest;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kHandsPerSecondTarget = 20e6;
+
+// The rule set: 300 rules of 13 letters and the README's BPB, which
+// matches often.
+class BenchRules : public SampleRules
+{
+public:
+    BenchRules() : SampleRules(300)
+    {
+        m_ready = write(QStringLiteral("BPB"), {QStringLiteral("B,10"), QStringLiteral("1 P,20"), QStringLiteral("1.1 B,40"),
+                                                 QStringLiteral("1.2 P,20"), QStringLiteral("2 B,20"), QStringLiteral("2.2 B,40")});
+    }
+    bool ready(benchmark::State &state) const
+    {
+        if (!m_ready)
+            state.SkipWithError("could not write the README's rule");
+        return m_ready && SampleRules::ready(state);
+    }
+
+private:
+    bool m_ready = false;
+};
+
+ShoeSupply simulated(quint64 shoes)
+{
+    ShoeSupply supply;
+    supply.count = shoes;
+    supply.makeDealer = [] {
+        auto dealer = std::make_shared<Dealer>(ShoeRules());
+        return DealShoe([dealer](quint64 n, Shoe &hands) { dealer->deal(5, n, hands); });
+    };
+    return supply;
+}
+
+// Hands played per second, dealing included; the floor is dealing the same
+// number of shoes alone. Batches of both alternate, so a busy neighbour
+// slows them alike.
+void BM_PlayHands(benchmark::State &state)
+{
+    BenchRules folder;
+    if (!folder.ready(state))
+        return;
+    const RuleSet rules = RuleSet::load();
+    const PlayOptions options;
+    Player player(rules, options);
+    Dealer dealer{ShoeRules()};
+    Shoe hands;
+    constexpr int kBatch = 1000;
+    quint64 shoe = 0;
+    double playSeconds = 0, dealSeconds = 0;
+    qint64 played = 0, dealt = 0;
+    for (auto _ : state) {
+        Tally tally(rules.ruleCount());
+        const auto t0 = Clock::now();
+        player.startBlock(tally);
+        for (int i = 0; i < kBatch; ++i) {
+            dealer.deal(1, shoe + quint64(i), hands);
+            player.playShoe(hands);
+            played += qint64(hands.size());
+        }
+        player.endBlock();
+        const auto t1 = Clock::now();
+        for (int i = 0; i < kBatch; ++i) {
+            dealer.deal(1, shoe + quint64(i), hands);
+            dealt += qint64(hands.size());
+        }
+        benchmark::DoNotOptimize(hands.data());
+        const auto t2 = Clock::now();
+        benchmark::DoNotOptimize(tally.total.money);
+        shoe += kBatch;
+        const double play = std::chrono::duration<double>(t1 - t0).count();
+        playSeconds += play;
+        dealSeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(play);
+    }
+    const double rate = double(played) / playSeconds;
+    const double floor = double(dealt) / dealSeconds;
+    const double goal = 0.7;
+    state.counters["hands_per_second"] = rate;
+    state.counters["floor_hands_per_second"] = floor;
+    state.counters["ratio"] = rate / floor;
+    state.counters["goal"] = goal;
+    state.counters["target_hands_per_second"] = kHandsPerSecondTarget;
+    state.counters["meets_goal"] = rate / floor >= goal;
+    state.counters["meets_target"] = rate >= kHandsPerSecondTarget;
+    state.SetItemsProcessed(played);
+}
+BENCHMARK(BM_PlayHands)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A whole run on eight threads (or as many cores as there are, when fewer)
+// against the same run on one; the floor is the one-thread run. The goal is
+// three quarters of linear: 6x on eight threads.
+void BM_ThreadScaling(benchmark::State &state)
+{
+    BenchRules folder;
+    if (!folder.ready(state))
+        return;
+    const RuleSet rules = RuleSet::load();
+    const PlayOptions options;
+    const int threads = std::min(8, QThread::idealThreadCount());
+    const ShoeSupply supply = simulated(quint64(state.range(0)));
+    double one = 0, many = 0;
+    for (auto _ : state) {
+        RunControl control;
+        control.threads = 1;
+        one += runShoes(rules, options, supply, control).seconds;
+        control.threads = threads;
+        const RunResult run = runShoes(rules, options, supply, control);
+        many += run.seconds;
+        state.SetIterationTime(run.seconds);
+    }
+    const double speedUp = one / many;
+    const double goal = 0.75 * threads;
+    state.counters["threads"] = threads;
+    state.counters["ratio"] = speedUp;
+    state.counters["goal"] = goal;
+    state.counters["meets_goal"] = speedUp >= goal;
+}
+BENCHMARK(BM_ThreadScaling)->Arg(40000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Peak memory of a run of `shoes` shoes against a run of 2000 in the same
+// process.
+void BM_PeakMemory(benchmark::State &state)
+{
+    BenchRules folder;
+    if (!folder.ready(state))
+        return;
+    const RuleSet rules = RuleSet::load();
+    PlayOptions options;
+    options.shoesPerSession = 10;
+    options.bankroll = 500;
+    RunControl control;
+    control.threads = 4;
+    long floor = 0, peak = 0;
+    for (auto _ : state) {
+        peakKib(true);
+        runShoes(rules, options, simulated(2000), control);
+        floor = peakKib(false);
+        peakKib(true);
+        runShoes(rules, options, simulated(quint64(state.range(0))), control);
+        peak = peakKib(false);
+    }
+    const double ratio = floor > 0 ? double(peak) / double(floor) : 0;
+    state.counters["peak_kib"] = double(peak);
+    state.counters["floor_peak_kib"] = double(floor);
+    state.counters["ratio"] = ratio;
+    state.counters["goal"] = 1.1;
+    state.counters["meets_goal"] = floor > 0 && ratio <= 1.1;
+}
+BENCHMARK(BM_PeakMemory)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,189 @@
+#include "backtest/CompiledPlan.h"
+
+#include "rules/NodeText.h"
+#include "rules/NodeTree.h"
+#include "rules/PlanFile.h"
+#include "rules/PlayRules.h"
+#include "rules/RuleFiles.h"
+#include "rules/modCommon.h"
+
+#include <QDir>
+
+#include <cmath>
+
+namespace backtest {
+
+namespace {
+
+PlanNode nodeFor(const QString &side, const QString &stake)
+{
+    PlanNode node;
+    node.side = side == QLatin1String("B") ? BetOn::Banker
+                : side == QLatin1String("P") ? BetOn::Player
+                                             : BetOn::Neither;
+    double amount = 0.0;
+    node.stakeIsNumber = modCommon::StakeToNumber(stake, amount);
+    if (node.stakeIsNumber) {
+        node.stake = amount;
+        if (amount == std::floor(amount) && std::fabs(amount) <= 65535.0) {
+            node.stakeIsWhole = true;
+            node.wholeStake = qint32(amount);
+        }
+    }
+    return node;
+}
+
+bool isRoadName(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name)
+        if (c != QLatin1Char('B') && c != QLatin1Char('P'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+CompiledPlan compilePlan(const NodeTree &tree)
+{
+    CompiledPlan plan;
+    const Node *root = tree.Item1();
+    if (!root)
+        return plan;
+
+    // Every node is reached by one path only, so its announced bet is fixed:
+    // the root's line split into side and stake (both "" when it does not
+    // split), then each branch's bet text split over the one before.
+    std::vector<const Node *> order{root};
+    QString side, stake;
+    modCommon::SplitBet(NodeText::BetOfTag(root->Tag()), side, stake);
+    plan.sides.append(side);
+    plan.stakes.append(stake);
+    plan.nodes.push_back(nodeFor(side, stake));
+
+    for (size_t at = 0; at < order.size(); ++at) {
+        for (int o = 0; o < 2; ++o) {
+            const PlayRules::Step step =
+                PlayRules::FollowPlan(order[at], o == 0 ? PlayRules::Outcome::Won : PlayRules::Outcome::Lost);
+            qint32 next = OverWithResult;
+            switch (step.kind) {
+            case PlayRules::Step::GameOverWithResult:
+                next = OverWithResult;
+                break;
+            case PlayRules::Step::GameOverWithoutResult:
+                next = OverWithoutResult;
+                break;
+            case PlayRules::Step::NextBet: {
+                QString branchSide = plan.sides.at(qsizetype(at));
+                QString branchStake = plan.stakes.at(qsizetype(at));
+                modCommon::SplitBet(step.betText, branchSide, branchStake);
+                next = qint32(order.size());
+                order.push_back(step.node);
+                plan.sides.append(branchSide);
+                plan.stakes.append(branchStake);
+                plan.nodes.push_back(nodeFor(branchSide, branchStake));
+                break;
+            }
+            }
+            plan.nodes[at].next[o] = next;
+        }
+    }
+    return plan;
+}
+
+RuleSet RuleSet::load(QString *error)
+{
+    FileError listError;
+    const QStringList names = RuleFiles::ListRuleFiles(&listError);
+    std::vector<Rule> rules;
+    if (listError) {
+        if (error)
+            *error = listError.message();
+        return fromRules(std::move(rules));
+    }
+    rules.reserve(size_t(names.size()));
+    for (const QString &name : names) {
+        Rule rule;
+        rule.name = name;
+        rule.matchable = isRoadName(name);
+        // Names that can never match are not read: the window never opens them.
+        if (rule.matchable) {
+            const QString path = RuleFiles::RuleFilePath(name);
+            NodeTree tree;
+            const PlanFile::ReadResult read = PlanFile::ReadPlan(path, tree, PlanFile::Mode::Play);
+            if (read.error)
+                rule.refusal = read.error.message();
+            else if (!read.hasRoot)
+                rule.refusal = QStringLiteral("文件“%1”是空的，没有第一注。").arg(QDir::toNativeSeparators(path));
+            else
+                rule.plan = compilePlan(tree);
+        }
+        rules.push_back(std::move(rule));
+    }
+    return fromRules(std::move(rules));
+}
+
+RuleSet RuleSet::fromRules(std::vector<Rule> rules)
+{
+    RuleSet set;
+    set.m_rules = std::move(rules);
+    set.buildAutomaton();
+    return set;
+}
+
+void RuleSet::buildAutomaton()
+{
+    // First a trie of the names, each state a beginning of a name.
+    m_states.assign(1, State());
+    m_maxNameLength = 0;
+    for (size_t r = 0; r < m_rules.size(); ++r) {
+        const Rule &rule = m_rules[r];
+        if (!rule.matchable)
+            continue;
+        qint32 at = 0;
+        for (const QChar c : rule.name) {
+            const int hand = c == QLatin1Char('B') ? 0 : 1;
+            if (m_states[size_t(at)].next[hand] < 0) {
+                m_states[size_t(at)].next[hand] = qint32(m_states.size());
+                m_states.emplace_back();
+            }
+            at = m_states[size_t(at)].next[hand];
+        }
+        // Of two equal names the earlier one wins.
+        if (m_states[size_t(at)].rule < 0)
+            m_states[size_t(at)].rule = qint32(r);
+        m_maxNameLength = qMax(m_maxNameLength, int(rule.name.size()));
+    }
+    // Then, breadth first, each state's fallback (the longest shorter end
+    // that is also a state), the moves that leave the trie, and the longest
+    // name the state ends with: its own, or its fallback's.
+    std::vector<qint32> fallback(m_states.size(), 0);
+    std::vector<qint32> queue;
+    for (int hand = 0; hand < 2; ++hand) {
+        qint32 &to = m_states[0].next[hand];
+        if (to < 0) {
+            to = 0;
+        } else {
+            fallback[size_t(to)] = 0;
+            queue.push_back(to);
+        }
+    }
+    for (size_t at = 0; at < queue.size(); ++at) {
+        const qint32 s = queue[at];
+        if (m_states[size_t(s)].rule < 0)
+            m_states[size_t(s)].rule = m_states[size_t(fallback[size_t(s)])].rule;
+        for (int hand = 0; hand < 2; ++hand) {
+            qint32 &to = m_states[size_t(s)].next[hand];
+            const qint32 via = m_states[size_t(fallback[size_t(s)])].next[hand];
+            if (to < 0) {
+                to = via;
+            } else {
+                fallback[size_t(to)] = via;
+                queue.push_back(to);
+            }
+        }
+    }
+}
+
+} // namespace backtest

@@ -1,0 +1,137 @@
+#pragma once
+
+// A rule set read once and turned into a flat form for fast play: each
+// rule's plan as arrays of branch indices with the bet of every node, and an
+// automaton over the names for matching the road's end. Both follow the
+// main window's rules to the letter; what they read, they read through the
+// same functions (the Play-mode reader, the plan walk, the bet split).
+
+#include "rules/PlayRules.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class NodeTree;
+
+namespace backtest {
+
+// Which side a node bets on. A side the plan writes as anything but "B" or
+// "P" can never win: the hand never equals it.
+enum class BetOn : quint8 { Banker, Player, Neither };
+
+// What happens after the bet of a node ended one way.
+enum Branch : qint32 {
+    OverWithResult = -1,    // the bet had no branch at all
+    OverWithoutResult = -2  // it had branches, none for this outcome
+};
+
+struct PlanNode
+{
+    // Index of the next node after a win [0] and a loss [1], or a Branch.
+    qint32 next[2] = {OverWithResult, OverWithResult};
+    BetOn side = BetOn::Neither;
+    // The stake as a number: `stakeIsNumber` false when the window could
+    // not convert it; `wholeStake` holds it when it is a whole number that
+    // moves a 16-bit score by at most 65535, so the score needs no rounding.
+    bool stakeIsNumber = false;
+    bool stakeIsWhole = false;
+    qint32 wholeStake = 0;
+    double stake = 0.0;
+};
+
+struct CompiledPlan
+{
+    // Node 0 is the first bet; empty when the window refuses the rule.
+    std::vector<PlanNode> nodes;
+    // The announced bet of every node as the window shows it.
+    QStringList sides;
+    QStringList stakes;
+};
+
+// Compiles the plan in `tree` (read in Play mode). An empty tree gives an
+// empty plan.
+CompiledPlan compilePlan(const NodeTree &tree);
+
+// The score after a bet on `node` ended, as the window computes it; the
+// window refuses to record a stake that is no number or a score that leaves
+// 16 bits, and then `result` is left alone.
+enum class ScoreStep : quint8 { Ok, NotANumber, OutOfRange };
+inline ScoreStep nextScore(const PlanNode &node, qint16 score, bool won, qint16 &result);
+
+struct Rule
+{
+    QString name;
+    // Only names of B and P can ever match the road.
+    bool matchable = false;
+    // Why the window refuses to start this plan ("" when it plays).
+    QString refusal;
+    CompiledPlan plan;
+};
+
+class RuleSet
+{
+public:
+    // Reads the rule names and every plan from the rule folder, as the main
+    // window does at its reset. `error` is set when the folder cannot be read.
+    static RuleSet load(QString *error = nullptr);
+
+    const std::vector<Rule> &rules() const { return m_rules; }
+    int ruleCount() const { return int(m_rules.size()); }
+    int maxNameLength() const { return m_maxNameLength; }
+
+    // Matching follows the road hand by hand through an automaton over the
+    // names: a state stands for the longest end of the road that begins a
+    // name, so each hand costs one step whatever the names. State 0 is the
+    // empty road.
+    qint32 nextState(qint32 state, quint8 hand) const { return m_states[size_t(state)].next[hand]; }
+    // The rule whose name is the longest that the road ends with in this
+    // state, the earlier one of equal names; -1 when none.
+    qint32 ruleAt(qint32 state) const { return m_states[size_t(state)].rule; }
+
+    // The same for a whole road, oldest hand first, 0 banker, 1 player.
+    int match(const quint8 *road, int length) const
+    {
+        qint32 state = 0;
+        for (int i = 0; i < length; ++i)
+            state = nextState(state, road[i]);
+        return ruleAt(state);
+    }
+
+    // Builds a rule set from names and plans held in memory.
+    static RuleSet fromRules(std::vector<Rule> rules);
+
+private:
+    struct State
+    {
+        qint32 next[2] = {-1, -1};
+        qint32 rule = -1;
+    };
+    void buildAutomaton();
+
+    std::vector<Rule> m_rules;
+    std::vector<State> m_states;
+    int m_maxNameLength = 0;
+};
+
+inline ScoreStep nextScore(const PlanNode &node, qint16 score, bool won, qint16 &result)
+{
+    if (!node.stakeIsNumber)
+        return ScoreStep::NotANumber;
+    if (node.stakeIsWhole) {
+        const qint32 sum = won ? qint32(score) + node.wholeStake : qint32(score) - node.wholeStake;
+        if (sum < -32768 || sum > 32767)
+            return ScoreStep::OutOfRange;
+        result = qint16(sum);
+        return ScoreStep::Ok;
+    }
+    const double sum = won ? double(score) + node.stake : double(score) - node.stake;
+    const double rounded = PlayRules::RoundHalfEven(sum);
+    if (!(rounded >= -32768.0 && rounded <= 32767.0))
+        return ScoreStep::OutOfRange;
+    result = qint16(rounded);
+    return ScoreStep::Ok;
+}
+
+} // namespace backtest

@@ -1,0 +1,150 @@
+#include "backtest/Options.h"
+
+#include <QCommandLineParser>
+#include <QThread>
+
+namespace backtest {
+
+namespace {
+
+bool readCount(const QString &text, quint64 low, quint64 high, quint64 &value)
+{
+    bool ok = false;
+    const quint64 v = text.toULongLong(&ok);
+    if (!ok || v < low || v > high)
+        return false;
+    value = v;
+    return true;
+}
+
+bool readAmount(const QString &text, double low, double high, double &value)
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !(v >= low && v <= high))
+        return false;
+    value = v;
+    return true;
+}
+
+} // namespace
+
+ParsedOptions parseOptions(const QStringList &arguments)
+{
+    ParsedOptions parsed;
+    ProgramOptions &o = parsed.options;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Plays the rules of the Rules folder, exactly as the main window plays them, over recorded or "
+        "simulated baccarat shoes, and reports how they fared against the house edge."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption rules(QStringLiteral("rules"), QStringLiteral("The rule folder (default: the main window's)."), QStringLiteral("DIR"));
+    const QCommandLineOption input(QStringLiteral("input"), QStringLiteral("Play the shoes recorded in FILE (letters B/P/T or 庄/闲/和, CSV with a result column, or cards)."), QStringLiteral("FILE"));
+    const QCommandLineOption shoes(QStringLiteral("shoes"), QStringLiteral("Simulate N shoes (default 100000)."), QStringLiteral("N"));
+    const QCommandLineOption decks(QStringLiteral("decks"), QStringLiteral("Decks per shoe, 1-8 (default 8)."), QStringLiteral("D"));
+    const QCommandLineOption cut(QStringLiteral("cut"), QStringLiteral("Cards behind the cut card, N or MIN-MAX (default 14-16)."), QStringLiteral("N"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the simulated shoes; the same seed deals the same shoes."), QStringLiteral("S"));
+    const QCommandLineOption threads(QStringLiteral("threads"), QStringLiteral("Threads to play on (default: one per core). The figures do not depend on it."), QStringLiteral("T"));
+    const QCommandLineOption commission(QStringLiteral("commission"), QStringLiteral("Commission on banker wins (default 0.05)."), QStringLiteral("C"));
+    const QCommandLineOption noCommission6(QStringLiteral("no-commission-6"), QStringLiteral("No commission: banker wins pay 1:1, a banker win on 6 pays 1:2."));
+    const QCommandLineOption carryOver(QStringLiteral("carry-over"), QStringLiteral("Keep the road and a pending plan from one shoe to the next (within blocks of 1000 shoes, or within a session)."));
+    const QCommandLineOption bankroll(QStringLiteral("bankroll"), QStringLiteral("Bankroll of a session; a session that loses it is ruined."), QStringLiteral("B"));
+    const QCommandLineOption perSession(QStringLiteral("shoes-per-session"), QStringLiteral("Shoes per session."), QStringLiteral("K"));
+    const QCommandLineOption stopLoss(QStringLiteral("stop-loss"), QStringLiteral("End a session once it is down this much (default: the bankroll)."), QStringLiteral("L"));
+    const QCommandLineOption goal(QStringLiteral("goal"), QStringLiteral("End a session once it is up this much."), QStringLiteral("G"));
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Write the figures as JSON to FILE, or to standard output for -."), QStringLiteral("FILE"));
+    const QCommandLineOption csv(QStringLiteral("csv"), QStringLiteral("Write a row of figures per rule to FILE."), QStringLiteral("FILE"));
+    const QCommandLineOption report(QStringLiteral("report"), QStringLiteral("Write a page with pictures to DIR/index.html."), QStringLiteral("DIR"));
+    const QCommandLineOption exportFile(QStringLiteral("export"), QStringLiteral("Write the shoes played to FILE: as CSV when it ends in .csv, as cards when it ends in .cards, else as letters."), QStringLiteral("FILE"));
+    parser.addOptions({rules, input, shoes, decks, cut, seed, threads, commission, noCommission6, carryOver,
+                       bankroll, perSession, stopLoss, goal, json, csv, report, exportFile});
+
+    const auto fail = [&parsed](const QString &message) {
+        parsed.error = message;
+        return parsed;
+    };
+    if (!parser.parse(arguments))
+        return fail(parser.errorText());
+    if (parser.isSet(help)) {
+        parsed.output = parser.helpText();
+        return parsed;
+    }
+    if (parser.isSet(version)) {
+        parsed.output = QStringLiteral("DorvaneQuilletBacktest 1.0\n");
+        return parsed;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return fail(QStringLiteral("Unexpected argument \"%1\".").arg(parser.positionalArguments().first()));
+    o.bare = arguments.size() <= 1;
+
+    o.rules = parser.value(rules);
+    o.input = parser.value(input);
+    if (parser.isSet(input) && parser.isSet(shoes))
+        return fail(QStringLiteral("--input and --shoes exclude each other: play recorded shoes or simulate them."));
+    if (parser.isSet(input) && o.input.isEmpty())
+        return fail(QStringLiteral("--input needs a file."));
+    if (parser.isSet(shoes) && !readCount(parser.value(shoes), 1, Q_UINT64_C(1000000000000), o.shoes))
+        return fail(QStringLiteral("--shoes must be a whole number from 1 to 10^12, not \"%1\".").arg(parser.value(shoes)));
+    quint64 n = 8;
+    if (parser.isSet(decks) && !readCount(parser.value(decks), 1, 8, n))
+        return fail(QStringLiteral("--decks must be 1 to 8, not \"%1\".").arg(parser.value(decks)));
+    o.shoeRules.decks = int(n);
+    if (parser.isSet(cut)) {
+        const QStringList parts = parser.value(cut).split(QLatin1Char('-'));
+        quint64 low = 0, high = 0;
+        if (parts.size() > 2 || !readCount(parts.first(), 0, 416, low) || !readCount(parts.last(), 0, 416, high))
+            return fail(QStringLiteral("--cut must be N or MIN-MAX, not \"%1\".").arg(parser.value(cut)));
+        o.shoeRules.cutMin = int(low);
+        o.shoeRules.cutMax = int(high);
+    }
+    const QString shoeProblem = checkShoeRules(o.shoeRules);
+    if (!shoeProblem.isEmpty())
+        return fail(shoeProblem);
+    if (parser.isSet(seed)) {
+        if (!readCount(parser.value(seed), 0, ~quint64(0), o.seed))
+            return fail(QStringLiteral("--seed must be a whole number, not \"%1\".").arg(parser.value(seed)));
+        o.seedGiven = true;
+    }
+    o.threads = qMax(1, QThread::idealThreadCount());
+    if (parser.isSet(threads)) {
+        quint64 t = 0;
+        if (!readCount(parser.value(threads), 1, 1024, t))
+            return fail(QStringLiteral("--threads must be 1 to 1024, not \"%1\".").arg(parser.value(threads)));
+        o.threads = int(t);
+    }
+    if (parser.isSet(commission) && !readAmount(parser.value(commission), 0.0, 0.999, o.play.commission))
+        return fail(QStringLiteral("--commission must be a number from 0 to below 1, not \"%1\".").arg(parser.value(commission)));
+    o.play.noCommission6 = parser.isSet(noCommission6);
+    if (o.play.noCommission6 && parser.isSet(commission))
+        return fail(QStringLiteral("--commission and --no-commission-6 exclude each other."));
+    o.play.carryOver = parser.isSet(carryOver);
+    if (parser.isSet(bankroll) != parser.isSet(perSession))
+        return fail(QStringLiteral("--bankroll and --shoes-per-session go together."));
+    if (parser.isSet(bankroll)) {
+        if (!readAmount(parser.value(bankroll), 1e-9, 1e15, o.play.bankroll))
+            return fail(QStringLiteral("--bankroll must be a positive number, not \"%1\".").arg(parser.value(bankroll)));
+        if (!readCount(parser.value(perSession), 1, 1000000, o.play.shoesPerSession))
+            return fail(QStringLiteral("--shoes-per-session must be 1 to 1000000, not \"%1\".").arg(parser.value(perSession)));
+    }
+    if ((parser.isSet(stopLoss) || parser.isSet(goal)) && !parser.isSet(bankroll))
+        return fail(QStringLiteral("--stop-loss and --goal need --bankroll and --shoes-per-session."));
+    if (parser.isSet(stopLoss) && !readAmount(parser.value(stopLoss), 1e-9, 1e15, o.play.stopLoss))
+        return fail(QStringLiteral("--stop-loss must be a positive number, not \"%1\".").arg(parser.value(stopLoss)));
+    if (parser.isSet(goal) && !readAmount(parser.value(goal), 1e-9, 1e15, o.play.goal))
+        return fail(QStringLiteral("--goal must be a positive number, not \"%1\".").arg(parser.value(goal)));
+    o.json = parser.value(json);
+    o.csv = parser.value(csv);
+    o.report = parser.value(report);
+    o.exportFile = parser.value(exportFile);
+    for (const auto &[option, value] : {std::pair{json, o.json}, {csv, o.csv}, {report, o.report}, {exportFile, o.exportFile}})
+        if (parser.isSet(option) && value.isEmpty())
+            return fail(QStringLiteral("--%1 needs a name.").arg(option.names().first()));
+    if (o.exportFile.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+        o.exportFormat = ShoeFormat::Csv;
+    else if (o.exportFile.endsWith(QLatin1String(".cards"), Qt::CaseInsensitive))
+        o.exportFormat = ShoeFormat::Cards;
+    return parsed;
+}
+
+} // namespace backtest

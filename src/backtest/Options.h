@@ -1,0 +1,45 @@
+#pragma once
+
+// The backtest program's command line: what it asks for, checked, or the
+// message that says what is wrong.
+
+#include "backtest/Dealer.h"
+#include "backtest/Player.h"
+#include "backtest/ShoeFiles.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace backtest {
+
+struct ProgramOptions
+{
+    QString rules;        // the rule folder; "" for the main window's
+    QString input;        // a recorded shoe file; "" to simulate
+    quint64 shoes = 100000;
+    quint64 seed = 0;
+    bool seedGiven = false;
+    int threads = 1;
+    ShoeRules shoeRules;
+    PlayOptions play;
+    QString json;         // "-" for standard output
+    QString csv;
+    QString report;       // a folder
+    QString exportFile;
+    ShoeFormat exportFormat = ShoeFormat::Letters;
+    // Started without any argument (a double click): the report is written
+    // beside the program and opened.
+    bool bare = false;
+};
+
+struct ParsedOptions
+{
+    ProgramOptions options;
+    QString error;  // set: exit 2 with this message
+    QString output; // set: print it and exit 0 (--help, --version)
+};
+
+// `arguments` as main() gets them, the program's name first.
+ParsedOptions parseOptions(const QStringList &arguments);
+
+} // namespace backtest

@@ -1,0 +1,248 @@
+#include "backtest/Output.h"
+
+#include <QJsonArray>
+#include <QStringList>
+
+namespace backtest {
+
+namespace {
+
+QString num(double v, int decimals = 2)
+{
+    return QString::number(v, 'f', decimals);
+}
+
+QString pct(double v)
+{
+    return QString::number(100 * v, 'f', 2) + QLatin1Char('%');
+}
+
+QString withInterval(const Interval &i, int decimals = 2)
+{
+    return QStringLiteral("%1 [%2, %3]").arg(num(i.value, decimals), num(i.low, decimals), num(i.high, decimals));
+}
+
+QJsonObject interval(const Interval &i)
+{
+    return QJsonObject{{QStringLiteral("value"), i.value}, {QStringLiteral("low"), i.low}, {QStringLiteral("high"), i.high}};
+}
+
+QJsonObject figures(const Figures &f)
+{
+    QJsonObject o{
+        {QStringLiteral("signals_seen"), double(f.signalsSeen)},
+        {QStringLiteral("games"), double(f.games)},
+        {QStringLiteral("bets"), double(f.bets)},
+        {QStringLiteral("wins"), double(f.wins)},
+        {QStringLiteral("losses"), double(f.losses)},
+        {QStringLiteral("pushes"), double(f.pushes)},
+        {QStringLiteral("banker_bets"), double(f.bankerBets)},
+        {QStringLiteral("player_bets"), double(f.playerBets)},
+        {QStringLiteral("games_over_with_result"), double(f.overWithResult)},
+        {QStringLiteral("games_over_without_result"), double(f.overWithoutResult)},
+        {QStringLiteral("games_stopped_stake_not_a_number"), double(f.stakeNoNumber)},
+        {QStringLiteral("games_stopped_score_out_of_range"), double(f.scoreOutOfRange)},
+        {QStringLiteral("games_unfinished"), double(f.unfinished)},
+        {QStringLiteral("unfinished_score"), f.unfinishedScore},
+        {QStringLiteral("staked"), f.staked},
+        {QStringLiteral("mean_stake"), f.meanStake},
+        {QStringLiteral("largest_stake"), f.largestStake},
+        {QStringLiteral("longest_losing_run"), double(f.longestLosingRun)},
+        {QStringLiteral("result"), f.money},
+        {QStringLiteral("result_per_shoe"), interval(f.perShoe)},
+        {QStringLiteral("shoe_ends_ahead"), interval(f.ahead)},
+        {QStringLiteral("expected"), f.expected},
+        {QStringLiteral("observed_minus_expected_per_shoe"), interval(f.excessPerShoe)},
+        {QStringLiteral("max_drawdown"), QJsonObject{{QStringLiteral("mean"), f.drawdownMean},
+                                                     {QStringLiteral("p95"), f.drawdown95},
+                                                     {QStringLiteral("worst"), f.drawdownWorst}}},
+        {QStringLiteral("flat_at_mean_stake"), QJsonObject{{QStringLiteral("result"), f.flatMoney},
+                                                           {QStringLiteral("per_shoe"), interval(f.flatPerShoe)}}},
+        {QStringLiteral("flat_banker_every_hand"), QJsonObject{{QStringLiteral("result"), f.bankerMoney},
+                                                               {QStringLiteral("per_shoe"), interval(f.bankerPerShoe)}}},
+        {QStringLiteral("games_ended"), double(f.gamesEnded)},
+        {QStringLiteral("game_score"), interval(f.gameScore)},
+        {QStringLiteral("game_ends_ahead"), interval(f.gameAhead)},
+    };
+    if (f.hasExact) {
+        QJsonArray distribution;
+        for (const auto &[score, chance] : f.exact.scores)
+            distribution.append(QJsonArray{int(score), chance});
+        o.insert(QStringLiteral("exact_game"),
+                 QJsonObject{{QStringLiteral("mean_score"), f.exact.meanScore},
+                             {QStringLiteral("ends_ahead"), f.exact.ahead},
+                             {QStringLiteral("score_deviation"), f.exact.deviation},
+                             {QStringLiteral("mean_bets"), f.exact.meanBets},
+                             {QStringLiteral("mean_result"), f.exact.meanMoney},
+                             {QStringLiteral("over_with_result"), f.exact.withResult},
+                             {QStringLiteral("over_without_result"), f.exact.withoutResult},
+                             {QStringLiteral("stopped_stake_not_a_number"), f.exact.stakeNoNumber},
+                             {QStringLiteral("stopped_score_out_of_range"), f.exact.scoreOutOfRange},
+                             {QStringLiteral("scores"), distribution}});
+    }
+    return o;
+}
+
+} // namespace
+
+QString tableText(const Summary &s)
+{
+    QStringList lines;
+    const quint64 handCount = s.hands[0] + s.hands[1] + s.hands[2];
+    lines << QStringLiteral("%1 shoes%2, %3 hands (banker %4, player %5, tie %6), %7 s")
+                 .arg(s.shoes)
+                 .arg(s.interrupted ? QStringLiteral(" of %1 (interrupted)").arg(s.shoesPlanned) : QString())
+                 .arg(handCount)
+                 .arg(s.hands[0])
+                 .arg(s.hands[1])
+                 .arg(s.hands[2])
+                 .arg(num(s.seconds, 1));
+    lines << QString();
+    const QString header = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                               .arg(QStringLiteral("rule"), -16)
+                               .arg(QStringLiteral("signals"), 9)
+                               .arg(QStringLiteral("games"), 9)
+                               .arg(QStringLiteral("bets"), 10)
+                               .arg(QStringLiteral("won"), 9)
+                               .arg(QStringLiteral("lost"), 9)
+                               .arg(QStringLiteral("result"), 12)
+                               .arg(QStringLiteral("expected"), 12)
+                               .arg(QStringLiteral("game: sim / exact"), 24);
+    lines << header;
+    const auto row = [&](const Figures &f, const QString &name) {
+        const QString game = f.hasExact ? QStringLiteral("%1 / %2").arg(num(f.gameScore.value), num(f.exact.meanScore))
+                                        : QString();
+        lines << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                     .arg(name.left(16), -16)
+                     .arg(f.signalsSeen, 9)
+                     .arg(f.games, 9)
+                     .arg(f.bets, 10)
+                     .arg(f.wins, 9)
+                     .arg(f.losses, 9)
+                     .arg(num(f.money), 12)
+                     .arg(num(f.expected), 12)
+                     .arg(game, 24);
+    };
+    for (const Figures &f : s.rules)
+        if (f.refusal.isEmpty() && f.matchable)
+            row(f, f.name);
+    row(s.total, QStringLiteral("all rules"));
+    lines << QString();
+    const Figures &t = s.total;
+    lines << QStringLiteral("result per shoe                %1").arg(withInterval(t.perShoe));
+    lines << QStringLiteral("shoe ends ahead                %1 [%2, %3]").arg(pct(t.ahead.value), pct(t.ahead.low), pct(t.ahead.high));
+    lines << QStringLiteral("observed - expected per shoe   %1").arg(withInterval(t.excessPerShoe));
+    lines << QStringLiteral("max drawdown in a shoe         mean %1, 95% %2, worst %3")
+                 .arg(num(t.drawdownMean), num(t.drawdown95), num(t.drawdownWorst));
+    lines << QStringLiteral("largest stake, losing run      %1, %2").arg(num(t.largestStake)).arg(t.longestLosingRun);
+    lines << QStringLiteral("same bets flat at %1         %2 (per shoe %3)")
+                 .arg(num(t.meanStake), num(t.flatMoney), withInterval(t.flatPerShoe));
+    lines << QStringLiteral("flat banker every hand         %1 (per shoe %2)").arg(num(t.bankerMoney), withInterval(t.bankerPerShoe));
+    lines << QStringLiteral("games over with/without result %1 / %2, stopped (stake/score) %3 / %4, unfinished %5, pushes %6")
+                 .arg(t.overWithResult).arg(t.overWithoutResult).arg(t.stakeNoNumber).arg(t.scoreOutOfRange)
+                 .arg(t.unfinished).arg(t.pushes);
+    if (s.sessions.shoesPerSession) {
+        const SessionFigures &ss = s.sessions;
+        lines << QStringLiteral("sessions of %1 shoes, bankroll %2: %3 sessions, ruin %4 [%5, %6], goal reached %7, mean %8")
+                     .arg(ss.shoesPerSession).arg(num(ss.bankroll)).arg(ss.sessions)
+                     .arg(pct(ss.ruin.value), pct(ss.ruin.low), pct(ss.ruin.high), pct(ss.reachedGoal.value),
+                          withInterval(ss.result));
+    }
+    for (const Figures &f : s.rules)
+        if (!f.refusal.isEmpty())
+            lines << QStringLiteral("refused: %1: %2").arg(f.name, QString(f.refusal).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    lines << QString();
+    lines += s.statementEnglish;
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QJsonObject toJson(const Summary &s, const RunSettingsText &settings)
+{
+    QJsonArray rules;
+    QJsonArray refused;
+    for (const Figures &f : s.rules) {
+        QJsonObject o = figures(f);
+        o.insert(QStringLiteral("name"), f.name);
+        if (!f.refusal.isEmpty()) {
+            o.insert(QStringLiteral("refused"), f.refusal);
+            refused.append(QJsonObject{{QStringLiteral("name"), f.name}, {QStringLiteral("reason"), f.refusal}});
+        }
+        if (!f.matchable)
+            o.insert(QStringLiteral("never_matches"), true);
+        rules.append(o);
+    }
+    const quint64 handCount = s.hands[0] + s.hands[1] + s.hands[2];
+    QJsonObject root{
+        {QStringLiteral("shoes"), double(s.shoes)},
+        {QStringLiteral("shoes_planned"), double(s.shoesPlanned)},
+        {QStringLiteral("interrupted"), s.interrupted},
+        {QStringLiteral("seconds"), s.seconds},
+        {QStringLiteral("hands_per_second"), s.seconds > 0 ? double(handCount) / s.seconds : 0.0},
+        {QStringLiteral("hands"), QJsonObject{{QStringLiteral("banker"), double(s.hands[0])},
+                                              {QStringLiteral("player"), double(s.hands[1])},
+                                              {QStringLiteral("tie"), double(s.hands[2])}}},
+        {QStringLiteral("settings"), QJsonObject{{QStringLiteral("rules"), settings.rules},
+                                                 {QStringLiteral("input"), settings.input},
+                                                 {QStringLiteral("decks"), settings.decks},
+                                                 {QStringLiteral("seed"), QString::number(settings.seed)},
+                                                 {QStringLiteral("threads"), settings.threads},
+                                                 {QStringLiteral("commission"), settings.commission},
+                                                 {QStringLiteral("no_commission_6"), settings.noCommission6},
+                                                 {QStringLiteral("carry_over"), settings.carryOver}}},
+        {QStringLiteral("expectation_per_decided_bet"), QJsonObject{{QStringLiteral("banker"), s.bankerExpectation},
+                                                                    {QStringLiteral("player"), s.playerExpectation}}},
+        {QStringLiteral("total"), figures(s.total)},
+        {QStringLiteral("rules"), rules},
+        {QStringLiteral("refused"), refused},
+        {QStringLiteral("statement"), QJsonObject{{QStringLiteral("zh"), QJsonArray::fromStringList(s.statementChinese)},
+                                                  {QStringLiteral("en"), QJsonArray::fromStringList(s.statementEnglish)}}},
+    };
+    if (s.sessions.shoesPerSession) {
+        const SessionFigures &ss = s.sessions;
+        root.insert(QStringLiteral("sessions"),
+                    QJsonObject{{QStringLiteral("shoes_per_session"), double(ss.shoesPerSession)},
+                                {QStringLiteral("bankroll"), ss.bankroll},
+                                {QStringLiteral("stop_loss"), ss.stopLoss},
+                                {QStringLiteral("goal"), ss.goal},
+                                {QStringLiteral("sessions"), double(ss.sessions)},
+                                {QStringLiteral("ruin"), interval(ss.ruin)},
+                                {QStringLiteral("stopped_at_loss"), interval(ss.stoppedLoss)},
+                                {QStringLiteral("reached_goal"), interval(ss.reachedGoal)},
+                                {QStringLiteral("result"), interval(ss.result)}});
+    }
+    return root;
+}
+
+QByteArray toCsv(const Summary &s)
+{
+    QStringList lines;
+    lines << QStringLiteral("rule,signals_seen,games,bets,wins,losses,pushes,over_with_result,over_without_result,"
+                            "stopped_stake,stopped_score,unfinished,staked,largest_stake,longest_losing_run,result,"
+                            "result_per_shoe,per_shoe_low,per_shoe_high,shoe_ahead,expected,excess_per_shoe_low,"
+                            "excess_per_shoe_high,drawdown_mean,drawdown_p95,drawdown_worst,flat_result,flat_banker_result,"
+                            "game_score_simulated,game_score_exact,game_ahead_simulated,game_ahead_exact,refused");
+    const auto row = [&](const Figures &f, const QString &name) {
+        QString refusal = f.refusal;
+        refusal.replace(QLatin1Char('"'), QStringLiteral("\"\"")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        QStringList cells{name,
+                          QString::number(f.signalsSeen), QString::number(f.games), QString::number(f.bets),
+                          QString::number(f.wins), QString::number(f.losses), QString::number(f.pushes),
+                          QString::number(f.overWithResult), QString::number(f.overWithoutResult),
+                          QString::number(f.stakeNoNumber), QString::number(f.scoreOutOfRange),
+                          QString::number(f.unfinished), num(f.staked), num(f.largestStake),
+                          QString::number(f.longestLosingRun), num(f.money), num(f.perShoe.value, 4),
+                          num(f.perShoe.low, 4), num(f.perShoe.high, 4), num(f.ahead.value, 4), num(f.expected),
+                          num(f.excessPerShoe.low, 4), num(f.excessPerShoe.high, 4), num(f.drawdownMean),
+                          num(f.drawdown95), num(f.drawdownWorst), num(f.flatMoney), num(f.bankerMoney),
+                          num(f.gameScore.value, 4), f.hasExact ? num(f.exact.meanScore, 4) : QString(),
+                          num(f.gameAhead.value, 4), f.hasExact ? num(f.exact.ahead, 4) : QString(),
+                          refusal.isEmpty() ? QString() : QLatin1Char('"') + refusal + QLatin1Char('"')};
+        lines << cells.join(QLatin1Char(','));
+    };
+    for (const Figures &f : s.rules)
+        row(f, f.name);
+    row(s.total, QStringLiteral("*"));
+    return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+}
+
+} // namespace backtest

@@ -1,0 +1,239 @@
+#pragma once
+
+// Plays a rule set over dealt hands by the main window's rules: a banker or
+// player hand while waiting for a signal goes on the road and matching runs;
+// with a bet pending, the next banker or player hand settles it, won when it
+// is the announced side; a tie enters nothing and leaves a bet pending. The
+// plan's score is the window's; money is counted beside it with the table's
+// payout.
+
+#include "backtest/CompiledPlan.h"
+#include "backtest/Hand.h"
+#include "backtest/Odds.h"
+#include "backtest/Tally.h"
+
+#include <vector>
+
+namespace backtest {
+
+struct PlayOptions
+{
+    double commission = 0.05;
+    bool noCommission6 = false; // banker wins pay 1:1, with 6 they pay 1:2
+    bool carryOver = false;     // road and pending plan go on to the next shoe
+    // Sessions of consecutive shoes; none when 0.
+    quint64 shoesPerSession = 0;
+    double bankroll = 0;
+    double stopLoss = 0; // stop when down this much; 0: at the bankroll
+    double goal = 0;     // stop when up this much; 0: no goal
+    // Chances of one coup; the 8-deck ones unless set.
+    CoupOdds odds{0.458597423, 0.446246609, 0.095155968, 0.053863716};
+
+    // Expected money per unit staked on a decided bet (negative: the edge).
+    double bankerExpectation() const;
+    double playerExpectation() const;
+};
+
+// How a game ended.
+enum class GameEnd : quint8 {
+    WithResult,      // the bet had no branch: the window logs the result
+    WithoutResult,   // no branch for this outcome
+    StakeNoNumber,   // the window cannot settle the bet; the game is abandoned
+    ScoreOutOfRange, // the window's score would leave 16 bits; abandoned
+    Unfinished       // still open when play ended
+};
+
+// Told about every game; the default hears nothing and costs nothing.
+struct NoEvents
+{
+    void gameStarted(int rule) { Q_UNUSED(rule) }
+    void gameEnded(int rule, GameEnd end, qint16 score) { Q_UNUSED(rule) Q_UNUSED(end) Q_UNUSED(score) }
+    // Hand `hand` of the shoe settled a bet on `side`, or pushed it (a tie).
+    void betSettled(size_t hand, BetOn side, bool won) { Q_UNUSED(hand) Q_UNUSED(side) Q_UNUSED(won) }
+    void betPushed(size_t hand, BetOn side) { Q_UNUSED(hand) Q_UNUSED(side) }
+};
+
+class Player
+{
+public:
+    Player(const RuleSet &rules, const PlayOptions &options);
+
+    // Starts a block of shoes counted into `tally`, as after "重来".
+    void startBlock(Tally &tally);
+    template<class Events = NoEvents>
+    void playShoe(const Shoe &shoe, Events &events);
+    void playShoe(const Shoe &shoe)
+    {
+        NoEvents none;
+        playShoe(shoe, none);
+    }
+    // Ends the block: a game still open is unfinished.
+    template<class Events = NoEvents>
+    void endBlock(Events &events);
+    void endBlock()
+    {
+        NoEvents none;
+        endBlock(none);
+    }
+
+    bool betPending() const { return m_pending; }
+    qint16 score() const { return m_score; }
+
+private:
+    struct ShoeFigures
+    {
+        double money = 0, peak = 0, drawdown = 0, expected = 0, flat = 0;
+        bool touched = false;
+        void settle(double m, double e, double u)
+        {
+            money += m;
+            expected += e;
+            flat += u;
+            if (money > peak)
+                peak = money;
+            else if (peak - money > drawdown)
+                drawdown = peak - money;
+        }
+    };
+
+    template<class Events>
+    void settle(quint8 hand, const Hand &dealt, size_t index, Events &events);
+    const PlanNode &pendingNode() const { return m_rules.rules()[size_t(m_rule)].plan.nodes[size_t(m_node)]; }
+    template<class Events>
+    void endGame(GameEnd end, Events &events);
+    void money(const PlanNode &node, bool won, const Hand &dealt);
+    void resetPlay();
+    void endShoe(const quint64 (&counts)[3], quint64 bankerSixes);
+    void endSession(double result);
+    static void closeShoe(RuleTally &t, ShoeFigures &f);
+
+    const RuleSet &m_rules;
+    PlayOptions m_options;
+    double m_bankerWin = 0.95; // units won on a banker bet
+    double m_bankerEdge = 0, m_playerEdge = 0;
+    Tally *m_tally = nullptr;
+
+    // The window's state; the road as the matcher's state.
+    qint32 m_road = 0;
+    bool m_pending = false;
+    int m_rule = -1;
+    qint32 m_node = 0;
+    qint16 m_score = 0;
+
+    std::vector<ShoeFigures> m_shoeRules;
+    std::vector<int> m_touched;
+    ShoeFigures m_shoeTotal;
+
+    quint64 m_shoesInSession = 0;
+    double m_sessionMoney = 0;
+    bool m_sessionOpen = true;
+};
+
+template<class Events>
+void Player::playShoe(const Shoe &shoe, Events &events)
+{
+    if (!m_options.carryOver)
+        resetPlay();
+    quint64 counts[3] = {0, 0, 0};
+    quint64 sixes = 0;
+    const std::vector<Rule> &rules = m_rules.rules();
+    for (size_t index = 0; index < shoe.size(); ++index) {
+        const Hand &dealt = shoe[index];
+        const int r = int(dealt.result);
+        ++counts[r];
+        if (dealt.result == Result::Tie) {
+            if (m_pending) {
+                ++m_tally->rules[size_t(m_rule)].pushes;
+                events.betPushed(index, pendingNode().side);
+            }
+            continue;
+        }
+        sixes += dealt.bankerWinsOnSix();
+        const quint8 hand = quint8(r);
+        if (m_pending) {
+            settle(hand, dealt, index, events);
+            continue;
+        }
+        m_road = m_rules.nextState(m_road, hand);
+        const int matched = m_rules.ruleAt(m_road);
+        if (matched < 0)
+            continue;
+        RuleTally &t = m_tally->rules[size_t(matched)];
+        ++t.signalsSeen;
+        // A rule the window refuses starts nothing; the road goes on.
+        if (rules[size_t(matched)].plan.nodes.empty())
+            continue;
+        ++t.games;
+        m_rule = matched;
+        m_node = 0;
+        m_pending = true;
+        events.gameStarted(matched);
+    }
+    endShoe(counts, sixes);
+    if (!m_options.carryOver)
+        endBlock(events);
+}
+
+template<class Events>
+void Player::settle(quint8 hand, const Hand &dealt, size_t index, Events &events)
+{
+    const PlanNode &node = pendingNode();
+    const bool won = quint8(node.side) == hand;
+    qint16 next = 0;
+    switch (nextScore(node, m_score, won, next)) {
+    case ScoreStep::NotANumber:
+        endGame(GameEnd::StakeNoNumber, events);
+        return;
+    case ScoreStep::OutOfRange:
+        // The bet was made at the table; only the window cannot show it.
+        money(node, won, dealt);
+        events.betSettled(index, node.side, won);
+        endGame(GameEnd::ScoreOutOfRange, events);
+        return;
+    case ScoreStep::Ok:
+        break;
+    }
+    money(node, won, dealt);
+    events.betSettled(index, node.side, won);
+    m_score = next;
+    const qint32 branch = node.next[won ? 0 : 1];
+    if (branch >= 0)
+        m_node = branch;
+    else
+        endGame(branch == OverWithResult ? GameEnd::WithResult : GameEnd::WithoutResult, events);
+}
+
+template<class Events>
+void Player::endGame(GameEnd end, Events &events)
+{
+    RuleTally &t = m_tally->rules[size_t(m_rule)];
+    switch (end) {
+    case GameEnd::WithResult: ++t.overWithResult; break;
+    case GameEnd::WithoutResult: ++t.overWithoutResult; break;
+    case GameEnd::StakeNoNumber: ++t.stakeNoNumber; break;
+    case GameEnd::ScoreOutOfRange: ++t.scoreOutOfRange; break;
+    case GameEnd::Unfinished:
+        ++t.unfinished;
+        t.unfinishedScore += m_score;
+        break;
+    }
+    if (end != GameEnd::Unfinished) {
+        t.gameScore.add(m_score);
+        t.gamesAhead += m_score > 0;
+    }
+    events.gameEnded(m_rule, end, m_score);
+    // The new game: an empty road, score 0, waiting for a signal.
+    m_road = 0;
+    m_score = 0;
+    m_pending = false;
+}
+
+template<class Events>
+void Player::endBlock(Events &events)
+{
+    if (m_pending)
+        endGame(GameEnd::Unfinished, events);
+    resetPlay();
+}
+
+} // namespace backtest

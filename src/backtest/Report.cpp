@@ -1,0 +1,169 @@
+#include "backtest/Report.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace backtest {
+
+namespace {
+
+QString esc(const QString &s)
+{
+    return s.toHtmlEscaped();
+}
+
+QString num(double v, int decimals = 2)
+{
+    return QString::number(v, 'f', decimals);
+}
+
+QString pct(double v)
+{
+    return QString::number(100 * v, 'f', 2) + QLatin1Char('%');
+}
+
+QString range(const Interval &i, bool percent = false)
+{
+    return percent ? QStringLiteral("%1 <small>[%2, %3]</small>").arg(pct(i.value), pct(i.low), pct(i.high))
+                   : QStringLiteral("%1 <small>[%2, %3]</small>").arg(num(i.value), num(i.low), num(i.high));
+}
+
+QString cell(const QString &s) { return QStringLiteral("<td>") + s + QStringLiteral("</td>"); }
+QString cell(quint64 v) { return cell(QString::number(v)); }
+
+QString ruleRows(const Summary &s)
+{
+    QString rows;
+    const auto row = [&rows](const Figures &f, const QString &name) {
+        rows += QStringLiteral("<tr>") + QStringLiteral("<th>") + esc(name) + QStringLiteral("</th>") + cell(f.signalsSeen)
+                + cell(f.games) + cell(f.bets) + cell(f.wins) + cell(f.losses) + cell(f.pushes)
+                + cell(QStringLiteral("%1 / %2").arg(f.overWithResult).arg(f.overWithoutResult))
+                + cell(QStringLiteral("%1 / %2").arg(f.stakeNoNumber).arg(f.scoreOutOfRange)) + cell(f.unfinished)
+                + cell(num(f.money)) + cell(range(f.perShoe)) + cell(range(f.ahead, true)) + cell(num(f.expected))
+                + cell(range(f.excessPerShoe)) + cell(num(f.largestStake)) + cell(f.longestLosingRun)
+                + cell(QStringLiteral("%1 / %2 / %3").arg(num(f.drawdownMean), num(f.drawdown95), num(f.drawdownWorst)))
+                + QStringLiteral("</tr>\n");
+    };
+    for (const Figures &f : s.rules)
+        if (f.matchable && f.refusal.isEmpty())
+            row(f, f.name);
+    row(s.total, QStringLiteral("全部 all"));
+    return rows;
+}
+
+QString gameRows(const Summary &s)
+{
+    QString rows;
+    for (const Figures &f : s.rules) {
+        if (!f.hasExact)
+            continue;
+        rows += QStringLiteral("<tr><th>") + esc(f.name) + QStringLiteral("</th>") + cell(f.gamesEnded)
+                + cell(range(f.gameScore)) + cell(num(f.exact.meanScore, 3)) + cell(num(f.exact.deviation, 2))
+                + cell(range(f.gameAhead, true)) + cell(pct(f.exact.ahead)) + cell(num(f.exact.meanBets, 3))
+                + cell(num(f.exact.meanMoney, 3)) + QStringLiteral("</tr>\n");
+    }
+    return rows;
+}
+
+QString comparisonRows(const Summary &s)
+{
+    const Figures &t = s.total;
+    return QStringLiteral("<tr><th>规则 the rules</th>") + cell(num(t.money)) + cell(range(t.perShoe)) + QStringLiteral("</tr>\n")
+           + QStringLiteral("<tr><th>同样的注，平注 %1 — the same bets flat at %1</th>").arg(num(t.meanStake)) + cell(num(t.flatMoney))
+           + cell(range(t.flatPerShoe)) + QStringLiteral("</tr>\n")
+           + QStringLiteral("<tr><th>每手押庄，总注码相同 — banker on every hand, same total stake</th>") + cell(num(t.bankerMoney))
+           + cell(range(t.bankerPerShoe)) + QStringLiteral("</tr>\n")
+           + QStringLiteral("<tr><th>赌场优势的期望 — expected from the house edge</th>") + cell(num(t.expected))
+           + cell(num(s.shoes ? t.expected / double(s.shoes) : 0.0)) + QStringLiteral("</tr>\n");
+}
+
+} // namespace
+
+QString writeReportPage(const QString &dir, const Summary &s, const RunSettingsText &settings,
+                        const std::vector<ReportPicture> &pictures)
+{
+    if (!QDir().mkpath(dir))
+        return QStringLiteral("Cannot make the folder \"%1\".").arg(QDir::toNativeSeparators(dir));
+    QString html;
+    html += QStringLiteral("<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\">\n"
+                           "<title>回测报告 Backtest report</title>\n<style>\n"
+                           "body{font-family:\"Noto Sans CJK SC\",\"Microsoft YaHei\",\"SimSun\",sans-serif;margin:2em;color:#222;max-width:1400px}\n"
+                           "table{border-collapse:collapse;margin:1em 0;font-size:13px}\n"
+                           "td,th{border:1px solid #bbb;padding:3px 7px;text-align:right}\nth{background:#f3f3f3}\n"
+                           "small{color:#666}\nfigure{display:inline-block;margin:1em 1em 1em 0}\nimg{max-width:100%;border:1px solid #ddd}\n"
+                           ".statement p{max-width:60em}\n</style></head><body>\n");
+    html += QStringLiteral("<h1>回测报告 <small>Backtest report</small></h1>\n");
+    const quint64 hands = s.hands[0] + s.hands[1] + s.hands[2];
+    html += QStringLiteral("<p>%1 靴 shoes%2 · %3 手 hands (庄 banker %4, 闲 player %5, 和 tie %6) · %7 · 规则 rules: %8 · %9 s</p>\n")
+                .arg(s.shoes)
+                .arg(s.interrupted ? QStringLiteral("（中断，计划 %1 靴 — interrupted, %1 planned）").arg(s.shoesPlanned) : QString())
+                .arg(hands).arg(s.hands[0]).arg(s.hands[1]).arg(s.hands[2])
+                .arg(settings.input.isEmpty() ? QStringLiteral("模拟 simulated, %1 副牌 decks, seed %2").arg(settings.decks).arg(settings.seed)
+                                              : QStringLiteral("记录 recorded: ") + esc(QDir::toNativeSeparators(settings.input)))
+                .arg(esc(QDir::toNativeSeparators(settings.rules)))
+                .arg(num(s.seconds, 1));
+
+    html += QStringLiteral("<h2>这些数字能说明什么 <small>What the numbers can and cannot say</small></h2>\n<div class=\"statement\">\n");
+    for (const QString &line : s.statementChinese)
+        html += QStringLiteral("<p>") + esc(line) + QStringLiteral("</p>\n");
+    for (const QString &line : s.statementEnglish)
+        html += QStringLiteral("<p lang=\"en\">") + esc(line) + QStringLiteral("</p>\n");
+    html += QStringLiteral("</div>\n");
+
+    if (!pictures.empty()) {
+        html += QStringLiteral("<h2>图 <small>Pictures</small></h2>\n");
+        for (const ReportPicture &p : pictures)
+            html += QStringLiteral("<figure><picture><source srcset=\"%1\" type=\"image/svg+xml\"><img src=\"%2\" alt=\"%3\"></picture>"
+                                   "<figcaption>%3</figcaption></figure>\n")
+                        .arg(esc(p.file), esc(p.fallback), esc(p.caption));
+    }
+
+    html += QStringLiteral("<h2>每条规则 <small>Per rule</small></h2>\n<table>\n<tr><th>规则 rule</th><th>信号 signals</th>"
+                           "<th>局 games</th><th>注 bets</th><th>赢 won</th><th>输 lost</th><th>和 pushes</th>"
+                           "<th>结束 有/无战果<br>over with / without result</th><th>中止 注码/范围<br>stopped stake / score</th>"
+                           "<th>未完 unfinished</th><th>结果 result</th><th>每靴 per shoe [95%]</th><th>赢的靴 shoe ahead</th>"
+                           "<th>期望 expected</th><th>实际−期望 每靴<br>observed − expected per shoe</th><th>最大注 largest stake</th>"
+                           "<th>最长连输 losing run</th><th>每靴最大回撤 平均/95%/最差<br>drawdown mean / 95% / worst</th></tr>\n");
+    html += ruleRows(s);
+    html += QStringLiteral("</table>\n");
+
+    html += QStringLiteral("<h2>比较 <small>Comparisons</small></h2>\n<table>\n<tr><th></th><th>结果 result</th><th>每靴 per shoe [95%]</th></tr>\n");
+    html += comparisonRows(s);
+    html += QStringLiteral("</table>\n");
+
+    html += QStringLiteral("<h2>一局的结果：模拟与精确 <small>One game: simulated and exact</small></h2>\n<table>\n"
+                           "<tr><th>规则 rule</th><th>完成的局 games ended</th><th>模拟平均战果 simulated mean [95%]</th>"
+                           "<th>精确平均 exact mean</th><th>精确标准差 exact SD</th><th>模拟赢局 simulated P(ahead)</th>"
+                           "<th>精确赢局 exact P(ahead)</th><th>每局注数 bets per game</th><th>每局期望金额 money per game</th></tr>\n");
+    html += gameRows(s);
+    html += QStringLiteral("</table>\n");
+
+    if (s.sessions.shoesPerSession) {
+        const SessionFigures &ss = s.sessions;
+        html += QStringLiteral("<h2>场次 <small>Sessions</small></h2>\n<p>每场 %1 靴，本金 %2，止损 %3，目标 %4 — %1 shoes a session, bankroll %2, stop-loss %3, goal %4</p>\n"
+                               "<table><tr><th>场次 sessions</th><th>破产 ruin</th><th>止损 stop-loss</th><th>达到目标 goal</th><th>平均结果 mean result</th></tr>\n"
+                               "<tr>%5%6%7%8%9</tr></table>\n")
+                    .arg(ss.shoesPerSession).arg(num(ss.bankroll)).arg(num(ss.stopLoss))
+                    .arg(ss.goal > 0 ? num(ss.goal) : QStringLiteral("—"))
+                    .arg(cell(ss.sessions), cell(range(ss.ruin, true)), cell(range(ss.stoppedLoss, true)),
+                         cell(range(ss.reachedGoal, true)), cell(range(ss.result)));
+    }
+
+    QString refused;
+    for (const Figures &f : s.rules)
+        if (!f.refusal.isEmpty())
+            refused += QStringLiteral("<li>") + esc(f.name) + QStringLiteral("：") + esc(f.refusal) + QStringLiteral("</li>\n");
+    if (!refused.isEmpty())
+        html += QStringLiteral("<h2>不能下注的规则 <small>Rules the main window refuses</small></h2>\n<ul>\n") + refused + QStringLiteral("</ul>\n");
+    html += QStringLiteral("<p><small>金额以注码为单位；庄赢按 %1 赔付。区间为 95%。Money is in the units of the stakes; ranges are 95% intervals.</small></p>\n")
+                .arg(settings.noCommission6 ? QStringLiteral("1:1（6点赢 1:2）") : QStringLiteral("%1:1").arg(1.0 - settings.commission));
+    html += QStringLiteral("</body></html>\n");
+
+    const QString path = QDir(dir).filePath(QStringLiteral("index.html"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(html.toUtf8()) < 0 || !file.commit())
+        return QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), file.errorString());
+    return QString();
+}
+
+} // namespace backtest

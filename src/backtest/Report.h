@@ -1,0 +1,26 @@
+#pragma once
+
+// The page a run is reported in: index.html in a folder of its own, with
+// the tables, the plain statement and the pictures beside it, readable
+// without anything else.
+
+#include "backtest/Output.h"
+#include "backtest/Summary.h"
+
+#include <QString>
+
+namespace backtest {
+
+struct ReportPicture
+{
+    QString file;     // the file name in the report's folder, e.g. "cumulative.svg"
+    QString fallback; // the same picture as PNG
+    QString caption;
+};
+
+// Writes DIR/index.html. `pictures` were written into DIR already. Returns
+// "" or what went wrong, naming the file.
+QString writeReportPage(const QString &dir, const Summary &summary, const RunSettingsText &settings,
+                        const std::vector<ReportPicture> &pictures);
+
+} // namespace backtest

@@ -1,0 +1,22 @@
+#pragma once
+
+// The pictures of the report, drawn from a run's tally: the cumulative
+// result with the expectation and its funnel, the histograms of the results
+// per shoe and per session, and the first shoe replayed with its roads and
+// the bets the rules made on it. Needs a QGuiApplication.
+
+#include "backtest/Report.h"
+#include "backtest/Run.h"
+
+#include <vector>
+
+namespace backtest {
+
+// Writes the pictures into `dir` as SVG and PNG. `firstShoe` is shoe 0 of
+// the run, played again to mark its bets. `error` gets what could not be
+// written.
+std::vector<ReportPicture> drawReportPictures(const QString &dir, const Summary &summary, const Tally &tally,
+                                              const RuleSet &rules, const PlayOptions &options,
+                                              const Shoe &firstShoe, QString *error);
+
+} // namespace backtest

@@ -1,0 +1,210 @@
+#include "backtest/Tally.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace backtest {
+
+double Moments::mean(quint64 n) const
+{
+    return n ? double(sum / (long double)n) : 0.0;
+}
+
+double Moments::deviation(quint64 n) const
+{
+    if (n < 2)
+        return 0.0;
+    const long double m = sum / (long double)n;
+    const long double var = (sumSq - (long double)n * m * m) / (long double)(n - 1);
+    return var > 0 ? double(std::sqrt(var)) : 0.0;
+}
+
+double Moments::standardError(quint64 n) const
+{
+    return n ? deviation(n) / std::sqrt(double(n)) : 0.0;
+}
+
+namespace {
+constexpr double smallest = 1e-3;
+constexpr double growth = 1.02;
+const double logGrowth = std::log(growth);
+constexpr int binCount = 1745; // up to 10^12
+} // namespace
+
+int LogHistogram::binOf(double magnitude)
+{
+    if (magnitude <= smallest)
+        return 0;
+    const int bin = int(std::log(magnitude / smallest) / logGrowth);
+    return std::min(bin, binCount - 1);
+}
+
+double LogHistogram::edge(int bin)
+{
+    return smallest * std::pow(growth, bin);
+}
+
+void LogHistogram::add(double v, quint64 count)
+{
+    m_counted += count;
+    if (v == 0 || !std::isfinite(v)) {
+        m_zero += count;
+        return;
+    }
+    std::vector<quint64> &side = v < 0 ? m_negative : m_positive;
+    // Only as many bins as the largest value needs.
+    const size_t bin = size_t(binOf(std::fabs(v)));
+    if (side.size() <= bin)
+        side.resize(bin + 1, 0);
+    side[bin] += count;
+}
+
+void LogHistogram::merge(const LogHistogram &o)
+{
+    const auto add = [](std::vector<quint64> &to, const std::vector<quint64> &from) {
+        if (to.size() < from.size())
+            to.resize(from.size(), 0);
+        for (size_t i = 0; i < from.size(); ++i)
+            to[i] += from[i];
+    };
+    add(m_negative, o.m_negative);
+    add(m_positive, o.m_positive);
+    m_zero += o.m_zero;
+    m_counted += o.m_counted;
+}
+
+std::vector<LogHistogram::Bin> LogHistogram::bins() const
+{
+    std::vector<Bin> out;
+    for (int i = int(m_negative.size()) - 1; i >= 0; --i)
+        if (m_negative[size_t(i)])
+            out.push_back({-edge(i + 1), -edge(i), m_negative[size_t(i)]});
+    if (m_zero)
+        out.push_back({0.0, 0.0, m_zero});
+    for (size_t i = 0; i < m_positive.size(); ++i)
+        if (m_positive[i])
+            out.push_back({edge(int(i)), edge(int(i) + 1), m_positive[i]});
+    return out;
+}
+
+double LogHistogram::quantile(double q, quint64 total) const
+{
+    if (total == 0)
+        return 0.0;
+    const quint64 zeros = m_zero + (total > m_counted ? total - m_counted : 0);
+    const double want = q * double(total);
+    double seen = 0;
+    for (int i = int(m_negative.size()) - 1; i >= 0; --i) {
+        seen += double(m_negative[size_t(i)]);
+        if (seen >= want && m_negative[size_t(i)])
+            return -std::sqrt(edge(i) * edge(i + 1));
+    }
+    seen += double(zeros);
+    if (seen >= want)
+        return 0.0;
+    for (size_t i = 0; i < m_positive.size(); ++i) {
+        seen += double(m_positive[i]);
+        if (seen >= want && m_positive[i])
+            return std::sqrt(edge(int(i)) * edge(int(i) + 1));
+    }
+    return 0.0;
+}
+
+void LosingRun::merge(const LosingRun &later)
+{
+    longest = std::max({longest, later.longest, tail + later.head});
+    if (!anyWin)
+        head += later.head;
+    tail = later.anyWin ? later.tail : tail + later.tail;
+    anyWin = anyWin || later.anyWin;
+}
+
+void RuleTally::mergeCounts(const RuleTally &o)
+{
+    signalsSeen += o.signalsSeen;
+    games += o.games;
+    bets += o.bets;
+    wins += o.wins;
+    losses += o.losses;
+    pushes += o.pushes;
+    overWithResult += o.overWithResult;
+    overWithoutResult += o.overWithoutResult;
+    stakeNoNumber += o.stakeNoNumber;
+    scoreOutOfRange += o.scoreOutOfRange;
+    unfinished += o.unfinished;
+    unfinishedScore += o.unfinishedScore;
+    gameScore.merge(o.gameScore);
+    gamesAhead += o.gamesAhead;
+    bankerBets += o.bankerBets;
+    playerBets += o.playerBets;
+    largestStake = std::max(largestStake, o.largestStake);
+    staked += o.staked;
+    money += o.money;
+    expected += o.expected;
+    flatUnits += o.flatUnits;
+}
+
+void RuleTally::mergeShoes(const RuleTally &o)
+{
+    losingRun.merge(o.losingRun);
+    shoeMoney.merge(o.shoeMoney);
+    shoeExcess.merge(o.shoeExcess);
+    shoeFlat.merge(o.shoeFlat);
+    shoesAhead += o.shoesAhead;
+    drawdown.merge(o.drawdown);
+    worstDrawdown = std::max(worstDrawdown, o.worstDrawdown);
+    if (o.drawdowns) {
+        if (!drawdowns)
+            drawdowns = std::make_unique<LogHistogram>();
+        drawdowns->merge(*o.drawdowns);
+    }
+}
+
+void SessionTally::merge(const SessionTally &o)
+{
+    sessions += o.sessions;
+    ruined += o.ruined;
+    stoppedLoss += o.stoppedLoss;
+    reachedGoal += o.reachedGoal;
+    result.merge(o.result);
+    results.merge(o.results);
+}
+
+void Tally::merge(const Tally &o)
+{
+    if (rules.size() < o.rules.size())
+        rules.resize(o.rules.size());
+    for (size_t i = 0; i < o.rules.size(); ++i)
+        rules[i].merge(o.rules[i]);
+    total.merge(o.total);
+    shoes += o.shoes;
+    for (int i = 0; i < 3; ++i)
+        hands[i] += o.hands[i];
+    bankerSixes += o.bankerSixes;
+    shoeBankerUnits.merge(o.shoeBankerUnits);
+    shoeResults.merge(o.shoeResults);
+    sessions.merge(o.sessions);
+    for (size_t i = 0; i < o.shoeMoneyTrail.size(); ++i)
+        curve.add(o.shoeMoneyTrail[i], o.shoeExpectedTrail[i]);
+}
+
+void Curve::add(double shoeMoney, double shoeExpected)
+{
+    ++shoes;
+    money += shoeMoney;
+    expected += shoeExpected;
+    if (shoes % step)
+        return;
+    points.push_back({shoes, double(money), double(expected)});
+    if (points.size() > 4096) {
+        step *= 2;
+        std::vector<Point> kept;
+        kept.reserve(points.size() / 2 + 1);
+        for (const Point &p : points)
+            if (p.shoes % step == 0)
+                kept.push_back(p);
+        points.swap(kept);
+    }
+}
+
+} // namespace backtest

@@ -1,0 +1,160 @@
+// Play over many shoes: the simulated game of each rule agrees with its
+// exact distribution within sampling error, and a run gives the same
+// figures on one thread as on several.
+
+#include "backtest/Dealer.h"
+#include "backtest/ExactGame.h"
+#include "backtest/Output.h"
+#include "backtest/Run.h"
+#include "backtest/Summary.h"
+#include "fixtures/RuleFolder.h"
+#include "support/IndependentHands.h"
+
+#include <QJsonDocument>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace backtest;
+
+class TestBacktest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void exactAgreesWithSimulated_data();
+    void exactAgreesWithSimulated();
+    void exactOfTheReadmePlan();
+    void sameFiguresOnAnyNumberOfThreads_data();
+    void sameFiguresOnAnyNumberOfThreads();
+};
+
+namespace {
+
+const QStringList readmePlan{"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,20", "2.2 B,40"};
+
+} // namespace
+
+void TestBacktest::exactAgreesWithSimulated_data()
+{
+    QTest::addColumn<QStringList>("plan");
+    QTest::newRow("the README's plan") << readmePlan;
+    QTest::newRow("halves, rounded to even") << QStringList{"P,5.5", "1 P,2.5", "2 B,7.5", "2.1 P,1.5", "2.2 P,0.5"};
+    QTest::newRow("doubling up to six losses")
+        << QStringList{"B,1", "2 B,2", "2.2 B,4", "2.2.2 B,8", "2.2.2.2 B,16", "2.2.2.2.2 B,32"};
+    QTest::newRow("a score leaving 16 bits") << QStringList{"B,20000", "1 B,20000", "2 P,20000", "2.2 P,20000"};
+}
+
+void TestBacktest::exactAgreesWithSimulated()
+{
+    QFETCH(QStringList, plan);
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("BP"), plan));
+    const RuleSet rules = RuleSet::load();
+    PlayOptions options;
+    // One sitting: only the very last game can be cut off by the end.
+    options.carryOver = true;
+    Player player(rules, options);
+    Tally tally(rules.ruleCount());
+    player.startBlock(tally);
+    IndependentHands hands(11);
+    for (int shoe = 0; shoe < 2500; ++shoe)
+        player.playShoe(hands.shoe(80));
+    player.endBlock();
+
+    const RuleTally &t = tally.rules[0];
+    const quint64 ended = t.overWithResult + t.overWithoutResult + t.stakeNoNumber + t.scoreOutOfRange;
+    QVERIFY2(ended > 20000, qPrintable(QString::number(ended)));
+    const ExactGame exact = exactGame(rules.rules()[0].plan, options);
+    const double n = double(ended);
+    const auto within = [n](double simulated, double expected, double deviation) {
+        return std::fabs(simulated - expected) <= 4 * deviation / std::sqrt(n) + 1e-12;
+    };
+    const double mean = t.gameScore.mean(ended);
+    QVERIFY2(within(mean, exact.meanScore, exact.deviation),
+             qPrintable(QStringLiteral("mean %1, exact %2 ± %3").arg(mean).arg(exact.meanScore).arg(exact.deviation)));
+    const double ahead = double(t.gamesAhead) / n;
+    QVERIFY2(within(ahead, exact.ahead, std::sqrt(exact.ahead * (1 - exact.ahead))),
+             qPrintable(QStringLiteral("ahead %1, exact %2").arg(ahead).arg(exact.ahead)));
+    const double withResult = double(t.overWithResult) / n;
+    QVERIFY(within(withResult, exact.withResult, std::sqrt(exact.withResult * (1 - exact.withResult))));
+    const double outOfRange = double(t.scoreOutOfRange) / n;
+    QVERIFY(within(outOfRange, exact.scoreOutOfRange, std::sqrt(exact.scoreOutOfRange * (1 - exact.scoreOutOfRange))));
+    double total = exact.withResult + exact.withoutResult + exact.stakeNoNumber + exact.scoreOutOfRange;
+    QCOMPARE(total, 1.0);
+}
+
+void TestBacktest::exactOfTheReadmePlan()
+{
+    // With b the banker's chance over banker plus player and p = 1 - b:
+    // B won, P won (30), then B,40: 70 or -10; B won, P lost, P,20: 10 or
+    // -30; B lost, B won: 10 (no branch for it); B lost twice, B,40: 10 or -70.
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("BPB"), readmePlan));
+    const RuleSet rules = RuleSet::load();
+    const PlayOptions options;
+    const ExactGame exact = exactGame(rules.rules()[0].plan, options);
+    const double b = options.odds.banker / (options.odds.banker + options.odds.player);
+    const double p = 1 - b;
+    QCOMPARE(exact.scores.size(), size_t(5));
+    QCOMPARE(exact.scores.at(70), b * p * b);
+    QCOMPARE(exact.scores.at(-10), b * p * p);
+    QCOMPARE(exact.scores.at(-30), b * b * b);
+    QCOMPARE(exact.scores.at(10), b * b * p + p * b + p * p * b);
+    QCOMPARE(exact.scores.at(-70), p * p * p);
+    QCOMPARE(exact.withoutResult, p * b);
+    QCOMPARE(exact.ahead, b * p * b + b * b * p + p * b + p * p * b);
+}
+
+void TestBacktest::sameFiguresOnAnyNumberOfThreads_data()
+{
+    QTest::addColumn<bool>("carryOver");
+    QTest::addColumn<bool>("sessions");
+    QTest::newRow("each shoe alone") << false << false;
+    QTest::newRow("carried over, in sessions") << true << true;
+}
+
+void TestBacktest::sameFiguresOnAnyNumberOfThreads()
+{
+    QFETCH(bool, carryOver);
+    QFETCH(bool, sessions);
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("BPB"), readmePlan));
+    QVERIFY(dir.write(QStringLiteral("PP"), {"P,5.5", "2 B,7.5"}));
+    QVERIFY(dir.write(QStringLiteral("BBBB"), {"P,3", "1 P,6", "2 P,6"}));
+    const RuleSet rules = RuleSet::load();
+    PlayOptions options;
+    options.carryOver = carryOver;
+    if (sessions) {
+        options.shoesPerSession = 7;
+        options.bankroll = 150;
+        options.goal = 100;
+    }
+    ShoeSupply supply;
+    supply.count = 1200;
+    supply.blockShoes = sessions ? 21 : 50;
+    supply.makeDealer = [] {
+        auto dealer = std::make_shared<Dealer>(ShoeRules());
+        return DealShoe([dealer](quint64 n, Shoe &hands) { dealer->deal(42, n, hands); });
+    };
+    QByteArray first;
+    for (const int threads : {1, 2, 5}) {
+        RunControl control;
+        control.threads = threads;
+        const RunResult run = runShoes(rules, options, supply, control);
+        QCOMPARE(run.tally->shoes, supply.count);
+        QJsonObject json = toJson(summarize(rules, options, run, false), RunSettingsText());
+        json.remove(QStringLiteral("seconds"));
+        json.remove(QStringLiteral("hands_per_second"));
+        json.insert(QStringLiteral("curve"), double(run.tally->curve.points.size()) + run.tally->curve.points.back().money);
+        const QByteArray text = QJsonDocument(json).toJson();
+        if (first.isEmpty())
+            first = text;
+        else
+            QCOMPARE(text, first);
+    }
+    QCOMPARE(first.contains("\"sessions\""), sessions);
+}
+
+QTEST_GUILESS_MAIN(TestBacktest)
+#include "test_Backtest.moc"

@@ -1,0 +1,229 @@
+// The backtest program as a user runs it: the README's six-line plan over a
+// small recorded file, with every figure worked out by hand; sessions over
+// the same file; and the arguments and inputs it refuses with exit code 2.
+
+#include "fixtures/RuleFolder.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestBacktestProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void workedPlanOverRecordedShoes_data();
+    void workedPlanOverRecordedShoes();
+    void sessions_data();
+    void sessions();
+    void refusesWithExitCode2_data();
+    void refusesWithExitCode2();
+    void helpAndVersion();
+
+private:
+    struct Ran
+    {
+        int exitCode = -1;
+        QByteArray out, err;
+    };
+    static Ran run(const QStringList &arguments);
+    // The README's rule and two recorded shoes in a temporary folder.
+    bool makeFixture();
+    QString shoeFile() const { return m_dir.filePath(QStringLiteral("shoes.txt")); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<RuleFolder> m_rules;
+};
+
+TestBacktestProgram::Ran TestBacktestProgram::run(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(DQ_BACKTEST_PROGRAM), arguments);
+    Ran ran;
+    if (!process.waitForFinished(60000))
+        return ran;
+    ran.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    ran.out = process.readAllStandardOutput();
+    ran.err = process.readAllStandardError();
+    return ran;
+}
+
+bool TestBacktestProgram::makeFixture()
+{
+    m_rules = std::make_unique<RuleFolder>();
+    QFile shoes(shoeFile());
+    // Shoe 1, hand by hand (the bet pending after the arrow):
+    //  1-3 B P B: the road ends BPB -> B,10
+    //  4 B won: score 10, money +9.5 -> P,20;  5 T: a push
+    //  6 B lost: -10, -20 -> 1.2 P,20;  7 P won: 10, +20; no branch: over with result 10
+    //  8-11 P B P B: the road PBPB ends BPB -> B,10
+    // 12 P lost: -10, -10 -> 2 B,20; 13 B won: 10, +19; 2 has only a lose branch: over without result
+    // 14-16 B P B -> B,10; 17 P lost: -10, -10 -> B,20; 18 P lost: -30, -20 -> 2.2 B,40, unfinished
+    // Shoe 1's money: 9.5 - 20 + 20 - 10 + 19 - 10 - 20 = -11.5.
+    // Shoe 2: B P B -> B,10; B won: 10, +9.5 -> P,20; P won: 30, +20 -> 1.1 B,40;
+    //  P lost: -10, -40; no branch: over with result -10. Money -10.5.
+    return m_rules->write(QStringLiteral("BPB"), {"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,20", "2.2 B,40"})
+           && shoes.open(QIODevice::WriteOnly) && shoes.write("BPBBTBPPBPBPBBPBPP\nB,P,B,B,P,P\n") > 0;
+}
+
+void TestBacktestProgram::workedPlanOverRecordedShoes_data()
+{
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<int>("games");
+    QTest::addColumn<int>("bets");
+    QTest::addColumn<int>("wins");
+    QTest::addColumn<int>("overWithResult");
+    QTest::addColumn<int>("overWithoutResult");
+    QTest::addColumn<int>("unfinished");
+    QTest::addColumn<double>("money");
+    QTest::addColumn<double>("worstDrawdown");
+    QTest::addColumn<int>("losingRun");
+    QTest::addColumn<double>("gameScore"); // mean of the games that ended
+
+    QTest::newRow("each shoe from an empty road")
+        << QStringList() << 4 << 10 << 5 << 2 << 1 << 1 << -22.0 << 40.0 << 2 << 10.0 / 3;
+    // The third game goes on into shoe 2: its B,40 wins on the first hand
+    // (score 10, money +38) and ends with its result; the rest of shoe 2
+    // (P B B P P) shows no BPB.
+    QTest::newRow("road and plan carried over")
+        << QStringList{"--carry-over"} << 3 << 8 << 4 << 2 << 1 << 0 << 26.5 << 30.0 << 2 << 10.0;
+}
+
+void TestBacktestProgram::workedPlanOverRecordedShoes()
+{
+    QFETCH(QStringList, extra);
+    QVERIFY(makeFixture());
+    const Ran ran = run(QStringList{"--rules", m_rules->path(), "--input", shoeFile(), "--json", "-", "--threads", "3"} + extra);
+    QVERIFY2(ran.exitCode == 0, ran.err.constData());
+    const QJsonObject json = QJsonDocument::fromJson(ran.out).object();
+    QCOMPARE(json.value("shoes").toInt(), 2);
+    const QJsonObject hands = json.value("hands").toObject();
+    QCOMPARE(hands.value("banker").toInt(), 12);
+    QCOMPARE(hands.value("player").toInt(), 11);
+    QCOMPARE(hands.value("tie").toInt(), 1);
+    QVERIFY(json.contains("hands_per_second") && json.contains("seconds"));
+
+    const QJsonArray rules = json.value("rules").toArray();
+    QCOMPARE(rules.size(), 1);
+    const QJsonObject rule = rules.first().toObject();
+    QCOMPARE(rule.value("name").toString(), QStringLiteral("BPB"));
+    QFETCH(int, games);
+    QFETCH(int, bets);
+    QFETCH(int, wins);
+    QFETCH(int, overWithResult);
+    QFETCH(int, overWithoutResult);
+    QFETCH(int, unfinished);
+    QFETCH(double, money);
+    QFETCH(double, worstDrawdown);
+    QFETCH(int, losingRun);
+    QFETCH(double, gameScore);
+    QCOMPARE(rule.value("signals_seen").toInt(), games);
+    QCOMPARE(rule.value("games").toInt(), games);
+    QCOMPARE(rule.value("bets").toInt(), bets);
+    QCOMPARE(rule.value("wins").toInt(), wins);
+    QCOMPARE(rule.value("losses").toInt(), bets - wins);
+    QCOMPARE(rule.value("pushes").toInt(), 1);
+    QCOMPARE(rule.value("games_over_with_result").toInt(), overWithResult);
+    QCOMPARE(rule.value("games_over_without_result").toInt(), overWithoutResult);
+    QCOMPARE(rule.value("games_unfinished").toInt(), unfinished);
+    QCOMPARE(rule.value("unfinished_score").toDouble(), unfinished ? -30.0 : 0.0);
+    QCOMPARE(rule.value("result").toDouble(), money);
+    QCOMPARE(rule.value("result_per_shoe").toObject().value("value").toDouble(), money / 2);
+    QCOMPARE(rule.value("max_drawdown").toObject().value("worst").toDouble(), worstDrawdown);
+    QCOMPARE(rule.value("longest_losing_run").toInt(), losingRun);
+    QCOMPARE(rule.value("largest_stake").toDouble(), 40.0);
+    QCOMPARE(rule.value("game_score").toObject().value("value").toDouble(), gameScore);
+    QCOMPARE(json.value("total").toObject().value("result").toDouble(), money);
+}
+
+void TestBacktestProgram::sessions_data()
+{
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<int>("ruined");
+    QTest::addColumn<int>("goal");
+
+    // Shoe 1 goes 9.5, -10.5, ... 18.5, 8.5, -11.5; shoe 2 goes 9.5, 29.5, -10.5.
+    QTest::newRow("both lose the bankroll of 10") << QStringList{"--bankroll", "10"} << 2 << 0;
+    QTest::newRow("neither loses 15") << QStringList{"--bankroll", "15"} << 0 << 0;
+    QTest::newRow("both reach a goal of 15 first") << QStringList{"--bankroll", "10", "--goal", "15"} << 1 << 1;
+}
+
+void TestBacktestProgram::sessions()
+{
+    QFETCH(QStringList, extra);
+    QFETCH(int, ruined);
+    QFETCH(int, goal);
+    QVERIFY(makeFixture());
+    const Ran ran = run(QStringList{"--rules", m_rules->path(), "--input", shoeFile(), "--json", "-",
+                                    "--shoes-per-session", "1"} + extra);
+    QVERIFY2(ran.exitCode == 0, ran.err.constData());
+    const QJsonObject sessions = QJsonDocument::fromJson(ran.out).object().value("sessions").toObject();
+    QCOMPARE(sessions.value("sessions").toInt(), 2);
+    QCOMPARE(sessions.value("ruin").toObject().value("value").toDouble(), ruined / 2.0);
+    QCOMPARE(sessions.value("reached_goal").toObject().value("value").toDouble(), goal / 2.0);
+}
+
+void TestBacktestProgram::refusesWithExitCode2_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message"); // a part of what stderr says
+
+    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << "frobnicate";
+    QTest::newRow("a stray argument") << QStringList{"shoes.txt"} << "shoes.txt";
+    QTest::newRow("no shoes") << QStringList{"--shoes", "0"} << "--shoes";
+    QTest::newRow("shoes no number") << QStringList{"--shoes", "many"} << "many";
+    QTest::newRow("nine decks") << QStringList{"--decks", "9"} << "--decks";
+    QTest::newRow("no threads") << QStringList{"--threads", "0"} << "--threads";
+    QTest::newRow("commission of 150%") << QStringList{"--commission", "1.5"} << "--commission";
+    QTest::newRow("bankroll alone") << QStringList{"--bankroll", "100"} << "--shoes-per-session";
+    QTest::newRow("input and shoes") << QStringList{"--input", "x", "--shoes", "5"} << "--input";
+    QTest::newRow("missing shoe file") << QStringList{"--input", "@missing"} << "missing.txt";
+    QTest::newRow("a bad hand") << QStringList{"--input", "@bad"} << "bad.txt:2:3";
+    QTest::newRow("an empty shoe file") << QStringList{"--input", "@empty"} << "empty.txt";
+    QTest::newRow("missing rule folder") << QStringList{"--rules", "@nofolder"} << "nofolder";
+    QTest::newRow("a rule folder without rules") << QStringList{"--rules", "@emptyfolder"} << "请先输入规则";
+}
+
+void TestBacktestProgram::refusesWithExitCode2()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QVERIFY(makeFixture());
+    QFile bad(m_dir.filePath("bad.txt"));
+    QVERIFY(bad.open(QIODevice::WriteOnly) && bad.write("BPT\nBPXB\n") > 0);
+    bad.close();
+    QFile empty(m_dir.filePath("empty.txt"));
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    QVERIFY(QDir().mkpath(m_dir.filePath("emptyfolder")));
+    // "@name" stands for a file of the fixture; every run gets the rules.
+    QStringList args;
+    for (const QString &a : arguments)
+        args << (a.startsWith('@') ? m_dir.filePath(a.mid(1) + (a.contains("folder") ? "" : ".txt")) : a);
+    if (!args.contains("--rules"))
+        args << "--rules" << m_rules->path();
+    const Ran ran = run(args);
+    QCOMPARE(ran.exitCode, 2);
+    QVERIFY2(QString::fromLocal8Bit(ran.err).contains(message), ran.err.constData());
+    QVERIFY(ran.out.isEmpty());
+}
+
+void TestBacktestProgram::helpAndVersion()
+{
+    const Ran help = run({"--help"});
+    QCOMPARE(help.exitCode, 0);
+    for (const char *option : {"--rules", "--input", "--shoes", "--decks", "--seed", "--threads", "--commission",
+                               "--no-commission-6", "--carry-over", "--bankroll", "--shoes-per-session", "--json",
+                               "--csv", "--report", "--export"})
+        QVERIFY2(help.out.contains(option), option);
+    const Ran version = run({"--version"});
+    QCOMPARE(version.exitCode, 0);
+    QVERIFY(version.out.contains("1.0"));
+}
+
+QTEST_GUILESS_MAIN(TestBacktestProgram)
+#include "test_BacktestProgram.moc"
