@@ -34,6 +34,11 @@ const QString kPlayerCards = QStringLiteral("player_cards");
 const QString kBankerCards = QStringLiteral("banker_cards");
 const char kRankLetters[] = "TA23456789TJQK"; // by rank; 0 is a zero-valued card
 
+bool isComment(const QString &line)
+{
+    return line.trimmed().startsWith(QLatin1Char('#'));
+}
+
 bool isSeparator(QChar c)
 {
     return c.isSpace() || c == QLatin1Char(',') || c == QChar(0xFF0C) /* ， */;
@@ -282,6 +287,8 @@ void readCsv(const QStringList &lines, int headerIndex, Reading &out, Complaints
             shoeOpen = false;
             continue;
         }
+        if (isComment(line))
+            continue;
         const std::vector<Field> row = splitCsv(line);
         if (size_t(resultColumn) >= row.size() || row[size_t(resultColumn)].text.isEmpty()) {
             bad.add(lineNumber, int(line.size()) + 1, QStringLiteral("no result"));
@@ -346,7 +353,7 @@ ShoeReadResult parseShoes(const QString &text, const QString &fileName)
         lines.first().remove(0, 1);
 
     int first = 0;
-    while (first < lines.size() && lines.at(first).trimmed().isEmpty())
+    while (first < lines.size() && (lines.at(first).trimmed().isEmpty() || isComment(lines.at(first))))
         ++first;
     if (first < lines.size() && isCsvHeader(lines.at(first))) {
         readCsv(lines, first, reading, bad);

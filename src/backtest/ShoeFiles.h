@@ -17,7 +17,8 @@
 //    shoes, a new value starting the next shoe; without one, a blank row
 //    ends a shoe. Optional columns "player_total" and "banker_total" (0-9)
 //    and "player_cards" and "banker_cards" (2 or 3) keep what a dealt hand
-//    knows; a total that contradicts the result is refused.
+//    knows; a total that contradicts the result is refused. Lines starting
+//    with # are skipped here too, before the header as after it.
 // Text is UTF-8, with or without a byte order mark.
 
 #include "backtest/Hand.h"

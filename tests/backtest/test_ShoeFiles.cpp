@@ -67,6 +67,8 @@ void TestShoeFiles::reads_data()
     QTest::newRow("csv words in any case") << "Winner\nBanker\nplayer\nTIE\n" << txt << "BPT";
     QTest::newRow("csv in Chinese") << "结果\n庄\n闲\n和\n" << csv << "BPT";
     QTest::newRow("csv shoe column") << "shoe,outcome\n1,B\n1,P\n2,T\n2,B\n7,P\n" << csv << "BP|TB|P";
+    QTest::newRow("csv comments before and after the header")
+        << "# club A, 19 December\n\nresult\nB\n# the dealer changed\nP\n" << csv << "BP";
     QTest::newRow("csv blank row ends a shoe") << "result\nB\nP\n\n\nT\n" << csv << "BP|T";
     QTest::newRow("csv quoted fields") << "\"note, with comma\",RESULT\n\"a,\"\"b\"\"\",  P \n" << csv << "P";
 }
