@@ -401,8 +401,18 @@ ShoeReadResult readShoes(const QString &path)
         return result;
     }
     const QByteArray bytes = file.readAll();
-    QStringDecoder decode(QStringDecoder::Utf8);
-    return parseShoes(decode(bytes), path);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(bytes);
+    if (utf8.hasError()) {
+        // Saved as ANSI text by a Chinese Windows editor: the system's code
+        // page reads it. Where that is UTF-8 as well, the bad bytes stay
+        // and are named.
+        QStringDecoder local(QStringDecoder::System);
+        const QString localText = local(bytes);
+        if (!local.hasError())
+            text = localText;
+    }
+    return parseShoes(text, path);
 }
 
 std::optional<ShoeFormat> shoeFormatFromName(const QString &name)

@@ -19,7 +19,8 @@
 //    and "player_cards" and "banker_cards" (2 or 3) keep what a dealt hand
 //    knows; a total that contradicts the result is refused. Lines starting
 //    with # are skipped here too, before the header as after it.
-// Text is UTF-8, with or without a byte order mark.
+// Text is UTF-8, with or without a byte order mark; text that is not UTF-8
+// is read in the system's code page (GBK on a Chinese Windows) if it can be.
 
 #include "backtest/Hand.h"
 

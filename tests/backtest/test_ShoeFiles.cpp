@@ -21,6 +21,7 @@ private slots:
     void refuses_data();
     void refuses();
     void refusesFilesItCannotRead();
+    void readsTheSystemCodePage();
     void dealtShoesReadBackUnchanged_data();
     void dealtShoesReadBackUnchanged();
     void recordedShoesReadBackUnchanged();
@@ -191,6 +192,23 @@ void TestShoeFiles::refusesFilesItCannotRead()
     r = readShoes(latin);
     QCOMPARE(r.error, latin + QStringLiteral(":2:2: bytes that are not UTF-8"));
     QVERIFY(r.shoes.empty());
+}
+
+void TestShoeFiles::readsTheSystemCodePage()
+{
+    // 庄闲和 as a Chinese Windows saves ANSI text: GBK.
+    const QByteArray gbk("\xD7\xAF\xCF\xD0\xBA\xCD\r\n");
+    if (QString::fromLocal8Bit(gbk).trimmed() != QStringLiteral("庄闲和"))
+        QSKIP("the system code page is not GBK");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ansi.txt"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(gbk);
+    f.close();
+    const ShoeReadResult r = readShoes(path);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(letters(r.shoes), QStringLiteral("BPT"));
 }
 
 void TestShoeFiles::dealtShoesReadBackUnchanged_data()
