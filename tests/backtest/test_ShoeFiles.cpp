@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <QStringDecoder>
+
 using namespace backtest;
 
 class TestShoeFiles : public QObject
@@ -187,10 +189,17 @@ void TestShoeFiles::refusesFilesItCannotRead()
     const QString latin = dir.filePath(QStringLiteral("latin.txt"));
     QFile f(latin);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("BP\nB\xffP\n");
+    const QByteArray bytes("BP\nB\xffP\n");
+    f.write(bytes);
     f.close();
     r = readShoes(latin);
-    QCOMPARE(r.error, latin + QStringLiteral(":2:2: bytes that are not UTF-8"));
+    // Where the system's code page reads the byte, it is a character the
+    // file may not hold; otherwise it is named as not UTF-8.
+    QStringDecoder local(QStringDecoder::System);
+    const QString asLocal = local(bytes);
+    const QString what = local.hasError() ? QStringLiteral("bytes that are not UTF-8")
+                                          : QStringLiteral("unknown character \"%1\"").arg(asLocal.at(4));
+    QCOMPARE(r.error, latin + QStringLiteral(":2:2: ") + what);
     QVERIFY(r.shoes.empty());
 }
 
