@@ -5,7 +5,6 @@
 
 #include "backtest/Roads.h"
 
-#include <QBuffer>
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -13,7 +12,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSaveFile>
+#ifdef DQ_HAVE_SVG
+#include <QBuffer>
 #include <QSvgGenerator>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -217,6 +219,7 @@ QString renderPicture(const QString &basePath, QSize size, const PictureDraw &dr
         draw(p, area);
     };
 
+#ifdef DQ_HAVE_SVG
     QBuffer svgBytes;
     svgBytes.open(QIODevice::WriteOnly);
     QSvgGenerator svg;
@@ -232,6 +235,7 @@ QString renderPicture(const QString &basePath, QSize size, const PictureDraw &dr
     if (!svgFile.open(QIODevice::WriteOnly) || svgFile.write(svgBytes.data()) != svgBytes.data().size()
         || !svgFile.commit())
         return saveError(svgPath, svgFile.errorString());
+#endif
 
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     {
@@ -245,6 +249,15 @@ QString renderPicture(const QString &basePath, QSize size, const PictureDraw &dr
     if (!image.save(&pngFile, "PNG") || !pngFile.commit())
         return saveError(pngPath, pngFile.errorString());
     return QString();
+}
+
+bool picturesHaveSvg()
+{
+#ifdef DQ_HAVE_SVG
+    return true;
+#else
+    return false;
+#endif
 }
 
 void drawCumulative(QPainter &p, const QRectF &rect, const CumulativeChart &chart)

@@ -24,6 +24,9 @@ using PictureDraw = std::function<void(QPainter &, const QRectF &)>;
 // basePath.png. Empty on success; otherwise the message naming the file
 // that could not be written.
 QString renderPicture(const QString &basePath, QSize size, const PictureDraw &draw);
+// Whether renderPicture writes the SVG: false in a build without Qt Svg,
+// which writes the PNG alone.
+bool picturesHaveSvg();
 
 // The result summed over shoes, with the line the house edge predicts and
 // the funnel of one, two and three standard deviations around it.

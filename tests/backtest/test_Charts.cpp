@@ -73,6 +73,8 @@ void TestCharts::pictureIsWrittenAsSvgAndPng()
     QVERIFY(near(png.pixel(25, 25), QColor(200, 0, 0), 2));
     QVERIFY(near(png.pixel(100, 60), Qt::white, 0)); // the white ground
 
+    if (!picturesHaveSvg())
+        QSKIP("built without Qt Svg: the pictures are PNG only");
     QFile svg(path + QStringLiteral(".svg"));
     QVERIFY(svg.open(QIODevice::ReadOnly));
     const QByteArray text = svg.readAll();
@@ -85,7 +87,8 @@ void TestCharts::unwritablePictureIsNamed()
 {
     const QString path = base(QStringLiteral("no/such/folder/picture"));
     const QString error = renderPicture(path, QSize(10, 10), [](QPainter &, const QRectF &) {});
-    QVERIFY2(error.startsWith(path + QStringLiteral(".svg: cannot be written")), qPrintable(error));
+    const QString first = path + (picturesHaveSvg() ? QStringLiteral(".svg") : QStringLiteral(".png"));
+    QVERIFY2(error.startsWith(first + QStringLiteral(": cannot be written")), qPrintable(error));
 }
 
 void TestCharts::shoeRoadsShowResultsAndBets()
@@ -139,6 +142,8 @@ void TestCharts::shoeRoadsShowResultsAndBets()
     QVERIFY(share(0, won, true) < 0.05 && share(0, lost, true) < 0.05);
 
     // The SVG's labels name an installed font that has the Chinese glyphs.
+    if (!picturesHaveSvg())
+        return;
     QFile svg(path + QStringLiteral(".svg"));
     QVERIFY(svg.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(svg.readAll());
@@ -259,7 +264,8 @@ void TestCharts::cumulativeOverManyShoes()
     const QString path = base(QStringLiteral("cumulative-%1").arg(shoes));
     QCOMPARE(renderPicture(path, QSize(900, 500), [&](QPainter &p, const QRectF &r) { drawCumulative(p, r, chart); }),
              QString());
-    QVERIFY(QFile::exists(path + QStringLiteral(".svg")));
+    QVERIFY(QFile::exists(path + QStringLiteral(".png")));
+    QCOMPARE(QFile::exists(path + QStringLiteral(".svg")), picturesHaveSvg());
 }
 
 QTEST_MAIN(TestCharts)
