@@ -17,6 +17,11 @@ InfoDialog::InfoDialog(const QString &title, int clientWidthTw, int clientHeight
     setFixedSize(UiStyle::Tw(clientWidthTw), UiStyle::Tw(clientHeightTw));
     setModal(true);
     setSizeGripEnabled(false);
+    // Qt's own placement guesses the frame of a dialog not shown yet and
+    // ends up some pixels off centre on Windows; placed here, it is centred
+    // as it will be seen, and Qt leaves it there.
+    if (parent)
+        UiStyle::CentreOver(this, parent->window());
 }
 
 QLabel *InfoDialog::AddLabel(const QString &name, int leftTw, int topTw, const QString &text)

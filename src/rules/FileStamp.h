@@ -33,6 +33,6 @@ private:
     qint64 m_modified = 0; // nanoseconds where the file system keeps them
     qint64 m_changed = 0;  // the same for the last change of the entry
     quint64 m_device = 0;
-    quint64 m_file = 0;    // inode: a file written anew and renamed over the old one differs
+    quint64 m_file = 0;    // inode (file index on Windows): a file written anew and renamed over the old one differs
     QByteArray m_head;
 };

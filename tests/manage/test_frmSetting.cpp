@@ -3,6 +3,7 @@
 
 #include "fixtures/RuleFolder.h"
 #include "support/PlanEditorDriver.h"
+#include "support/CodePage.h"
 #include "support/MessageCapture.h"
 #include "rules/PlanFile.h"
 #include "manage/PlanModel.h"
@@ -344,6 +345,8 @@ void TestFrmSetting::addFrameRefusals_data()
     QTest::newRow("lose side empty") << QStringList{"B", "10", "", "20"} << "请填好之后再保存。";
     QTest::newRow("blank stake") << QStringList{"B", " ", "P", "20"} << "赢：注码“ ”中不能有空格或逗号";
     QTest::newRow("comma in side") << QStringList{"B", "10", "P,", "20"} << "输：买入“P,”中不能有空格或逗号";
+    QTest::newRow("side no code page holds")
+        << QStringList{"B", "10", NoCodePageHolds(), "20"} << "输：买入“" + NoCodePageHolds() + "”中有这台电脑的系统代码页无法保存的字符";
 }
 
 void TestFrmSetting::addFrameRefusals()

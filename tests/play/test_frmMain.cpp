@@ -1,5 +1,6 @@
 #include "fixtures/RuleFolder.h"
 #include "support/MessageCapture.h"
+#include "support/CodePage.h"
 #include "support/Platform.h"
 #include "rules/RuleFiles.h"
 #include "play/frmMain.h"
@@ -781,7 +782,7 @@ void TestFrmMain::stakeThatIsNoNumberIsRefused_data()
     QTest::addColumn<QString>("stake");
     QTest::newRow("empty stake") << QByteArray("B,\r\n") << "";
     QTest::newRow("words") << QByteArray("B,abc\r\n") << "abc";
-    QTest::newRow("number and unit") << QByteArray("B,10元\r\n") << "10元";
+    QTest::newRow("number and unit, in Chinese") << QString::fromUtf8("B,10元\r\n").toLocal8Bit() << "10元";
     QTest::newRow("empty first line") << QByteArray("\r\n1 P,20\r\n") << "";
 }
 
@@ -789,6 +790,8 @@ void TestFrmMain::stakeThatIsNoNumberIsRefused()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, stake);
+    if (QByteArray(QTest::currentDataTag()).endsWith("in Chinese"))
+        DQ_SKIP_UNLESS_CODE_PAGE_HOLDS_CHINESE();
 
     writeRule("B", file);
     createWindow();
