@@ -140,8 +140,8 @@ void BM_ThreadScaling(benchmark::State &state)
 }
 BENCHMARK(BM_ThreadScaling)->Arg(40000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Peak memory of a run of `shoes` shoes against a run of 2000 in the same
-// process.
+// Peak memory of a run of `shoes` shoes against a run of 20000 (enough
+// blocks to keep every thread busy) in the same process.
 void BM_PeakMemory(benchmark::State &state)
 {
     BenchRules folder;
@@ -156,7 +156,7 @@ void BM_PeakMemory(benchmark::State &state)
     long floor = 0, peak = 0;
     for (auto _ : state) {
         peakKib(true);
-        runShoes(rules, options, simulated(2000), control);
+        runShoes(rules, options, simulated(20000), control);
         floor = peakKib(false);
         peakKib(true);
         runShoes(rules, options, simulated(quint64(state.range(0))), control);

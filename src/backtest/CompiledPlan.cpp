@@ -134,8 +134,13 @@ RuleSet RuleSet::fromRules(std::vector<Rule> rules)
 
 void RuleSet::buildAutomaton()
 {
+    struct State
+    {
+        qint32 next[2] = {-1, -1};
+        qint32 rule = -1;
+    };
     // First a trie of the names, each state a beginning of a name.
-    m_states.assign(1, State());
+    std::vector<State> states(1);
     m_maxNameLength = 0;
     for (size_t r = 0; r < m_rules.size(); ++r) {
         const Rule &rule = m_rules[r];
@@ -144,24 +149,23 @@ void RuleSet::buildAutomaton()
         qint32 at = 0;
         for (const QChar c : rule.name) {
             const int hand = c == QLatin1Char('B') ? 0 : 1;
-            if (m_states[size_t(at)].next[hand] < 0) {
-                m_states[size_t(at)].next[hand] = qint32(m_states.size());
-                m_states.emplace_back();
+            if (states[size_t(at)].next[hand] < 0) {
+                states[size_t(at)].next[hand] = qint32(states.size());
+                states.emplace_back();
             }
-            at = m_states[size_t(at)].next[hand];
+            at = states[size_t(at)].next[hand];
         }
         // Of two equal names the earlier one wins.
-        if (m_states[size_t(at)].rule < 0)
-            m_states[size_t(at)].rule = qint32(r);
+        if (states[size_t(at)].rule < 0)
+            states[size_t(at)].rule = qint32(r);
         m_maxNameLength = qMax(m_maxNameLength, int(rule.name.size()));
     }
     // Then, breadth first, each state's fallback (the longest shorter end
     // that is also a state), the moves that leave the trie, and the longest
     // name the state ends with: its own, or its fallback's.
-    std::vector<qint32> fallback(m_states.size(), 0);
+    std::vector<qint32> fallback(states.size(), 0);
     std::vector<qint32> queue;
-    for (int hand = 0; hand < 2; ++hand) {
-        qint32 &to = m_states[0].next[hand];
+    for (qint32 &to : states[0].next) {
         if (to < 0) {
             to = 0;
         } else {
@@ -171,11 +175,11 @@ void RuleSet::buildAutomaton()
     }
     for (size_t at = 0; at < queue.size(); ++at) {
         const qint32 s = queue[at];
-        if (m_states[size_t(s)].rule < 0)
-            m_states[size_t(s)].rule = m_states[size_t(fallback[size_t(s)])].rule;
+        if (states[size_t(s)].rule < 0)
+            states[size_t(s)].rule = states[size_t(fallback[size_t(s)])].rule;
         for (int hand = 0; hand < 2; ++hand) {
-            qint32 &to = m_states[size_t(s)].next[hand];
-            const qint32 via = m_states[size_t(fallback[size_t(s)])].next[hand];
+            qint32 &to = states[size_t(s)].next[hand];
+            const qint32 via = states[size_t(fallback[size_t(s)])].next[hand];
             if (to < 0) {
                 to = via;
             } else {
@@ -183,6 +187,15 @@ void RuleSet::buildAutomaton()
                 queue.push_back(to);
             }
         }
+    }
+    const auto encoded = [&states](qint32 s) { return qint32(s << 1) | (states[size_t(s)].rule >= 0 ? 1 : 0); };
+    m_next.resize(states.size() * 3);
+    m_rule.resize(states.size());
+    for (size_t s = 0; s < states.size(); ++s) {
+        m_next[s * 3] = encoded(states[s].next[0]);
+        m_next[s * 3 + 1] = encoded(states[s].next[1]);
+        m_next[s * 3 + 2] = encoded(qint32(s));
+        m_rule[s] = states[s].rule;
     }
 }
 

@@ -33,6 +33,8 @@ void Player::startBlock(Tally &tally)
     m_tally = &tally;
     if (tally.rules.size() < size_t(m_rules.ruleCount()))
         tally.rules.resize(size_t(m_rules.ruleCount()));
+    tally.shoeMoneyTrail.reserve(1024);
+    tally.shoeExpectedTrail.reserve(1024);
     resetPlay();
     m_shoesInSession = 0;
     m_sessionMoney = 0;
@@ -126,9 +128,7 @@ void Player::closeShoe(RuleTally &t, ShoeFigures &f)
     if (f.drawdown > 0) {
         t.drawdown.add(f.drawdown);
         t.worstDrawdown = std::max(t.worstDrawdown, f.drawdown);
-        if (!t.drawdowns)
-            t.drawdowns = std::make_unique<LogHistogram>();
-        t.drawdowns->add(f.drawdown);
+        t.newDrawdowns.push_back(f.drawdown);
     }
     f = ShoeFigures();
 }

@@ -134,30 +134,45 @@ void Player::playShoe(const Shoe &shoe, Events &events)
 {
     if (!m_options.carryOver)
         resetPlay();
-    quint64 counts[3] = {0, 0, 0};
-    quint64 sixes = 0;
+    // Counted without a branch: the results are as random as can be.
+    quint64 bankers = 0, players = 0, sixes = 0;
+    for (const Hand &dealt : shoe) {
+        const bool banker = dealt.result == Result::Banker;
+        bankers += banker;
+        players += dealt.result == Result::Player;
+        sixes += banker & dealt.totalsKnown & (dealt.bankerTotal == 6);
+    }
+    const quint64 counts[3] = {bankers, players, quint64(shoe.size()) - bankers - players};
     const std::vector<Rule> &rules = m_rules.rules();
-    for (size_t index = 0; index < shoe.size(); ++index) {
-        const Hand &dealt = shoe[index];
-        const int r = int(dealt.result);
-        ++counts[r];
-        if (dealt.result == Result::Tie) {
-            if (m_pending) {
+    const size_t hands = shoe.size();
+    size_t index = 0;
+    while (index < hands) {
+        if (m_pending) {
+            const Hand &dealt = shoe[index];
+            if (dealt.result == Result::Tie) {
                 ++m_tally->rules[size_t(m_rule)].pushes;
                 events.betPushed(index, pendingNode().side);
+            } else {
+                settle(quint8(dealt.result), dealt, index, events);
             }
+            ++index;
             continue;
         }
-        sixes += dealt.bankerWinsOnSix();
-        const quint8 hand = quint8(r);
-        if (m_pending) {
-            settle(hand, dealt, index, events);
-            continue;
+        // Waiting: the road moves on until a name matches. A tie leaves
+        // the state as it is.
+        qint32 road = m_road;
+        int matched = -1;
+        for (; index < hands; ++index) {
+            const quint8 hand = quint8(shoe[index].result);
+            road = m_rules.nextState(road, hand);
+            if (RuleSet::endsWithName(road) && hand != quint8(Result::Tie))
+                break;
         }
-        m_road = m_rules.nextState(m_road, hand);
-        const int matched = m_rules.ruleAt(m_road);
-        if (matched < 0)
-            continue;
+        m_road = road;
+        if (index == hands)
+            break;
+        matched = m_rules.ruleAt(road);
+        ++index;
         RuleTally &t = m_tally->rules[size_t(matched)];
         ++t.signalsSeen;
         // A rule the window refuses starts nothing; the road goes on.

@@ -98,6 +98,8 @@ QString money(double v)
 
 Summary summarize(const RuleSet &rules, const PlayOptions &options, const RunResult &run, bool recorded)
 {
+    // The run's tally is merged from its blocks, so its drawdowns are all
+    // in their histograms.
     Summary s;
     const Tally &tally = *run.tally;
     s.shoes = tally.shoes;

@@ -25,23 +25,29 @@ double Moments::standardError(quint64 n) const
 }
 
 namespace {
-constexpr double smallest = 1e-3;
-constexpr double growth = 1.02;
-const double logGrowth = std::log(growth);
-constexpr int binCount = 1745; // up to 10^12
+// Bins split each power of two into 32 of equal width (1.6% to 3.1% of
+// their value), read straight from the bits of the number.
+constexpr int perOctave = 32;
+constexpr int lowestExponent = -10; // 2^-10, about 0.001
+constexpr int octaves = 50;         // up to 2^40, about 10^12
+constexpr int binCount = perOctave * octaves;
 } // namespace
 
 int LogHistogram::binOf(double magnitude)
 {
-    if (magnitude <= smallest)
+    int exponent = 0;
+    const double mantissa = std::frexp(magnitude, &exponent); // [0.5, 1)
+    const int octave = exponent - 1 - lowestExponent;
+    if (octave < 0)
         return 0;
-    const int bin = int(std::log(magnitude / smallest) / logGrowth);
-    return std::min(bin, binCount - 1);
+    if (octave >= octaves)
+        return binCount - 1;
+    return octave * perOctave + int((mantissa * 2 - 1) * perOctave);
 }
 
 double LogHistogram::edge(int bin)
 {
-    return smallest * std::pow(growth, bin);
+    return std::ldexp(1.0 + double(bin % perOctave) / perOctave, bin / perOctave + lowestExponent);
 }
 
 void LogHistogram::add(double v, quint64 count)
@@ -52,18 +58,20 @@ void LogHistogram::add(double v, quint64 count)
         return;
     }
     std::vector<quint64> &side = v < 0 ? m_negative : m_positive;
-    // Only as many bins as the largest value needs.
-    const size_t bin = size_t(binOf(std::fabs(v)));
-    if (side.size() <= bin)
-        side.resize(bin + 1, 0);
-    side[bin] += count;
+    // All bins at once, so that the room taken does not grow with the
+    // largest value seen.
+    if (side.empty())
+        side.assign(binCount, 0);
+    side[size_t(binOf(std::fabs(v)))] += count;
 }
 
 void LogHistogram::merge(const LogHistogram &o)
 {
     const auto add = [](std::vector<quint64> &to, const std::vector<quint64> &from) {
-        if (to.size() < from.size())
-            to.resize(from.size(), 0);
+        if (from.empty())
+            return;
+        if (to.empty())
+            to.assign(binCount, 0);
         for (size_t i = 0; i < from.size(); ++i)
             to[i] += from[i];
     };
@@ -153,10 +161,13 @@ void RuleTally::mergeShoes(const RuleTally &o)
     shoesAhead += o.shoesAhead;
     drawdown.merge(o.drawdown);
     worstDrawdown = std::max(worstDrawdown, o.worstDrawdown);
-    if (o.drawdowns) {
+    if (!o.newDrawdowns.empty() || o.drawdowns) {
         if (!drawdowns)
             drawdowns = std::make_unique<LogHistogram>();
-        drawdowns->merge(*o.drawdowns);
+        for (const double d : o.newDrawdowns)
+            drawdowns->add(d);
+        if (o.drawdowns)
+            drawdowns->merge(*o.drawdowns);
     }
 }
 

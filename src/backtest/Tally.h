@@ -27,9 +27,9 @@ struct Moments
     double deviation(quint64 n) const;
 };
 
-// Counts of values on a logarithmic grid (2% wide bins from 0.001 to
-// 10^12 on either side of zero), for percentiles and histograms that merge
-// exactly and take the same room for ten shoes as for ten million.
+// Counts of values on a logarithmic grid (bins 1.6% to 3.1% wide from
+// 0.001 to 10^12 on either side of zero), for percentiles and histograms
+// that merge exactly and take the same room for ten shoes as for ten million.
 class LogHistogram
 {
 public:
@@ -110,7 +110,10 @@ struct RuleTally
     quint64 shoesAhead = 0;
     Moments drawdown;
     double worstDrawdown = 0;
-    std::unique_ptr<LogHistogram> drawdowns; // made on the first drawdown
+    // A block keeps its shoes' drawdowns as they are; merging counts them
+    // into the histogram, made on the first one.
+    std::vector<double> newDrawdowns;
+    std::unique_ptr<LogHistogram> drawdowns;
 
     // The counts and sums of bets and games.
     void mergeCounts(const RuleTally &o);
