@@ -79,7 +79,7 @@ QString tickText(double value, double step)
     const int decimals = step >= 1 ? 0 : int(std::ceil(-std::log10(step) - 1e-9));
     QString text = QString::number(value, 'f', decimals);
     // Thousands apart, for money and shoe counts in the millions.
-    if (decimals == 0 && std::abs(value) >= 10000) {
+    if (decimals == 0 && std::abs(value) >= 1000) {
         const bool negative = text.startsWith(QLatin1Char('-'));
         QString digits = negative ? text.mid(1) : text;
         for (int i = int(digits.size()) - 3; i > 0; i -= 3)

@@ -112,10 +112,14 @@ QString writeReportPage(const QString &dir, const Summary &s, const RunSettingsT
 
     if (!pictures.empty()) {
         html += QStringLiteral("<h2>图 <small>Pictures</small></h2>\n");
-        for (const ReportPicture &p : pictures)
-            html += QStringLiteral("<figure><picture><source srcset=\"%1\" type=\"image/svg+xml\"><img src=\"%2\" alt=\"%3\"></picture>"
+        for (const ReportPicture &p : pictures) {
+            const QString svg = p.file.isEmpty()
+                ? QString()
+                : QStringLiteral("<source srcset=\"%1\" type=\"image/svg+xml\">").arg(esc(p.file));
+            html += QStringLiteral("<figure><picture>%1<img src=\"%2\" alt=\"%3\"></picture>"
                                    "<figcaption>%3</figcaption></figure>\n")
-                        .arg(esc(p.file), esc(p.fallback), esc(p.caption));
+                        .arg(svg, esc(p.fallback), esc(p.caption));
+        }
     }
 
     html += QStringLiteral("<h2>每条规则 <small>Per rule</small></h2>\n<table>\n<tr><th>规则 rule</th><th>信号 signals</th>"

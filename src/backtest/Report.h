@@ -13,7 +13,7 @@ namespace backtest {
 
 struct ReportPicture
 {
-    QString file;     // the file name in the report's folder, e.g. "cumulative.svg"
+    QString file;     // the file name in the report's folder, e.g. "cumulative.svg"; empty without SVG
     QString fallback; // the same picture as PNG
     QString caption;
 };

@@ -54,7 +54,8 @@ std::vector<ReportPicture> drawReportPictures(const QString &dir, const Summary 
                 *error = problem;
             return;
         }
-        pictures.push_back({name + QStringLiteral(".svg"), name + QStringLiteral(".png"), caption});
+        pictures.push_back({picturesHaveSvg() ? name + QStringLiteral(".svg") : QString(), name + QStringLiteral(".png"),
+                            caption});
     };
 
     // The curve keeps a point every `step` shoes; the chart counts points.
