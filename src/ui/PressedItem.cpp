@@ -7,13 +7,14 @@
 PressedItem::PressedItem(QAbstractItemView *view)
     : QObject(view)
     , m_view(view)
+    , m_viewport(view->viewport())
 {
-    view->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 bool PressedItem::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_delivering || watched != m_view->viewport())
+    if (m_delivering || watched != m_viewport)
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:

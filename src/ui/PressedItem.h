@@ -29,6 +29,9 @@ protected:
 
 private:
     QAbstractItemView *m_view;
+    // Kept apart from the view: while the view is being destroyed it is no
+    // longer a view, and its viewport still sends events.
+    QObject *m_viewport;
     QPersistentModelIndex m_pressed;
     bool m_delivering = false;
 };
