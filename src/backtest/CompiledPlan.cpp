@@ -22,7 +22,7 @@ PlanNode nodeFor(const QString &side, const QString &stake)
                 : side == QLatin1String("P") ? BetOn::Player
                                              : BetOn::Neither;
     double amount = 0.0;
-    node.stakeIsNumber = modCommon::StakeToNumber(stake, amount);
+    node.stakeIsNumber = modCommon::stakeToNumber(stake, amount);
     if (node.stakeIsNumber) {
         node.stake = amount;
         if (amount == std::floor(amount) && std::fabs(amount) <= 65535.0) {
@@ -57,7 +57,7 @@ CompiledPlan compilePlan(const NodeTree &tree)
     // split), then each branch's bet text split over the one before.
     std::vector<const Node *> order{root};
     QString side, stake;
-    modCommon::SplitBet(NodeText::BetOfTag(root->Tag()), side, stake);
+    modCommon::SplitBet(NodeText::betOfTag(root->Tag()), side, stake);
     plan.sides.append(side);
     plan.stakes.append(stake);
     plan.nodes.push_back(nodeFor(side, stake));
@@ -65,7 +65,7 @@ CompiledPlan compilePlan(const NodeTree &tree)
     for (size_t at = 0; at < order.size(); ++at) {
         for (int o = 0; o < 2; ++o) {
             const PlayRules::Step step =
-                PlayRules::FollowPlan(order[at], o == 0 ? PlayRules::Outcome::Won : PlayRules::Outcome::Lost);
+                PlayRules::followPlan(order[at], o == 0 ? PlayRules::Outcome::Won : PlayRules::Outcome::Lost);
             qint32 next = OverWithResult;
             switch (step.kind) {
             case PlayRules::Step::GameOverWithResult:
@@ -95,7 +95,7 @@ CompiledPlan compilePlan(const NodeTree &tree)
 RuleSet RuleSet::load(QString *error)
 {
     FileError listError;
-    const QStringList names = RuleFiles::ListRuleFiles(&listError);
+    const QStringList names = RuleFiles::listRuleFiles(&listError);
     std::vector<Rule> rules;
     if (listError) {
         if (error)
@@ -109,9 +109,9 @@ RuleSet RuleSet::load(QString *error)
         rule.matchable = isRoadName(name);
         // Names that can never match are not read: the window never opens them.
         if (rule.matchable) {
-            const QString path = RuleFiles::RuleFilePath(name);
+            const QString path = RuleFiles::ruleFilePath(name);
             NodeTree tree;
-            const PlanFile::ReadResult read = PlanFile::ReadPlan(path, tree, PlanFile::Mode::Play);
+            const PlanFile::ReadResult read = PlanFile::readPlan(path, tree, PlanFile::Mode::Play);
             if (read.error)
                 rule.refusal = read.error.message();
             else if (!read.hasRoot)

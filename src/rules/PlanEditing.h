@@ -10,8 +10,8 @@ namespace PlanEditing {
 
 // Keys of the two branches of the node with key `key`: "A1" and "A2" under
 // the root, otherwise the key followed by ".1" and ".2".
-QString WinKey(const QString &key);
-QString LoseKey(const QString &key);
+QString winKey(const QString &key);
+QString loseKey(const QString &key);
 
 struct Branches
 {
@@ -45,6 +45,6 @@ QString ModifyNode(Node *current, const QString &caption, const QString &side, c
 
 // Removes `node` and everything below it. Returns false when there is
 // nothing to remove.
-bool DeleteNode(NodeTree &tree, const Node *node);
+bool deleteNode(NodeTree &tree, const Node *node);
 
 } // namespace PlanEditing

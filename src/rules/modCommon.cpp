@@ -70,7 +70,7 @@ void ParsePlanPath(QString path, qint16 &depth, QString &outcome)
 
 FileError ReadFirstLine(const QString &name, QString &line)
 {
-    return RuleFiles::ReadFirstLineOfFile(RuleFiles::RuleFilePath(name), line);
+    return RuleFiles::readFirstLineOfFile(RuleFiles::ruleFilePath(name), line);
 }
 
 FileError DeleteFileIfExists(const QString &path)
@@ -78,7 +78,7 @@ FileError DeleteFileIfExists(const QString &path)
     return RuleFiles::DeleteFileIfExists(path);
 }
 
-QString StrategyTextOfLines(const QStringList &lines)
+QString strategyTextOfLines(const QStringList &lines)
 {
     QString opening, text, side, stake, path, bet, outcome;
     // Plans can be deeper than 16 bits count, so the depths are compared
@@ -87,7 +87,7 @@ QString StrategyTextOfLines(const QStringList &lines)
 
     if (!lines.isEmpty()) {
         SplitBet(lines.first(), side, stake);
-        opening = QStringLiteral("出现（") + NodeText::RootSentence(side, stake);
+        opening = QStringLiteral("出现（") + NodeText::rootSentence(side, stake);
     }
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
@@ -106,7 +106,7 @@ QString StrategyTextOfLines(const QStringList &lines)
         else if (outcome == QLatin1String("L"))
             text += QStringLiteral("输");
         SplitBet(bet, side, stake);
-        text += NodeText::RewrittenRootSentence(side, stake) + QLatin1Char(',');
+        text += NodeText::rewrittenRootSentence(side, stake) + QLatin1Char(',');
     }
     return opening + text + QStringLiteral("）信号");
 }
@@ -114,13 +114,13 @@ QString StrategyTextOfLines(const QStringList &lines)
 FileError GetStrategyText(const QString &name, QString &text)
 {
     QStringList lines;
-    if (FileError e = RuleFiles::ReadLines(RuleFiles::RuleFilePath(name), lines))
+    if (FileError e = RuleFiles::readLines(RuleFiles::ruleFilePath(name), lines))
         return e;
-    text = StrategyTextOfLines(lines);
+    text = strategyTextOfLines(lines);
     return {};
 }
 
-bool StakeToNumber(const QString &stake, double &value)
+bool stakeToNumber(const QString &stake, double &value)
 {
     const QString t = stake.trimmed();
     if (t.isEmpty())

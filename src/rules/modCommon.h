@@ -42,11 +42,11 @@ FileError DeleteFileIfExists(const QString &path);
 // The one-line summary of a rule's plan shown in the rule list.
 FileError GetStrategyText(const QString &name, QString &text);
 // The same summary built from lines already read.
-QString StrategyTextOfLines(const QStringList &lines);
+QString strategyTextOfLines(const QStringList &lines);
 
 // Converts a stake to a number: blanks around it are allowed, and both the
 // user's locale notation and the plain "." notation are accepted; group
 // separators, infinities and NaN are not. `value` changes only on success.
-bool StakeToNumber(const QString &stake, double &value);
+bool stakeToNumber(const QString &stake, double &value);
 
 } // namespace modCommon

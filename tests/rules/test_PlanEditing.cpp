@@ -13,7 +13,7 @@ class TestPlanEditing : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void checkSignal_data();
     void checkSignal();
     void checkFirstBet_data();
@@ -35,7 +35,7 @@ namespace {
 NodeTree treeOf(const QStringList &lines)
 {
     NodeTree tree;
-    PlanFile::ReadPlanLines(lines, tree, PlanFile::Mode::Edit);
+    PlanFile::readPlanLines(lines, tree, PlanFile::Mode::Edit);
     return tree;
 }
 
@@ -89,7 +89,7 @@ void TestPlanEditing::checkSignal()
 {
     QFETCH(QString, signal);
     QFETCH(QString, refusedWith);
-    const QString message = RuleChecks::CheckSignal(signal);
+    const QString message = RuleChecks::checkSignal(signal);
     if (refusedWith.isEmpty())
         QVERIFY2(message.isEmpty(), qPrintable(message));
     else
@@ -125,7 +125,7 @@ void TestPlanEditing::checkFirstBet()
     QFETCH(QString, side);
     QFETCH(QString, stake);
     QFETCH(QString, refusedWith);
-    const QString message = RuleChecks::CheckFirstBet(side, stake);
+    const QString message = RuleChecks::checkFirstBet(side, stake);
     if (refusedWith.isEmpty())
         QVERIFY2(message.isEmpty(), qPrintable(message));
     else
@@ -155,13 +155,13 @@ void TestPlanEditing::newRuleAgainstExisting()
     RuleFolder dir(RuleFolder::Start::NotMade);
     QVERIFY(dir.make());
     if (present == QLatin1String("file"))
-        QVERIFY(dir.writeBytes(QStringLiteral("BPB"), RuleFiles::JoinLines({QStringLiteral("B,10"), QStringLiteral("1 P,20")})));
+        QVERIFY(dir.writeBytes(QStringLiteral("BPB"), RuleFiles::joinLines({QStringLiteral("B,10"), QStringLiteral("1 P,20")})));
     else if (present == QLatin1String("folder"))
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("BPB")));
     else
         QVERIFY(QFile::link(dir.file(QStringLiteral("gone")), dir.file(QStringLiteral("BPB"))));
 
-    const QString message = RuleChecks::CheckNewRule(signal, QStringLiteral("B"), QStringLiteral("10"));
+    const QString message = RuleChecks::checkNewRule(signal, QStringLiteral("B"), QStringLiteral("10"));
     if (refusedWith.isEmpty())
         QVERIFY2(message.isEmpty(), qPrintable(message));
     for (const QString &piece : refusedWith)
@@ -239,7 +239,7 @@ void TestPlanEditing::addBranches()
     QCOMPARE(int(result.outcome), outcome);
     QCOMPARE(result.message.isEmpty(), message.isEmpty());
     QVERIFY2(message.isEmpty() || result.message.startsWith(message), qPrintable(result.message));
-    QCOMPARE(PlanFile::PlanLines(tree), after);
+    QCOMPARE(PlanFile::planLines(tree), after);
 }
 
 void TestPlanEditing::addBranchesTagsAndTexts()
@@ -321,10 +321,10 @@ void TestPlanEditing::deleteNode()
     QFETCH(QString, key);
     QFETCH(QStringList, after);
     NodeTree tree = treeOf({"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,20", "2.2 B,40"});
-    QVERIFY(PlanEditing::DeleteNode(tree, tree.Find(key)));
-    QCOMPARE(PlanFile::PlanLines(tree), after);
+    QVERIFY(PlanEditing::deleteNode(tree, tree.Find(key)));
+    QCOMPARE(PlanFile::planLines(tree), after);
     QVERIFY(!tree.Find(key));
-    QVERIFY(!PlanEditing::DeleteNode(tree, nullptr));
+    QVERIFY(!PlanEditing::deleteNode(tree, nullptr));
 }
 
 QTEST_GUILESS_MAIN(TestPlanEditing)

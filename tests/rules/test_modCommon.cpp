@@ -14,8 +14,8 @@ class TestModCommon : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
-    void cleanup() { RuleFiles::SetRuleDirectory(QString()); }
+private slots:
+    void cleanup() { RuleFiles::setRuleDirectory(QString()); }
 
     void splitBet_data();
     void splitBet();
@@ -198,7 +198,7 @@ void TestModCommon::stakeToNumber()
     QFETCH(bool, ok);
     QFETCH(double, value);
     double v = 777.0;
-    QCOMPARE(StakeToNumber(stake, v), ok);
+    QCOMPARE(modCommon::stakeToNumber(stake, v), ok);
     QCOMPARE(v, ok ? value : 777.0); // untouched on failure
 }
 
@@ -230,7 +230,7 @@ void TestModCommon::stakeToNumberInTheUsersLocale()
     const QLocale previous;
     QLocale::setDefault(QLocale(locale));
     double v = 777.0;
-    const bool converted = StakeToNumber(stake, v);
+    const bool converted = modCommon::stakeToNumber(stake, v);
     QLocale::setDefault(previous);
     QCOMPARE(converted, ok);
     QCOMPARE(v, ok ? value : 777.0);
@@ -395,7 +395,7 @@ void TestModCommon::strategyTextDepthBeyondSixteenBits()
     const QString deep = QStringList(32769, QStringLiteral("1")).join(QLatin1Char('.'));
     const QStringList lines{QStringLiteral("B,10"), QStringLiteral("1 P,20"), deep + QStringLiteral(" B,5"),
                             QStringLiteral("2 P,5")};
-    QCOMPARE(StrategyTextOfLines(lines),
+    QCOMPARE(strategyTextOfLines(lines),
              QStringLiteral("出现（下一局请下10个注码到B，赢下注20到P,(赢下注5到B,)输下注5到P,）信号"));
 }
 
