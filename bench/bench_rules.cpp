@@ -40,7 +40,7 @@ void BM_ListRuleFiles(benchmark::State &state)
     if (!folder.ready(state))
         return;
     for (auto _ : state) {
-        QStringList names = RuleFiles::listRuleFiles();
+        QStringList names = RuleFiles::listRuleFiles().value;
         benchmark::DoNotOptimize(names);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -54,7 +54,7 @@ void BM_RuleListRefresh(benchmark::State &state)
     if (!folder.ready(state))
         return;
     for (auto _ : state) {
-        const QStringList names = RuleFiles::listRuleFiles();
+        const QStringList names = RuleFiles::listRuleFiles().value;
         for (const QString &name : names) {
             QString text;
             modCommon::GetStrategyText(name, text);
@@ -70,7 +70,7 @@ void BM_ReadFirstLine(benchmark::State &state)
     SampleRules folder(1);
     if (!folder.ready(state))
         return;
-    const QString name = RuleFiles::listRuleFiles().value(0);
+    const QString name = RuleFiles::listRuleFiles().value.value(0);
     for (auto _ : state) {
         QString line;
         modCommon::ReadFirstLine(name, line);

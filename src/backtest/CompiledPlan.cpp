@@ -21,9 +21,10 @@ PlanNode nodeFor(const QString &side, const QString &stake)
     node.side = side == QLatin1String("B") ? BetOn::Banker
                 : side == QLatin1String("P") ? BetOn::Player
                                              : BetOn::Neither;
-    double amount = 0.0;
-    node.stakeIsNumber = modCommon::stakeToNumber(stake, amount);
-    if (node.stakeIsNumber) {
+    const std::optional<double> number = modCommon::stakeToNumber(stake);
+    node.stakeIsNumber = number.has_value();
+    if (number) {
+        const double amount = *number;
         node.stake = amount;
         if (amount == std::floor(amount) && std::fabs(amount) <= 65535.0) {
             node.stakeIsWhole = true;
@@ -94,12 +95,12 @@ CompiledPlan compilePlan(const NodeTree &tree)
 
 RuleSet RuleSet::load(QString *error)
 {
-    FileError listError;
-    const QStringList names = RuleFiles::listRuleFiles(&listError);
+    const FileResult<QStringList> listed = RuleFiles::listRuleFiles();
+    const QStringList &names = listed.value;
     std::vector<Rule> rules;
-    if (listError) {
+    if (listed.error) {
         if (error)
-            *error = listError.message();
+            *error = listed.error.message();
         return fromRules(std::move(rules));
     }
     rules.reserve(size_t(names.size()));

@@ -82,9 +82,8 @@ void frmAddRule::cmdSave_Click()
     const QString side = cboAB->currentText();
     const QString stake = txtStake->text();
 
-    const QString problem = RuleChecks::checkNewRule(signal, side, stake);
-    if (!problem.isEmpty()) {
-        Messages::Show(this, problem);
+    if (const std::optional<QString> problem = RuleChecks::checkNewRule(signal, side, stake)) {
+        Messages::Show(this, *problem);
         return;
     }
     FileError error = RuleFiles::ensureRuleDirectory();

@@ -273,9 +273,9 @@ void frmSetting::cmdSave2_Click()
 
 void frmSetting::ModifyNode()
 {
-    const QString refused = PlanEditing::ModifyNode(m_current, lblWL->text(), cboAB2->currentText(), txtStake2->text());
-    if (!refused.isEmpty())
-        Messages::Show(this, refused);
+    if (const std::optional<QString> refused =
+            PlanEditing::ModifyNode(m_current, lblWL->text(), cboAB2->currentText(), txtStake2->text()))
+        Messages::Show(this, *refused);
 }
 
 void frmSetting::cmdDelet2_Click()

@@ -111,12 +111,12 @@ void frmSettingList::InitRuleGrid()
 void frmSettingList::FillRuleGrid()
 {
     grdSetting->clearBody();
-    FileError error;
-    const QStringList names = RuleFiles::listRuleFiles(&error);
-    if (error) {
-        Messages::Show(this, QStringLiteral("无法列出规则。\n") + error.message());
+    const FileResult<QStringList> listed = RuleFiles::listRuleFiles();
+    if (listed.error) {
+        Messages::Show(this, QStringLiteral("无法列出规则。\n") + listed.error.message());
         return;
     }
+    const QStringList &names = listed.value;
     if (names.isEmpty())
         return;
     for (const QString &name : names) {
@@ -125,11 +125,12 @@ void frmSettingList::FillRuleGrid()
         grdSetting->SetRow(grdSetting->Rows() - 2);
         grdSetting->SetText(name);
         grdSetting->SetCol(1);
-        QString summary;
-        if (const FileError e = modCommon::GetStrategyText(name, summary))
-            summary = QStringLiteral("（无法读取这个规则文件：") + e.message().replace(QLatin1Char('\n'), QLatin1Char(' '))
-                      + QStringLiteral("）");
-        grdSetting->SetText(summary);
+        const FileResult<QString> summary = modCommon::strategyText(name);
+        if (summary.error)
+            grdSetting->SetText(QStringLiteral("（无法读取这个规则文件：")
+                                + summary.error.message().replace(QLatin1Char('\n'), QLatin1Char(' ')) + QStringLiteral("）"));
+        else
+            grdSetting->SetText(summary.value);
     }
     grdSetting->SetRows(grdSetting->Rows() - 1);
 }

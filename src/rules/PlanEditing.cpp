@@ -35,10 +35,9 @@ AddResult AddBranches(NodeTree &tree, Node *current, const Branches &f)
         const QString &text;
     } fields[] = {{"赢：买入", f.winSide}, {"赢：注码", f.winStake}, {"输：买入", f.loseSide}, {"输：注码", f.loseStake}};
     for (const auto &field : fields) {
-        const QString bad = RuleChecks::checkBetField(QString::fromUtf8(field.what), field.text);
-        if (!bad.isEmpty()) {
+        if (std::optional<QString> bad = RuleChecks::checkBetField(QString::fromUtf8(field.what), field.text)) {
             result.outcome = AddOutcome::FieldInvalid;
-            result.message = bad;
+            result.message = *bad;
             return result;
         }
     }
@@ -62,13 +61,12 @@ AddResult AddBranches(NodeTree &tree, Node *current, const Branches &f)
     return result;
 }
 
-QString ModifyNode(Node *current, const QString &caption, const QString &side, const QString &stake)
+std::optional<QString> ModifyNode(Node *current, const QString &caption, const QString &side, const QString &stake)
 {
     if (!current)
-        return QString();
+        return std::nullopt;
     for (const auto &field : {std::make_pair(QStringLiteral("买入"), side), std::make_pair(QStringLiteral("注码"), stake)}) {
-        const QString bad = RuleChecks::checkBetField(field.first, field.second);
-        if (!bad.isEmpty())
+        if (std::optional<QString> bad = RuleChecks::checkBetField(field.first, field.second))
             return bad;
     }
 
@@ -82,7 +80,7 @@ QString ModifyNode(Node *current, const QString &caption, const QString &side, c
     current->SetText(digit == NodeText::rootDigit() ? NodeText::rewrittenRootSentence(side, stake)
                                                     : NodeText::branchSentence(digit, side, stake));
     current->SetTag(NodeText::branchTag(digit, side, stake));
-    return QString();
+    return std::nullopt;
 }
 
 bool deleteNode(NodeTree &tree, const Node *node)

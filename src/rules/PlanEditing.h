@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The plan editor's changes to its node tree, without the window: giving a
 // node its win and lose branches, rewriting a node's bet, deleting a node.
 namespace PlanEditing {
@@ -41,7 +43,7 @@ AddResult AddBranches(NodeTree &tree, Node *current, const Branches &fields);
 // digit of the new tag and the start of the new text. Empty fields are
 // taken as they are; a field with a blank or "," is refused with the
 // returned message and nothing changes.
-QString ModifyNode(Node *current, const QString &caption, const QString &side, const QString &stake);
+std::optional<QString> ModifyNode(Node *current, const QString &caption, const QString &side, const QString &stake);
 
 // Removes `node` and everything below it. Returns false when there is
 // nothing to remove.

@@ -94,13 +94,13 @@ ReadResult readPlanLines(const QStringList &lines, NodeTree &tree, Mode mode)
 
 ReadResult readPlan(const QString &path, NodeTree &tree, Mode mode)
 {
-    QStringList lines;
-    if (FileError e = RuleFiles::readLines(path, lines)) {
+    const FileResult<QStringList> read = RuleFiles::readLines(path);
+    if (read.error) {
         ReadResult result;
-        result.error = e;
+        result.error = read.error;
         return result;
     }
-    return readPlanLines(lines, tree, mode);
+    return readPlanLines(read.value, tree, mode);
 }
 
 QStringList planLines(const NodeTree &tree)

@@ -9,16 +9,15 @@
 
 FileError PlayEngine::LoadRuleNames()
 {
-    FileError error;
-    const QStringList names = RuleFiles::listRuleFiles(&error);
-    if (error) {
+    const FileResult<QStringList> listed = RuleFiles::listRuleFiles();
+    if (listed.error) {
         m_ruleCount = 0;
         m_signals.rebuild(m_ruleNames, m_ruleCount);
-        return error;
+        return listed.error;
     }
-    m_ruleCount = int(names.size());
+    m_ruleCount = int(listed.value.size());
     if (m_ruleCount > 0)
-        m_ruleNames = names;
+        m_ruleNames = listed.value;
     m_signals.rebuild(m_ruleNames, m_ruleCount);
     return {};
 }
@@ -103,8 +102,8 @@ PlayEngine::Resolution PlayEngine::resolveBet(PlayRules::Outcome outcome)
     if (!m_betPending || !m_current)
         return resolution;
 
-    qint16 newScore = 0;
-    switch (PlayRules::nextScore(m_score, m_betStake, outcome, newScore)) {
+    const PlayRules::NewScore next = PlayRules::nextScore(m_score, m_betStake, outcome);
+    switch (next.status) {
     case PlayRules::ScoreStatus::Ok:
         break;
     case PlayRules::ScoreStatus::NotANumber:
@@ -116,7 +115,7 @@ PlayEngine::Resolution PlayEngine::resolveBet(PlayRules::Outcome outcome)
                                  .arg(m_betStake);
         return resolution;
     }
-    m_score = newScore;
+    m_score = next.score;
 
     const PlayRules::Step step = PlayRules::followPlan(m_current, outcome);
     switch (step.kind) {

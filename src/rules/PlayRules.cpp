@@ -42,17 +42,16 @@ QString outcomeDigit(Outcome outcome)
     return outcome == Outcome::Won ? NodeText::winDigit() : NodeText::loseDigit();
 }
 
-ScoreStatus nextScore(qint16 score, const QString &stake, Outcome outcome, qint16 &result)
+NewScore nextScore(qint16 score, const QString &stake, Outcome outcome)
 {
-    double amount = 0.0;
-    if (!modCommon::stakeToNumber(stake, amount))
-        return ScoreStatus::NotANumber;
-    const double sum = outcome == Outcome::Won ? double(score) + amount : double(score) - amount;
+    const std::optional<double> amount = modCommon::stakeToNumber(stake);
+    if (!amount)
+        return {ScoreStatus::NotANumber, 0};
+    const double sum = outcome == Outcome::Won ? double(score) + *amount : double(score) - *amount;
     const double rounded = roundHalfEven(sum);
     if (!(rounded >= -32768.0 && rounded <= 32767.0))
-        return ScoreStatus::OutOfRange;
-    result = qint16(rounded);
-    return ScoreStatus::Ok;
+        return {ScoreStatus::OutOfRange, 0};
+    return {ScoreStatus::Ok, qint16(rounded)};
 }
 
 Step followPlan(const Node *current, Outcome outcome)

@@ -30,10 +30,16 @@ enum class ScoreStatus {
     OutOfRange  // the new score would leave -32768..32767
 };
 
+struct NewScore
+{
+    ScoreStatus status = ScoreStatus::Ok;
+    qint16 score = 0; // meaningful only when the status is Ok
+};
+
 // The score after a bet of `stake` ended with `outcome`: the stake is added
 // for a win and subtracted for a loss, in double precision, and the sum is
-// rounded half to even. `result` is set only when the status is Ok.
-ScoreStatus nextScore(qint16 score, const QString &stake, Outcome outcome, qint16 &result);
+// rounded half to even.
+NewScore nextScore(qint16 score, const QString &stake, Outcome outcome);
 
 // Where the plan goes after the bet of a node ended.
 struct Step

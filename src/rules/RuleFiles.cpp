@@ -212,23 +212,18 @@ FileError ensureRuleDirectory()
     return {};
 }
 
-QStringList listRuleFiles(FileError *error)
+FileResult<QStringList> listRuleFiles()
 {
-    QStringList names;
-    const FileError made = ensureRuleDirectory();
-    if (made) {
-        if (error)
-            *error = made;
-        return names;
-    }
+    FileResult<QStringList> listed;
+    listed.error = ensureRuleDirectory();
+    if (listed.error)
+        return listed;
     QDirIterator it(ruleDirectory(), QDir::Files | QDir::Hidden | QDir::System);
     while (it.hasNext()) {
         it.next();
-        names.append(it.fileName());
+        listed.value.append(it.fileName());
     }
-    if (error)
-        *error = {};
-    return names;
+    return listed;
 }
 
 QString decodeText(const QByteArray &bytes)
@@ -267,27 +262,26 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
-FileError readLines(const QString &path, QStringList &lines)
+FileResult<QStringList> readLines(const QString &path)
 {
     if (FileError e = checkReadable(path))
-        return e;
+        return {{}, e};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return FileError::make(FileError::OpenFailed, path, file.errorString());
+        return {{}, FileError::make(FileError::OpenFailed, path, file.errorString())};
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return FileError::make(FileError::ReadFailed, path, file.errorString());
-    lines = splitLines(decodeText(bytes));
-    return {};
+        return {{}, FileError::make(FileError::ReadFailed, path, file.errorString())};
+    return {splitLines(decodeText(bytes)), {}};
 }
 
-FileError readFirstLineOfFile(const QString &path, QString &line)
+FileResult<QString> readFirstLineOfFile(const QString &path)
 {
     if (FileError e = checkReadable(path))
-        return e;
+        return {{}, e};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return FileError::make(FileError::OpenFailed, path, file.errorString());
+        return {{}, FileError::make(FileError::OpenFailed, path, file.errorString())};
     // CR and LF never occur inside a character of an 8-bit code page's
     // multi-byte sequences, so the line end can be found in the bytes.
     QByteArray bytes;
@@ -295,7 +289,7 @@ FileError readFirstLineOfFile(const QString &path, QString &line)
     for (;;) {
         const QByteArray chunk = file.read(64 * 1024);
         if (file.error() != QFileDevice::NoError)
-            return FileError::make(FileError::ReadFailed, path, file.errorString());
+            return {{}, FileError::make(FileError::ReadFailed, path, file.errorString())};
         if (chunk.isEmpty())
             break;
         const qsizetype from = bytes.size();
@@ -309,8 +303,7 @@ FileError readFirstLineOfFile(const QString &path, QString &line)
         if (end >= 0)
             break;
     }
-    line = decodeText(end >= 0 ? bytes.left(end) : bytes);
-    return {};
+    return {decodeText(end >= 0 ? bytes.left(end) : bytes), {}};
 }
 
 QByteArray joinLines(const QStringList &lines)

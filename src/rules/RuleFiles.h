@@ -58,7 +58,7 @@ FileError ensureRuleDirectory();
 // Names of the files in the rule directory, in the order the file system
 // lists them; hidden files count, subdirectories do not. Creates the
 // directory first when it is missing.
-QStringList listRuleFiles(FileError *error = nullptr);
+FileResult<QStringList> listRuleFiles();
 
 // Text <-> bytes in the system's 8-bit code page.
 QString decodeText(const QByteArray &bytes);
@@ -75,11 +75,11 @@ QStringList splitLines(const QString &text);
 
 // Reads a whole text file into lines. Only regular files are read; a
 // folder, pipe or device gives NotAFile.
-FileError readLines(const QString &path, QStringList &lines);
+FileResult<QStringList> readLines(const QString &path);
 
-// Reads only as far as the end of the first line: `line` becomes that line,
-// or "" for an empty file. On error `line` keeps its value.
-FileError readFirstLineOfFile(const QString &path, QString &line);
+// Reads only as far as the end of the first line: that line, or "" for an
+// empty file.
+FileResult<QString> readFirstLineOfFile(const QString &path);
 
 // Joins lines, each followed by CR LF, and encodes them.
 QByteArray joinLines(const QStringList &lines);

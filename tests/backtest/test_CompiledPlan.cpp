@@ -76,9 +76,7 @@ void playThroughEngine(PlayEngine &engine, const Shoe &shoe, Trace &trace)
         case PlayEngine::Resolution::NextBet:
             continue;
         case PlayEngine::Resolution::NotRecorded: {
-            double amount = 0;
-            end = modCommon::stakeToNumber(engine.BetStake(), amount) ? GameEnd::ScoreOutOfRange
-                                                                      : GameEnd::StakeNoNumber;
+            end = modCommon::stakeToNumber(engine.BetStake()) ? GameEnd::ScoreOutOfRange : GameEnd::StakeNoNumber;
             QCOMPARE(engine.Score(), before);
             break;
         }

@@ -216,7 +216,7 @@ void TestFrmSettingList::gridAfterRefresh()
     for (const QString &name : files)
         QVERIFY(dir.write(name, {"B,10", "1 P,20"}));
     // Shown in the order the rule store lists them, unsorted.
-    const QStringList order = RuleFiles::listRuleFiles();
+    const QStringList order = RuleFiles::listRuleFiles().value;
     QCOMPARE(QSet<QString>(order.begin(), order.end()), QSet<QString>(files.begin(), files.end()));
 
     frmSettingList *list = openList();
@@ -332,7 +332,7 @@ void TestFrmSettingList::clickSelectsRule()
     RuleGrid *grid = gridOf(list);
     clickCell(grid, row, col);
     QCOMPARE(modCommon::SelectedRuleName, grid->textAt(row, 0));
-    QCOMPARE(modCommon::SelectedRuleName, files.isEmpty() ? QString() : RuleFiles::listRuleFiles().at(row - 1));
+    QCOMPARE(modCommon::SelectedRuleName, files.isEmpty() ? QString() : RuleFiles::listRuleFiles().value.at(row - 1));
     QCOMPARE(grid->Row(), row);
     QCOMPARE(grid->Col(), 0);
     QCOMPARE(grid->currentRow(), row - 1);

@@ -41,6 +41,23 @@ NodeTree treeOf(const QStringList &lines)
 
 } // namespace
 
+namespace {
+
+// No refusal when `pieces` is empty; otherwise a refusal whose message holds
+// every piece.
+void expectRefusal(const std::optional<QString> &message, const QStringList &pieces)
+{
+    if (pieces.isEmpty()) {
+        QVERIFY2(!message, qPrintable(message.value_or(QString())));
+        return;
+    }
+    QVERIFY(message);
+    for (const QString &piece : pieces)
+        QVERIFY2(message->contains(piece), qPrintable(*message));
+}
+
+} // namespace
+
 void TestPlanEditing::checkSignal_data()
 {
     QTest::addColumn<QString>("signal");
@@ -89,11 +106,7 @@ void TestPlanEditing::checkSignal()
 {
     QFETCH(QString, signal);
     QFETCH(QString, refusedWith);
-    const QString message = RuleChecks::checkSignal(signal);
-    if (refusedWith.isEmpty())
-        QVERIFY2(message.isEmpty(), qPrintable(message));
-    else
-        QVERIFY2(message.contains(refusedWith), qPrintable(message));
+    expectRefusal(RuleChecks::checkSignal(signal), refusedWith.isEmpty() ? QStringList() : QStringList{refusedWith});
 }
 
 void TestPlanEditing::checkFirstBet_data()
@@ -125,11 +138,7 @@ void TestPlanEditing::checkFirstBet()
     QFETCH(QString, side);
     QFETCH(QString, stake);
     QFETCH(QString, refusedWith);
-    const QString message = RuleChecks::checkFirstBet(side, stake);
-    if (refusedWith.isEmpty())
-        QVERIFY2(message.isEmpty(), qPrintable(message));
-    else
-        QVERIFY2(message.contains(refusedWith), qPrintable(message));
+    expectRefusal(RuleChecks::checkFirstBet(side, stake), refusedWith.isEmpty() ? QStringList() : QStringList{refusedWith});
 }
 
 void TestPlanEditing::newRuleAgainstExisting_data()
@@ -161,11 +170,7 @@ void TestPlanEditing::newRuleAgainstExisting()
     else
         QVERIFY(QFile::link(dir.file(QStringLiteral("gone")), dir.file(QStringLiteral("BPB"))));
 
-    const QString message = RuleChecks::checkNewRule(signal, QStringLiteral("B"), QStringLiteral("10"));
-    if (refusedWith.isEmpty())
-        QVERIFY2(message.isEmpty(), qPrintable(message));
-    for (const QString &piece : refusedWith)
-        QVERIFY2(message.contains(piece), qPrintable(message));
+    expectRefusal(RuleChecks::checkNewRule(signal, QStringLiteral("B"), QStringLiteral("10")), refusedWith);
 }
 
 void TestPlanEditing::addBranches_data()
@@ -298,9 +303,10 @@ void TestPlanEditing::modifyNode()
     Node *node = tree.Find(key);
     QVERIFY(node);
     const int children = node->Children();
-    const QString refused = PlanEditing::ModifyNode(node, caption, side, stake);
-    QCOMPARE(refused.isEmpty(), message.isEmpty());
-    QVERIFY2(message.isEmpty() || refused.startsWith(message), qPrintable(refused));
+    const std::optional<QString> refused = PlanEditing::ModifyNode(node, caption, side, stake);
+    QCOMPARE(refused.has_value(), !message.isEmpty());
+    if (refused)
+        QVERIFY2(refused->startsWith(message), qPrintable(*refused));
     QCOMPARE(node->Tag(), tag);
     QCOMPARE(node->Text(), text);
     QCOMPARE(node->Key(), key);

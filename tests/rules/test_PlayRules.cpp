@@ -115,10 +115,10 @@ void TestPlayRules::nextScore()
     QFETCH(ScoreStatus, status);
     QFETCH(int, result);
 
-    const qint16 untouched = 12345;
-    qint16 out = untouched;
-    QCOMPARE(PlayRules::nextScore(qint16(score), stake, outcome, out), status);
-    QCOMPARE(int(out), status == ScoreStatus::Ok ? result : int(untouched));
+    const PlayRules::NewScore next = PlayRules::nextScore(qint16(score), stake, outcome);
+    QCOMPARE(next.status, status);
+    if (status == ScoreStatus::Ok)
+        QCOMPARE(int(next.score), result);
 }
 
 void TestPlayRules::followPlan_data()

@@ -73,15 +73,15 @@ void TestRuleFiles::folderCreatedWhenMissing()
 {
     RuleFolder dir(RuleFolder::Start::NotMade);
     QVERIFY(!QFileInfo::exists(dir.path()));
-    FileError e = FileError::make(FileError::ReadFailed, QStringLiteral("x"));
-    QCOMPARE(RuleFiles::listRuleFiles(&e), QStringList());
-    QVERIFY(!e);
+    const FileResult<QStringList> listed = RuleFiles::listRuleFiles();
+    QCOMPARE(listed.value, QStringList());
+    QVERIFY(!listed.error);
     QVERIFY(QFileInfo(dir.path()).isDir());
     QCOMPARE(RuleFiles::ruleFilePath(QStringLiteral("BPB")), dir.file(QStringLiteral("BPB")));
 
     // Asking again with the folder there changes nothing.
     QVERIFY(!RuleFiles::ensureRuleDirectory());
-    QCOMPARE(RuleFiles::listRuleFiles(), QStringList());
+    QCOMPARE(RuleFiles::listRuleFiles().value, QStringList());
 }
 
 void TestRuleFiles::folderCannotBeCreated()
@@ -93,8 +93,9 @@ void TestRuleFiles::folderCannotBeCreated()
     blocker.write("keep me");
     blocker.close();
 
-    FileError e;
-    QCOMPARE(RuleFiles::listRuleFiles(&e), QStringList());
+    const FileResult<QStringList> listed = RuleFiles::listRuleFiles();
+    QCOMPARE(listed.value, QStringList());
+    const FileError &e = listed.error;
     QCOMPARE(e.kind, FileError::DirectoryFailed);
     QCOMPARE(e.path, dir.path());
     QVERIFY(e.message().contains(QDir::toNativeSeparators(dir.path())));
@@ -216,9 +217,9 @@ void TestRuleFiles::listingCountsEveryFileButNoFolder()
     QVERIFY(dir.writeBytes(RuleFiles::workFolderName() + QStringLiteral("/0123.tmp"), "half"));
     QVERIFY(dir.writeBytes(QStringLiteral("sub/inner"), "B,10\r\n"));
 
-    FileError e;
-    QStringList listed = RuleFiles::listRuleFiles(&e);
-    QVERIFY(!e);
+    const FileResult<QStringList> read = RuleFiles::listRuleFiles();
+    QVERIFY(!read.error);
+    QStringList listed = read.value;
     QStringList expected = files;
     expected << QStringLiteral("empty");
     if (ignoresLetterCase(dir.path()))
@@ -239,25 +240,28 @@ void TestRuleFiles::namesDifferingOnlyInCase()
     QVERIFY(dir.writeBytes(QStringLiteral("bpb"), "B,10\r\n"));
     const bool oneFile = ignoresLetterCase(dir.path());
 
-    const QStringList listed = RuleFiles::listRuleFiles();
+    const QStringList listed = RuleFiles::listRuleFiles().value;
     QCOMPARE(listed, QStringList{QStringLiteral("bpb")});
     QCOMPARE(RuleFiles::storedName(QStringLiteral("bpb")), QStringLiteral("bpb"));
     QCOMPARE(RuleFiles::storedName(QStringLiteral("BPB")), oneFile ? QStringLiteral("bpb") : QString());
     QCOMPARE(PlayRules::longestSignal(listed, int(listed.size()), QStringLiteral("PBPB")), QString());
 
-    const QString message = RuleChecks::checkNewRule(QStringLiteral("BPB"), QStringLiteral("B"), QStringLiteral("10"));
+    const std::optional<QString> message =
+        RuleChecks::checkNewRule(QStringLiteral("BPB"), QStringLiteral("B"), QStringLiteral("10"));
     if (oneFile) {
-        QVERIFY2(message.contains(QStringLiteral("规则“BPB”和已有的“bpb”是同一个文件")), qPrintable(message));
+        QVERIFY(message);
+        QVERIFY2(message->contains(QStringLiteral("规则“BPB”和已有的“bpb”是同一个文件")), qPrintable(*message));
     } else {
-        QVERIFY2(message.isEmpty(), qPrintable(message));
+        QVERIFY2(!message, qPrintable(message.value_or(QString())));
         QVERIFY(dir.writeBytes(QStringLiteral("BPB"), "P,5\r\n"));
-        QStringList both = RuleFiles::listRuleFiles();
+        QStringList both = RuleFiles::listRuleFiles().value;
         both.sort();
         QCOMPARE(both, (QStringList{QStringLiteral("BPB"), QStringLiteral("bpb")}));
         QCOMPARE(dir.bytes(QStringLiteral("bpb")), QByteArray("B,10\r\n"));
     }
     // The exact spelling is refused as an existing rule everywhere.
     QVERIFY(RuleChecks::checkNewRule(QStringLiteral("bpb"), QStringLiteral("B"), QStringLiteral("10"))
+                .value_or(QString())
                 .contains(QStringLiteral("规则“bpb”已经存在")));
 }
 
@@ -280,7 +284,7 @@ void TestRuleFiles::listingKeepsFileSystemOrder()
     }
     closedir(d);
 
-    QCOMPARE(RuleFiles::listRuleFiles(), systemOrder);
+    QCOMPARE(RuleFiles::listRuleFiles().value, systemOrder);
 #endif
 }
 
@@ -295,7 +299,7 @@ void TestRuleFiles::listingMoreThanSixteenBitsOfFiles()
         QFile f(dir.file(QString::number(i)));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
-    QStringList listed = RuleFiles::listRuleFiles();
+    const QStringList listed = RuleFiles::listRuleFiles().value;
     QCOMPARE(listed.size(), qsizetype(count));
     std::vector<int> numbers;
     numbers.reserve(count);
@@ -322,17 +326,15 @@ void TestRuleFiles::pipesAndBrokenLinksNeverHang()
     QVERIFY(mkfifo(QFile::encodeName(pipe).constData(), 0644) == 0);
     QVERIFY(QFile::link(dir.file(QStringLiteral("nowhere")), link));
 
-    QStringList listed = RuleFiles::listRuleFiles();
+    QStringList listed = RuleFiles::listRuleFiles().value;
     listed.sort();
     QCOMPARE(listed, (QStringList{QStringLiteral("link"), QStringLiteral("pipe")}));
 
     FileError linesError, firstLineError, linkError;
     std::unique_ptr<QThread> reader(QThread::create([&] {
-        QStringList lines;
-        QString line;
-        linesError = RuleFiles::readLines(pipe, lines);
-        firstLineError = RuleFiles::readFirstLineOfFile(pipe, line);
-        linkError = RuleFiles::readLines(link, lines);
+        linesError = RuleFiles::readLines(pipe).error;
+        firstLineError = RuleFiles::readFirstLineOfFile(pipe).error;
+        linkError = RuleFiles::readLines(link).error;
     }));
     reader->start();
     if (!reader->wait(10000)) {
@@ -389,19 +391,24 @@ void TestRuleFiles::readLinesOfFile()
 {
     RuleFolder dir(RuleFolder::Start::NotMade);
     QVERIFY(dir.writeBytes(QStringLiteral("B"), "B,10\n1 P,20\r2 B,5"));
-    QStringList lines{QStringLiteral("old")};
-    QVERIFY(!RuleFiles::readLines(dir.file(QStringLiteral("B")), lines));
-    QCOMPARE(lines, (QStringList{QStringLiteral("B,10"), QStringLiteral("1 P,20"), QStringLiteral("2 B,5")}));
+    const FileResult<QStringList> read = RuleFiles::readLines(dir.file(QStringLiteral("B")));
+    QVERIFY(!read.error);
+    QCOMPARE(read.value, (QStringList{QStringLiteral("B,10"), QStringLiteral("1 P,20"), QStringLiteral("2 B,5")}));
 
-    lines = QStringList{QStringLiteral("old")};
-    QCOMPARE(RuleFiles::readLines(dir.file(QStringLiteral("none")), lines).kind, FileError::NotFound);
-    QCOMPARE(RuleFiles::readLines(dir.path(), lines).kind, FileError::NotAFile);
-    QCOMPARE(lines, QStringList{QStringLiteral("old")});
+    // A failed read gives no lines.
+    for (const auto &[path, kind] : {std::make_pair(dir.file(QStringLiteral("none")), FileError::NotFound),
+                                     std::make_pair(dir.path(), FileError::NotAFile)}) {
+        const FileResult<QStringList> failed = RuleFiles::readLines(path);
+        QCOMPARE(failed.error.kind, kind);
+        QCOMPARE(failed.error.path, path);
+        QCOMPARE(failed.value, QStringList());
+    }
 
     DQ_SKIP_UNLESS_CODE_PAGE_HOLDS_CHINESE();
     QVERIFY(dir.writeBytes(QStringLiteral("C"), QString::fromUtf8("B,10\n1 闲,20").toLocal8Bit()));
-    QVERIFY(!RuleFiles::readLines(dir.file(QStringLiteral("C")), lines));
-    QCOMPARE(lines, (QStringList{QStringLiteral("B,10"), QString::fromUtf8("1 闲,20")}));
+    const FileResult<QStringList> chinese = RuleFiles::readLines(dir.file(QStringLiteral("C")));
+    QVERIFY(!chinese.error);
+    QCOMPARE(chinese.value, (QStringList{QStringLiteral("B,10"), QString::fromUtf8("1 闲,20")}));
 }
 
 void TestRuleFiles::joinLinesEndsEveryLineWithCrLf_data()
@@ -449,7 +456,7 @@ void TestRuleFiles::writeCreatesAndReplaces()
 
     // Nothing else is left in the folder, and the listing shows the one rule.
     QCOMPARE(dir.entries(), QStringList{QStringLiteral("BPB")});
-    QCOMPARE(RuleFiles::listRuleFiles(), QStringList{QStringLiteral("BPB")});
+    QCOMPARE(RuleFiles::listRuleFiles().value, QStringList{QStringLiteral("BPB")});
 }
 
 void TestRuleFiles::writeClearsLeftoversOfInterruptedWrite()
@@ -462,7 +469,7 @@ void TestRuleFiles::writeClearsLeftoversOfInterruptedWrite()
     QVERIFY(dir.writeBytes(work + QStringLiteral("/.half"), "P"));
 
     // A crash left them there: they are no rules.
-    QCOMPARE(RuleFiles::listRuleFiles(), QStringList{QStringLiteral("B")});
+    QCOMPARE(RuleFiles::listRuleFiles().value, QStringList{QStringLiteral("B")});
 
     QVERIFY(!RuleFiles::writeFileAtomically(dir.file(QStringLiteral("P")), "P,5\r\n"));
     QCOMPARE(dir.entries(), (QStringList{QStringLiteral("B"), QStringLiteral("P")}));
@@ -543,7 +550,7 @@ void TestRuleFiles::failedWriteInTheMiddleKeepsOldFile()
     QVERIFY(!e.reason.isEmpty());
     QCOMPARE(dir.bytes(QStringLiteral("B")), old);
     QCOMPARE(dir.entries(), QStringList{QStringLiteral("B")}); // no half-written temporary file
-    QCOMPARE(RuleFiles::listRuleFiles(), QStringList{QStringLiteral("B")});
+    QCOMPARE(RuleFiles::listRuleFiles().value, QStringList{QStringLiteral("B")});
 #endif
 }
 
@@ -564,7 +571,7 @@ void TestRuleFiles::readOnlyFileIsRefused()
     QVERIFY(!e.message().isEmpty());
     QCOMPARE(dir.bytes(QStringLiteral("B")), old);
     QVERIFY(!(QFileInfo(target).permissions() & QFileDevice::WriteOwner)); // still read-only
-    QCOMPARE(RuleFiles::listRuleFiles(), QStringList{QStringLiteral("B")});
+    QCOMPARE(RuleFiles::listRuleFiles().value, QStringList{QStringLiteral("B")});
 }
 
 // Every failure tells the user, in Chinese, which file and why.

@@ -197,9 +197,10 @@ void TestModCommon::stakeToNumber()
     QFETCH(QString, stake);
     QFETCH(bool, ok);
     QFETCH(double, value);
-    double v = 777.0;
-    QCOMPARE(modCommon::stakeToNumber(stake, v), ok);
-    QCOMPARE(v, ok ? value : 777.0); // untouched on failure
+    const std::optional<double> v = modCommon::stakeToNumber(stake);
+    QCOMPARE(v.has_value(), ok);
+    if (ok)
+        QCOMPARE(*v, value);
 }
 
 void TestModCommon::stakeToNumberInTheUsersLocale_data()
@@ -229,11 +230,11 @@ void TestModCommon::stakeToNumberInTheUsersLocale()
 
     const QLocale previous;
     QLocale::setDefault(QLocale(locale));
-    double v = 777.0;
-    const bool converted = modCommon::stakeToNumber(stake, v);
+    const std::optional<double> v = modCommon::stakeToNumber(stake);
     QLocale::setDefault(previous);
-    QCOMPARE(converted, ok);
-    QCOMPARE(v, ok ? value : 777.0);
+    QCOMPARE(v.has_value(), ok);
+    if (ok)
+        QCOMPARE(*v, value);
 }
 
 void TestModCommon::readFirstLine_data()
