@@ -100,7 +100,10 @@ int main(int argc, char *argv[])
     }
 
     frmSettingList::showOrRaise();
-    ok &= save(frmSettingList::instance(), folder, QStringLiteral("frmSettingList.png"));
+    QWidget *list = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        list = w->objectName() == QLatin1String("frmSettingList") ? w : list;
+    ok &= save(list, folder, QStringLiteral("frmSettingList.png"));
 
     {
         frmAddRule add;
@@ -120,6 +123,6 @@ int main(int argc, char *argv[])
     ok &= save(editor, folder, QStringLiteral("frmSetting-add.png"));
     delete editor; // deleted, not closed: closing would rewrite the sample rule
 
-    frmSettingList::instance()->close();
+    list->close();
     return ok ? 0 : 1;
 }

@@ -60,11 +60,6 @@ frmSettingList::frmSettingList(QWidget *parent)
 
 frmSettingList::~frmSettingList() = default;
 
-frmSettingList *frmSettingList::instance()
-{
-    return openWindow().data();
-}
-
 void frmSettingList::showOrRaise()
 {
     QPointer<frmSettingList> &window = openWindow();

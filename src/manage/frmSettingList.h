@@ -18,8 +18,6 @@ public:
     // (non-modal, centred on the screen), or brings the open one to the
     // front without refilling it.
     static void showOrRaise();
-    // The open rule list window, or null.
-    static frmSettingList *instance();
 
 private slots:
     void cmdAdd_Click();

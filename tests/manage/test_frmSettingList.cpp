@@ -60,7 +60,7 @@ namespace {
 frmSettingList *openList()
 {
     frmSettingList::showOrRaise();
-    frmSettingList *list = frmSettingList::instance();
+    frmSettingList *list = openWindow<frmSettingList>("frmSettingList");
     if (list && !QTest::qWaitForWindowExposed(list))
         qWarning("rule list not exposed");
     return list;
@@ -137,9 +137,9 @@ void addRuleThroughDialog(frmSettingList *list, const QString &signal, int sideI
 void TestFrmSettingList::cleanup()
 {
     const int pending = dropPendingModalDrivers();
-    if (frmSettingList *list = frmSettingList::instance()) {
+    if (frmSettingList *list = openWindow<frmSettingList>("frmSettingList")) {
         list->close();
-        QTRY_VERIFY(!frmSettingList::instance());
+        QTRY_VERIFY(!openWindow<frmSettingList>("frmSettingList"));
     }
     QCOMPARE(pending, 0);
 }
@@ -193,7 +193,7 @@ void TestFrmSettingList::layout()
     QCOMPARE(grid->width(), tw(15000));
     list->move(list->pos() + QPoint(90, 60));
     list->close();
-    QTRY_VERIFY(!frmSettingList::instance());
+    QTRY_VERIFY(!openWindow<frmSettingList>("frmSettingList"));
     list = openList();
     QCOMPARE(list->frameGeometry().width(), tw(16000));
     QVERIFY2(isCentred(list, list->screen()->availableGeometry()), qPrintable(where(list)));
@@ -617,7 +617,7 @@ void TestFrmSettingList::oneWindowRaisedNotRefilled()
     frmSettingList *list = openList();
     QVERIFY(dir.write(QStringLiteral("PP"), {"P,1"}));
     frmSettingList::showOrRaise();
-    QCOMPARE(frmSettingList::instance(), list);
+    QCOMPARE(openWindow<frmSettingList>("frmSettingList"), list);
     QCOMPARE(gridOf(list)->Rows(), 2); // not refilled
     int lists = 0;
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -629,7 +629,7 @@ void TestFrmSettingList::oneWindowRaisedNotRefilled()
 
     // Closed, it is unloaded; the next opening is a fresh, filled window.
     list->close();
-    QTRY_VERIFY(!frmSettingList::instance());
+    QTRY_VERIFY(!openWindow<frmSettingList>("frmSettingList"));
     list = openList();
     QCOMPARE(gridOf(list)->Rows(), 3);
 }

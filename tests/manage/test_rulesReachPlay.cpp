@@ -37,7 +37,7 @@ void TestRulesReachPlay::newRuleMatchesAfterActivation()
     QPushButton *player = child<QPushButton>(&main, "cmdB");
 
     child<QPushButton>(&main, "cmdSetting")->click();
-    frmSettingList *list = frmSettingList::instance();
+    frmSettingList *list = openWindow<frmSettingList>("frmSettingList");
     QVERIFY(list);
     QVERIFY(QTest::qWaitForWindowExposed(list));
     // The main window stays usable while the list is open.
@@ -70,7 +70,7 @@ void TestRulesReachPlay::newRuleMatchesAfterActivation()
     QCOMPARE(messages.texts(), QStringList());
 
     list->close();
-    QTRY_VERIFY(!frmSettingList::instance());
+    QTRY_VERIFY(!openWindow<frmSettingList>("frmSettingList"));
     QCOMPARE(dropPendingModalDrivers(), 0);
 }
 
