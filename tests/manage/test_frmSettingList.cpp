@@ -88,6 +88,16 @@ void moveOffCentre(frmSettingList *list)
     QTRY_VERIFY2(!isCentred(list, list->screen()->availableGeometry()), qPrintable(where(list)));
 }
 
+// Rules of these names, each with the one-line plan B,10.
+bool writeRules(const RuleFolder &dir, const QStringList &names)
+{
+    for (const QString &name : names) {
+        if (!dir.write(name, {"B,10"}))
+            return false;
+    }
+    return true;
+}
+
 RuleGrid *gridOf(frmSettingList *list)
 {
     return child<RuleGrid>(list, "grdSetting");
@@ -325,8 +335,7 @@ void TestFrmSettingList::clickSelectsRule()
     QFETCH(int, row);
     QFETCH(int, col);
     RuleFolder dir;
-    for (const QString &name : files)
-        QVERIFY(dir.write(name, {"B,10"}));
+    QVERIFY(writeRules(dir, files));
     modCommon::SelectedRuleName = QStringLiteral("before");
     frmSettingList *list = openList();
     RuleGrid *grid = gridOf(list);
@@ -360,8 +369,7 @@ void TestFrmSettingList::pressLetGoElsewhere()
     QFETCH(int, col);
     QFETCH(QString, to);
     RuleFolder dir;
-    for (const char *name : {"BPB", "PP", "BBB"})
-        QVERIFY(dir.write(QLatin1String(name), {"B,10"}));
+    QVERIFY(writeRules(dir, {"BPB", "PP", "BBB"}));
     modCommon::SelectedRuleName = QStringLiteral("before");
     frmSettingList *list = openList();
     RuleGrid *grid = gridOf(list);
@@ -386,8 +394,7 @@ void TestFrmSettingList::pressLetGoElsewhere()
 void TestFrmSettingList::keysChooseTheHighlightedRule()
 {
     RuleFolder dir;
-    for (const char *name : {"BPB", "PP", "BBB"})
-        QVERIFY(dir.write(QLatin1String(name), {"B,10"}));
+    QVERIFY(writeRules(dir, {"BPB", "PP", "BBB"}));
     MessageCapture messages;
     frmSettingList *list = openList();
     RuleGrid *grid = gridOf(list);
@@ -410,8 +417,7 @@ void TestFrmSettingList::keysChooseTheHighlightedRule()
 void TestFrmSettingList::tabLeavesTheGrid()
 {
     RuleFolder dir;
-    for (const char *name : {"BPB", "PP", "BBB"})
-        QVERIFY(dir.write(QLatin1String(name), {"B,10"}));
+    QVERIFY(writeRules(dir, {"BPB", "PP", "BBB"}));
     frmSettingList *list = openList();
     list->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(list));
@@ -443,8 +449,7 @@ void TestFrmSettingList::refreshChoosesNothing()
 {
     QFETCH(QString, refresh);
     RuleFolder dir;
-    for (const char *name : {"BPB", "PP", "BBB"})
-        QVERIFY(dir.write(QLatin1String(name), {"B,10"}));
+    QVERIFY(writeRules(dir, {"BPB", "PP", "BBB"}));
     MessageCapture messages;
     frmSettingList *list = openList();
     RuleGrid *grid = gridOf(list);
@@ -495,8 +500,7 @@ void TestFrmSettingList::refreshChoosesNothing()
 void TestFrmSettingList::deleteTwice()
 {
     RuleFolder dir;
-    for (const char *name : {"BPB", "PP", "BBB"})
-        QVERIFY(dir.write(QLatin1String(name), {"B,10"}));
+    QVERIFY(writeRules(dir, {"BPB", "PP", "BBB"}));
     MessageCapture messages;
     frmSettingList *list = openList();
     RuleGrid *grid = gridOf(list);
