@@ -130,7 +130,7 @@ void TestPlanEditing::checkFirstBet_data()
     QTest::newRow("comma in stake") << "B" << "1,000" << "不能有空格或逗号";
     QTest::newRow("letters") << "B" << "ten" << "注码“ten”不是一个数字";
     QTest::newRow("infinite") << "B" << "inf" << "不是一个数字";
-    QTest::newRow("stake no code page holds") << "B" << NoCodePageHolds() << "系统代码页无法保存";
+    QTest::newRow("stake no code page holds") << "B" << noCodePageHolds() << "系统代码页无法保存";
 }
 
 void TestPlanEditing::checkFirstBet()
@@ -215,9 +215,9 @@ void TestPlanEditing::addBranches_data()
         << fourLines << "" << QStringList{"B", "10", "P", "20"} << int(O::NoNode) << "" << fourLines;
     // Written as "?", the bet would come back as another one.
     QTest::newRow("stake no code page holds")
-        << fourLines << "A2" << QStringList{"B", "10", "P", NoCodePageHolds()} << int(O::FieldInvalid)
-        << "输：注码“" + NoCodePageHolds() + "”中有这台电脑的系统代码页无法保存的字符" << fourLines;
-    if (CodePageHoldsChinese())
+        << fourLines << "A2" << QStringList{"B", "10", "P", noCodePageHolds()} << int(O::FieldInvalid)
+        << "输：注码“" + noCodePageHolds() + "”中有这台电脑的系统代码页无法保存的字符" << fourLines;
+    if (codePageHoldsChinese())
         QTest::newRow("Chinese side, code page holds it")
             << QStringList{"B,10"} << "Root" << QStringList{"庄", "10", "闲", "20"} << int(O::Added) << ""
             << QStringList{"B,10", "1 庄,10", "2 闲,20"};
@@ -286,7 +286,7 @@ void TestPlanEditing::modifyNode_data()
     QTest::newRow("blank in stake") << "A2" << "输：" << "B" << "2 0" << "2 B,20" << "如果输，下注20到B" << "注码“2 0”";
     QTest::newRow("comma in side") << "A1" << "赢：" << "B," << "20" << "1 P,20" << "如果赢，下注20到P" << "买入“B,”";
     QTest::newRow("side no code page holds")
-        << "A1" << "赢：" << NoCodePageHolds() << "20" << "1 P,20" << "如果赢，下注20到P" << "买入“" + NoCodePageHolds() + "”";
+        << "A1" << "赢：" << noCodePageHolds() << "20" << "1 P,20" << "如果赢，下注20到P" << "买入“" + noCodePageHolds() + "”";
 }
 
 void TestPlanEditing::modifyNode()
