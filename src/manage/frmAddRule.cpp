@@ -3,6 +3,7 @@
 #include "ui/Controls.h"
 #include "ui/Messages.h"
 #include "ui/Title.h"
+#include "rules/NodeText.h"
 #include "rules/RuleChecks.h"
 #include "rules/RuleFiles.h"
 #include "ui/UiStyle.h"
@@ -89,7 +90,7 @@ void frmAddRule::cmdSave_Click()
     FileError error = RuleFiles::ensureRuleDirectory();
     if (!error) {
         error = RuleFiles::writeFileAtomically(RuleFiles::ruleFilePath(signal),
-                                               RuleFiles::joinLines({side + QLatin1Char(',') + stake}));
+                                               RuleFiles::joinLines({NodeText::betText(side, stake)}));
     }
     if (error) {
         Messages::Show(this, QStringLiteral("规则“%1”没有保存。\n").arg(signal) + error.message());

@@ -224,11 +224,11 @@ void frmSetting::tvwRule_NodeClick(Node *node)
     else if (side == QLatin1String("P"))
         cboAB2->setCurrentIndex(1);
     txtStake2->setText(stake);
-    if (digit == QLatin1String("0"))
+    if (digit == NodeText::rootDigit())
         lblWL->setText(QString());
-    else if (digit == QLatin1String("1"))
+    else if (digit == NodeText::winDigit())
         lblWL->setText(QStringLiteral("赢："));
-    else if (digit == QLatin1String("2"))
+    else if (digit == NodeText::loseDigit())
         lblWL->setText(QStringLiteral("输："));
     lblWL->adjustSize();
     cmdSave2->setEnabled(true);
