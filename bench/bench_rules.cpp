@@ -17,7 +17,7 @@ namespace {
 
 // Lines of a complete plan: every bet has a win and a lose branch down to
 // `levels` levels below the root, in the writer's order.
-QStringList FullPlan(int levels)
+QStringList fullPlan(int levels)
 {
     QStringList lines{QStringLiteral("B,10")};
     struct Item { QString path; int depth; };
@@ -40,7 +40,7 @@ void BM_ListRuleFiles(benchmark::State &state)
     if (!folder.ready(state))
         return;
     for (auto _ : state) {
-        QStringList names = RuleFiles::ListRuleFiles();
+        QStringList names = RuleFiles::listRuleFiles().value;
         benchmark::DoNotOptimize(names);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -54,7 +54,7 @@ void BM_RuleListRefresh(benchmark::State &state)
     if (!folder.ready(state))
         return;
     for (auto _ : state) {
-        const QStringList names = RuleFiles::ListRuleFiles();
+        const QStringList names = RuleFiles::listRuleFiles().value;
         for (const QString &name : names) {
             QString text;
             modCommon::GetStrategyText(name, text);
@@ -70,7 +70,7 @@ void BM_ReadFirstLine(benchmark::State &state)
     SampleRules folder(1);
     if (!folder.ready(state))
         return;
-    const QString name = RuleFiles::ListRuleFiles().value(0);
+    const QString name = RuleFiles::listRuleFiles().value.value(0);
     for (auto _ : state) {
         QString line;
         modCommon::ReadFirstLine(name, line);
@@ -85,12 +85,12 @@ void BM_ReadPlan(benchmark::State &state)
     SampleRules folder(0);
     if (!folder.ready(state))
         return;
-    const QStringList lines = FullPlan(int(state.range(0)));
+    const QStringList lines = fullPlan(int(state.range(0)));
     const QString path = folder.file(QStringLiteral("big"));
-    RuleFiles::WriteFileAtomically(path, RuleFiles::JoinLines(lines));
+    RuleFiles::writeFileAtomically(path, RuleFiles::joinLines(lines));
     for (auto _ : state) {
         NodeTree tree;
-        PlanFile::ReadPlan(path, tree, PlanFile::Mode::Edit);
+        PlanFile::readPlan(path, tree, PlanFile::Mode::Edit);
         benchmark::DoNotOptimize(tree.Count());
     }
     state.SetItemsProcessed(state.iterations() * lines.size());
@@ -102,12 +102,12 @@ void BM_WritePlan(benchmark::State &state)
     SampleRules folder(0);
     if (!folder.ready(state))
         return;
-    const QStringList lines = FullPlan(int(state.range(0)));
+    const QStringList lines = fullPlan(int(state.range(0)));
     NodeTree tree;
-    PlanFile::ReadPlanLines(lines, tree, PlanFile::Mode::Edit);
+    PlanFile::readPlanLines(lines, tree, PlanFile::Mode::Edit);
     const QString path = folder.file(QStringLiteral("big"));
     for (auto _ : state) {
-        const FileError e = PlanFile::WritePlan(path, tree);
+        const FileError e = PlanFile::writePlan(path, tree);
         benchmark::DoNotOptimize(e.kind);
     }
     state.SetItemsProcessed(state.iterations() * lines.size());
@@ -116,9 +116,9 @@ BENCHMARK(BM_WritePlan)->Arg(12)->Arg(16)->Unit(benchmark::kMillisecond);
 
 void BM_StrategyTextOfLines(benchmark::State &state)
 {
-    const QStringList lines = FullPlan(int(state.range(0)));
+    const QStringList lines = fullPlan(int(state.range(0)));
     for (auto _ : state) {
-        QString text = modCommon::StrategyTextOfLines(lines);
+        QString text = modCommon::strategyTextOfLines(lines);
         benchmark::DoNotOptimize(text);
     }
     state.SetItemsProcessed(state.iterations() * lines.size());

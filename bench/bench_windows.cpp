@@ -92,7 +92,7 @@ void BM_EditorOpenLargePlan(benchmark::State &state)
     modCommon::SelectedRuleName = QStringLiteral("BIG");
     for (auto _ : state) {
         frmSetting editor; // loads the plan; deleted without closing, so nothing is written
-        benchmark::DoNotOptimize(editor.Loaded());
+        benchmark::DoNotOptimize(editor.isLoaded());
     }
     state.SetItemsProcessed(state.iterations() * lines.size());
 }

@@ -2,6 +2,7 @@
 // command line, then the main window, with the rule list window joined to it.
 #include "ui/Messages.h"
 #include "ui/QtTranslation.h"
+#include "ui/Title.h"
 #include "ui/UiStyle.h"
 #include "rules/RuleFiles.h"
 #include "play/frmMain.h"
@@ -35,8 +36,8 @@ int main(int argc, char *argv[])
     const std::unique_ptr<QCoreApplication> app(textOnly ? new QCoreApplication(argc, argv)
                                                          : new QApplication(argc, argv));
     QCoreApplication::setApplicationName(QStringLiteral("DorvaneQuillet"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
-    QtTranslation::InstallChinese();
+    QCoreApplication::setApplicationVersion(Title::version());
+    QtTranslation::installChinese();
 
     QCommandLineParser parser;
     const QCommandLineOption helpOption = parser.addHelpOption();
@@ -54,12 +55,12 @@ int main(int argc, char *argv[])
         return 2;
     }
     if (parser.isSet(rulesDirOption))
-        RuleFiles::SetRuleDirectory(parser.value(rulesDirOption));
+        RuleFiles::setRuleDirectory(parser.value(rulesDirOption));
     if (parser.isSet(helpOption)) {
         parser.setApplicationDescription(
             QStringLiteral("跟踪百家乐路单、按自己的规则下注的助手。\n\n正在使用的规则文件夹：%1\n"
                            "（没有指定时，是程序旁边的 Rules 文件夹；那里不能写入时，是用户自己的数据文件夹中的 Rules。）")
-                .arg(QDir::toNativeSeparators(RuleFiles::RuleDirectory())));
+                .arg(QDir::toNativeSeparators(RuleFiles::ruleDirectory())));
         parser.showHelp(0);
     }
     if (parser.isSet(versionOption))
@@ -67,13 +68,13 @@ int main(int argc, char *argv[])
 
     // Ties the windows to the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.example.DorvaneQuillet"));
-    QApplication::setWindowIcon(UiStyle::AppIcon());
+    QApplication::setWindowIcon(UiStyle::appIcon());
     // Every window's default font: 宋体 9 pt.
-    QApplication::setFont(UiStyle::SongFont(9));
+    QApplication::setFont(UiStyle::songFont(9));
 
     frmMain mainWindow;
     // "自定义规则" opens the one rule list window, or brings it to the front.
-    mainWindow.SetRuleListOpener(&frmSettingList::ShowOrRaise);
+    mainWindow.SetRuleListOpener(&frmSettingList::showOrRaise);
     mainWindow.show();
     return QCoreApplication::exec();
 }

@@ -30,8 +30,8 @@ namespace {
 
 bool writeRule(const QString &name, const QStringList &lines)
 {
-    QFile file(RuleFiles::RuleFilePath(name));
-    return file.open(QIODevice::WriteOnly) && file.write(RuleFiles::JoinLines(lines)) >= 0;
+    QFile file(RuleFiles::ruleFilePath(name));
+    return file.open(QIODevice::WriteOnly) && file.write(RuleFiles::joinLines(lines)) >= 0;
 }
 
 bool save(QWidget *window, const QString &folder, const QString &name)
@@ -66,7 +66,7 @@ void clickNode(QWidget *editor, const QString &key)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setFont(UiStyle::SongFont(9));
+    QApplication::setFont(UiStyle::songFont(9));
     if (argc < 2) {
         QTextStream(stderr) << "usage: dq_render_windows <output folder>\n";
         return 2;
@@ -75,8 +75,8 @@ int main(int argc, char *argv[])
     QDir().mkpath(folder);
 
     QTemporaryDir tmp;
-    RuleFiles::SetRuleDirectory(tmp.filePath(QStringLiteral("Rules")));
-    if (RuleFiles::EnsureRuleDirectory()
+    RuleFiles::setRuleDirectory(tmp.filePath(QStringLiteral("Rules")));
+    if (RuleFiles::ensureRuleDirectory()
         || !writeRule(QStringLiteral("BPB"), {"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,20", "2.2 B,40"})
         || !writeRule(QStringLiteral("PPP"), {"P,5"})
         || !writeRule(QStringLiteral("BBPB"), {"B,10", "1 B,20", "2 P,20"}))
@@ -99,8 +99,11 @@ int main(int argc, char *argv[])
         ok &= save(&help, folder, QStringLiteral("frmHelp.png"));
     }
 
-    frmSettingList::ShowOrRaise();
-    ok &= save(frmSettingList::Instance(), folder, QStringLiteral("frmSettingList.png"));
+    frmSettingList::showOrRaise();
+    QWidget *list = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        list = w->objectName() == QLatin1String("frmSettingList") ? w : list;
+    ok &= save(list, folder, QStringLiteral("frmSettingList.png"));
 
     {
         frmAddRule add;
@@ -120,6 +123,6 @@ int main(int argc, char *argv[])
     ok &= save(editor, folder, QStringLiteral("frmSetting-add.png"));
     delete editor; // deleted, not closed: closing would rewrite the sample rule
 
-    frmSettingList::Instance()->close();
+    list->close();
     return ok ? 0 : 1;
 }

@@ -150,7 +150,7 @@ int main(int argc, char *argv[])
             printErr(QStringLiteral("The rule folder \"%1\" does not exist.\n").arg(QDir::toNativeSeparators(o.rules)));
             return 2;
         }
-        RuleFiles::SetRuleDirectory(QFileInfo(o.rules).absoluteFilePath());
+        RuleFiles::setRuleDirectory(QFileInfo(o.rules).absoluteFilePath());
     }
     QString folderError;
     const RuleSet rules = RuleSet::load(&folderError);
@@ -159,7 +159,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     if (rules.ruleCount() == 0) {
-        printErr(QStringLiteral("There is no rule in \"%1\": 请先输入规则。\n").arg(QDir::toNativeSeparators(RuleFiles::RuleDirectory())));
+        printErr(QStringLiteral("There is no rule in \"%1\": 请先输入规则。\n").arg(QDir::toNativeSeparators(RuleFiles::ruleDirectory())));
         return 2;
     }
     for (const Rule &rule : rules.rules())
@@ -207,7 +207,7 @@ int main(int argc, char *argv[])
 
     const Summary summary = summarize(rules, o.play, run, recorded != nullptr);
     RunSettingsText settings;
-    settings.rules = RuleFiles::RuleDirectory();
+    settings.rules = RuleFiles::ruleDirectory();
     settings.input = o.input;
     settings.decks = o.shoeRules.decks;
     settings.seed = o.seed;

@@ -21,9 +21,10 @@ PlanNode nodeFor(const QString &side, const QString &stake)
     node.side = side == QLatin1String("B") ? BetOn::Banker
                 : side == QLatin1String("P") ? BetOn::Player
                                              : BetOn::Neither;
-    double amount = 0.0;
-    node.stakeIsNumber = modCommon::StakeToNumber(stake, amount);
-    if (node.stakeIsNumber) {
+    const std::optional<double> number = modCommon::stakeToNumber(stake);
+    node.stakeIsNumber = number.has_value();
+    if (number) {
+        const double amount = *number;
         node.stake = amount;
         if (amount == std::floor(amount) && std::fabs(amount) <= 65535.0) {
             node.stakeIsWhole = true;
@@ -57,7 +58,7 @@ CompiledPlan compilePlan(const NodeTree &tree)
     // split), then each branch's bet text split over the one before.
     std::vector<const Node *> order{root};
     QString side, stake;
-    modCommon::SplitBet(NodeText::BetOfTag(root->Tag()), side, stake);
+    modCommon::SplitBet(NodeText::betOfTag(root->Tag()), side, stake);
     plan.sides.append(side);
     plan.stakes.append(stake);
     plan.nodes.push_back(nodeFor(side, stake));
@@ -65,7 +66,7 @@ CompiledPlan compilePlan(const NodeTree &tree)
     for (size_t at = 0; at < order.size(); ++at) {
         for (int o = 0; o < 2; ++o) {
             const PlayRules::Step step =
-                PlayRules::FollowPlan(order[at], o == 0 ? PlayRules::Outcome::Won : PlayRules::Outcome::Lost);
+                PlayRules::followPlan(order[at], o == 0 ? PlayRules::Outcome::Won : PlayRules::Outcome::Lost);
             qint32 next = OverWithResult;
             switch (step.kind) {
             case PlayRules::Step::GameOverWithResult:
@@ -94,12 +95,12 @@ CompiledPlan compilePlan(const NodeTree &tree)
 
 RuleSet RuleSet::load(QString *error)
 {
-    FileError listError;
-    const QStringList names = RuleFiles::ListRuleFiles(&listError);
+    const FileResult<QStringList> listed = RuleFiles::listRuleFiles();
+    const QStringList &names = listed.value;
     std::vector<Rule> rules;
-    if (listError) {
+    if (listed.error) {
         if (error)
-            *error = listError.message();
+            *error = listed.error.message();
         return fromRules(std::move(rules));
     }
     rules.reserve(size_t(names.size()));
@@ -109,9 +110,9 @@ RuleSet RuleSet::load(QString *error)
         rule.matchable = isRoadName(name);
         // Names that can never match are not read: the window never opens them.
         if (rule.matchable) {
-            const QString path = RuleFiles::RuleFilePath(name);
+            const QString path = RuleFiles::ruleFilePath(name);
             NodeTree tree;
-            const PlanFile::ReadResult read = PlanFile::ReadPlan(path, tree, PlanFile::Mode::Play);
+            const PlanFile::ReadResult read = PlanFile::readPlan(path, tree, PlanFile::Mode::Play);
             if (read.error)
                 rule.refusal = read.error.message();
             else if (!read.hasRoot)

@@ -127,7 +127,7 @@ inline ScoreStep nextScore(const PlanNode &node, qint16 score, bool won, qint16 
         return ScoreStep::Ok;
     }
     const double sum = won ? double(score) + node.stake : double(score) - node.stake;
-    const double rounded = PlayRules::RoundHalfEven(sum);
+    const double rounded = PlayRules::roundHalfEven(sum);
     if (!(rounded >= -32768.0 && rounded <= 32767.0))
         return ScoreStep::OutOfRange;
     result = qint16(rounded);

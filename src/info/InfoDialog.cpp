@@ -2,19 +2,20 @@
 
 #include "info/LinkLabel.h"
 #include "info/SiteAddress.h"
+#include "ui/Title.h"
 #include "ui/UiStyle.h"
 
 #include <QLabel>
 
 InfoDialog::InfoDialog(const QString &title, int clientWidthTw, int clientHeightTw, Opener openSite, QWidget *parent)
     : CloseBoxDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , m_openSite(openSite ? std::move(openSite) : Opener(&SiteAddress::Open))
+    , m_openSite(openSite ? std::move(openSite) : Opener(&SiteAddress::open))
 {
-    setWindowTitle(QStringLiteral("DorvaneQuilletV1.0--") + title);
+    setWindowTitle(Title::windowTitle(title));
     // No icon in the title bar.
     setWindowIcon(QIcon());
-    setFont(UiStyle::SongFont(9));
-    setFixedSize(UiStyle::Tw(clientWidthTw), UiStyle::Tw(clientHeightTw));
+    setFont(UiStyle::songFont(9));
+    setFixedSize(UiStyle::tw(clientWidthTw), UiStyle::tw(clientHeightTw));
     setModal(true);
     setSizeGripEnabled(false);
     // Qt's own placement guesses the frame of a dialog not shown yet and
@@ -24,23 +25,23 @@ InfoDialog::InfoDialog(const QString &title, int clientWidthTw, int clientHeight
         UiStyle::CentreOver(this, parent->window());
 }
 
-QLabel *InfoDialog::AddLabel(const QString &name, int leftTw, int topTw, const QString &text)
+QLabel *InfoDialog::addLabel(const QString &name, int leftTw, int topTw, const QString &text)
 {
     auto *label = new QLabel(text, this);
     label->setObjectName(name);
-    label->setFont(UiStyle::SongFont(10.5));
+    label->setFont(UiStyle::songFont(10.5));
     label->setTextFormat(Qt::PlainText);
     place(label, leftTw, topTw);
     return label;
 }
 
-LinkLabel *InfoDialog::AddLink(const QString &name, int leftTw, int topTw)
+LinkLabel *InfoDialog::addLink(const QString &name, int leftTw, int topTw)
 {
     auto *link = new LinkLabel(this);
     link->setObjectName(name);
-    link->setFont(UiStyle::SongFont(10.5));
+    link->setFont(UiStyle::songFont(10.5));
     link->setTextFormat(Qt::PlainText);
-    link->setText(SiteAddress::DisplayText());
+    link->setText(SiteAddress::displayText());
     place(link, leftTw, topTw);
     return link;
 }
@@ -50,8 +51,8 @@ void InfoDialog::place(QLabel *label, int leftTw, int topTw)
     // Each label stands at its own place, unless the label before it on the
     // same line is too wide for that: then it follows right after it, so
     // that no two texts are drawn over each other.
-    const int top = UiStyle::Tw(topTw);
-    int left = UiStyle::Tw(leftTw);
+    const int top = UiStyle::tw(topTw);
+    int left = UiStyle::tw(leftTw);
     if (m_lineEnds.contains(top))
         left = qMax(left, m_lineEnds.value(top));
     label->move(left, top);
@@ -59,7 +60,7 @@ void InfoDialog::place(QLabel *label, int leftTw, int topTw)
     m_lineEnds.insert(top, label->geometry().right() + 1);
 }
 
-void InfoDialog::OpenSite()
+void InfoDialog::openSite()
 {
     // The result is not examined; the dialog stays open.
     m_openSite();

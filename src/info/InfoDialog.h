@@ -23,10 +23,10 @@ public:
 protected:
     InfoDialog(const QString &title, int clientWidthTw, int clientHeightTw, Opener openSite, QWidget *parent);
 
-    QLabel *AddLabel(const QString &name, int leftTw, int topTw, const QString &text);
-    LinkLabel *AddLink(const QString &name, int leftTw, int topTw);
+    QLabel *addLabel(const QString &name, int leftTw, int topTw, const QString &text);
+    LinkLabel *addLink(const QString &name, int leftTw, int topTw);
 
-    void OpenSite();
+    void openSite();
 
 private:
     void place(QLabel *label, int leftTw, int topTw);

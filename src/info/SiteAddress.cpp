@@ -5,17 +5,17 @@
 
 namespace SiteAddress {
 
-QString Address()
+QString address()
 {
     return QStringLiteral(DQ_SITE_ADDRESS);
 }
 
-QString DisplayText()
+QString displayText()
 {
-    return DisplayText(Address());
+    return displayText(address());
 }
 
-QString DisplayText(const QString &address)
+QString displayText(const QString &address)
 {
     const QUrl url(address);
     if (!url.isValid() || url.host().isEmpty())
@@ -23,9 +23,9 @@ QString DisplayText(const QString &address)
     return url.host();
 }
 
-void Open()
+void open()
 {
-    QDesktopServices::openUrl(QUrl(Address()));
+    QDesktopServices::openUrl(QUrl(address()));
 }
 
 } // namespace SiteAddress

@@ -8,12 +8,15 @@ class QWidget;
 namespace SiteAddress {
 
 // The full address, with its scheme.
-QString Address();
+QString address();
 // The address as the link labels show it: its host alone, without the
 // scheme; an address without a host is shown as it is.
-QString DisplayText();
-QString DisplayText(const QString &address);
+QString displayText();
+QString displayText(const QString &address);
 // Hands the address to the user's web browser; the result is not examined.
-void Open();
+void open();
+
+// The earlier spelling, kept while the main window still uses it.
+inline void Open() { open(); }
 
 } // namespace SiteAddress

@@ -10,14 +10,14 @@ frmAbout::frmAbout(QWidget *parent, Opener openSite)
     setObjectName(QStringLiteral("frmAbout"));
     // One sentence across three labels, the address in the middle; then the
     // request to name the source.
-    AddLabel(QStringLiteral("Label5"), 1080, 480, QStringLiteral("版权归Dorvane策略论坛（"));
-    LinkLabel *link = AddLink(QStringLiteral("Label7"), 3480, 480);
-    AddLabel(QStringLiteral("Label6"), 5280, 480, QStringLiteral("）所有。\n"));
-    AddLabel(QStringLiteral("Label1"), 2280, 840, QStringLiteral("欢迎转载，转载请注明出处。\n"));
+    addLabel(QStringLiteral("Label5"), 1080, 480, QStringLiteral("版权归Dorvane策略论坛（"));
+    LinkLabel *link = addLink(QStringLiteral("Label7"), 3480, 480);
+    addLabel(QStringLiteral("Label6"), 5280, 480, QStringLiteral("）所有。\n"));
+    addLabel(QStringLiteral("Label1"), 2280, 840, QStringLiteral("欢迎转载，转载请注明出处。\n"));
     connect(link, &LinkLabel::clicked, this, &frmAbout::Label7_Click);
 }
 
 void frmAbout::Label7_Click()
 {
-    OpenSite();
+    openSite();
 }

@@ -11,7 +11,7 @@ RuleGrid::RuleGrid(QWidget *parent)
 {
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setDefaultSectionSize(UiStyle::Tw(270));
+    verticalHeader()->setDefaultSectionSize(UiStyle::tw(270));
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
@@ -109,7 +109,7 @@ void RuleGrid::showCurrent()
     viewport()->update();
 }
 
-QString RuleGrid::TextAt(int row, int col) const
+QString RuleGrid::textAt(int row, int col) const
 {
     if (col < 0 || col >= columnCount())
         return QString();
@@ -136,12 +136,12 @@ void RuleGrid::SetText(const QString &text)
         setItem(m_row - 1, m_col, new QTableWidgetItem(text));
 }
 
-void RuleGrid::SetColWidthTwips(int col, int twips)
+void RuleGrid::setColWidthTwips(int col, int twips)
 {
-    setColumnWidth(col, UiStyle::Tw(twips));
+    setColumnWidth(col, UiStyle::tw(twips));
 }
 
-void RuleGrid::ClearBody()
+void RuleGrid::clearBody()
 {
     clearContents();
     m_chosenRow = 0;

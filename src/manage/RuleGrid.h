@@ -29,13 +29,13 @@ public:
     void SetCol(int col);
 
     // Text of the current cell.
-    QString Text() const { return TextAt(m_row, m_col); }
+    QString Text() const { return textAt(m_row, m_col); }
     void SetText(const QString &text);
-    QString TextAt(int row, int col) const;
+    QString textAt(int row, int col) const;
 
-    void SetColWidthTwips(int col, int twips);
+    void setColWidthTwips(int col, int twips);
     // Empties every body cell; the headings stay. No row is chosen then.
-    void ClearBody();
+    void clearBody();
 
     // Whether the user has chosen a row since the body was last emptied; the
     // highlight is on that row.

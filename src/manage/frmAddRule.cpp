@@ -2,6 +2,8 @@
 
 #include "ui/Controls.h"
 #include "ui/Messages.h"
+#include "ui/Title.h"
+#include "rules/NodeText.h"
 #include "rules/RuleChecks.h"
 #include "rules/RuleFiles.h"
 #include "ui/UiStyle.h"
@@ -12,37 +14,37 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-using UiStyle::Tw;
-using UiStyle::TwRect;
+using UiStyle::tw;
+using UiStyle::twRect;
 
 frmAddRule::frmAddRule(QWidget *parent)
     : CloseBoxDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmAddRule"));
-    setWindowTitle(Messages::AppTitle() + QStringLiteral("--添加规则"));
-    setWindowIcon(UiStyle::AppIcon());
-    setFont(UiStyle::SongFont(9));
+    setWindowTitle(Title::windowTitle(QStringLiteral("添加规则")));
+    setWindowIcon(UiStyle::appIcon());
+    setFont(UiStyle::songFont(9));
     setSizeGripEnabled(false);
-    resize(Tw(7515), Tw(1665));
+    resize(tw(7515), tw(1665));
 
     // The frame lies behind the other controls; only the labels belong to it.
     auto *frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("Frame1"));
     frame->setFrameShape(QFrame::Box);
     frame->setFrameShadow(QFrame::Sunken);
-    frame->setGeometry(TwRect(240, 0, 6975, 1455));
-    Controls::Label(frame, "Label1", QStringLiteral("规则："), 360, 360);
-    Controls::Label(frame, "Label3", QStringLiteral("买入"), 2280, 840);
-    Controls::Label(frame, "Label5", QStringLiteral("注码："), 3480, 840);
+    frame->setGeometry(twRect(240, 0, 6975, 1455));
+    Controls::label(frame, "Label1", QStringLiteral("规则："), 360, 360);
+    Controls::label(frame, "Label3", QStringLiteral("买入"), 2280, 840);
+    Controls::label(frame, "Label5", QStringLiteral("注码："), 3480, 840);
 
-    txtRule = Controls::TextBox(this, "txtRule", TwRect(1200, 240, 3855, 375));
-    txtStake = Controls::TextBox(this, "txtStake", TwRect(4320, 765, 735, 375));
-    cboAB = Controls::SideBox(this, "cboAB", TwRect(3000, 840, 615, 300));
+    txtRule = Controls::textBox(this, "txtRule", twRect(1200, 240, 3855, 375));
+    txtStake = Controls::textBox(this, "txtStake", twRect(4320, 765, 735, 375));
+    cboAB = Controls::sideBox(this, "cboAB", twRect(3000, 840, 615, 300));
 
-    cmdSave = Controls::Button(this, "cmdSave", QStringLiteral("保存"), TwRect(5400, 240, 1335, 855));
-    cmdA = Controls::Button(this, "cmdA", QStringLiteral("B"), TwRect(720, 765, 735, 375));
-    cmdB = Controls::Button(this, "cmdB", QStringLiteral("P"), TwRect(1560, 765, 735, 375));
+    cmdSave = Controls::button(this, "cmdSave", QStringLiteral("保存"), twRect(5400, 240, 1335, 855));
+    cmdA = Controls::button(this, "cmdA", QStringLiteral("B"), twRect(720, 765, 735, 375));
+    cmdB = Controls::button(this, "cmdB", QStringLiteral("P"), twRect(1560, 765, 735, 375));
 
     setTabOrder(txtRule, txtStake);
     setTabOrder(txtStake, cboAB);
@@ -56,12 +58,12 @@ frmAddRule::frmAddRule(QWidget *parent)
     connect(cmdSave, &QPushButton::clicked, this, &frmAddRule::cmdSave_Click);
 }
 
-void frmAddRule::ShowModal(QWidget *over)
+void frmAddRule::showModal(QWidget *over)
 {
     auto *dialog = new frmAddRule();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
-    UiStyle::CentreOver(dialog, over);
+    UiStyle::centreOver(dialog, over);
     dialog->exec();
 }
 
@@ -81,15 +83,14 @@ void frmAddRule::cmdSave_Click()
     const QString side = cboAB->currentText();
     const QString stake = txtStake->text();
 
-    const QString problem = RuleChecks::CheckNewRule(signal, side, stake);
-    if (!problem.isEmpty()) {
-        Messages::Show(this, problem);
+    if (const std::optional<QString> problem = RuleChecks::checkNewRule(signal, side, stake)) {
+        Messages::Show(this, *problem);
         return;
     }
-    FileError error = RuleFiles::EnsureRuleDirectory();
+    FileError error = RuleFiles::ensureRuleDirectory();
     if (!error) {
-        error = RuleFiles::WriteFileAtomically(RuleFiles::RuleFilePath(signal),
-                                               RuleFiles::JoinLines({side + QLatin1Char(',') + stake}));
+        error = RuleFiles::writeFileAtomically(RuleFiles::ruleFilePath(signal),
+                                               RuleFiles::joinLines({NodeText::betText(side, stake)}));
     }
     if (error) {
         Messages::Show(this, QStringLiteral("规则“%1”没有保存。\n").arg(signal) + error.message());

@@ -16,7 +16,7 @@ public:
 
     // Opens a fresh dialog centred over `over`, blocks until it is closed
     // (by its 保存 or its close box) and deletes it.
-    static void ShowModal(QWidget *over);
+    static void showModal(QWidget *over);
 
 private slots:
     void cmdA_Click();

@@ -2,6 +2,7 @@
 
 #include "ui/Controls.h"
 #include "ui/Messages.h"
+#include "ui/Title.h"
 #include "rules/NodeText.h"
 #include "rules/PlanEditing.h"
 #include "rules/PlanFile.h"
@@ -21,8 +22,8 @@
 
 #include <vector>
 
-using UiStyle::Tw;
-using UiStyle::TwRect;
+using UiStyle::tw;
+using UiStyle::twRect;
 
 frmSetting::frmSetting(QWidget *parent)
     : CloseBoxDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -44,48 +45,48 @@ frmSetting::~frmSetting()
 void frmSetting::buildWindow()
 {
     setObjectName(QStringLiteral("frmSetting"));
-    setWindowTitle(Messages::AppTitle() + QStringLiteral("--规则设定"));
-    setWindowIcon(UiStyle::AppIcon());
-    setFont(UiStyle::SongFont(9));
-    resize(Tw(9090), Tw(6150));
+    setWindowTitle(Title::windowTitle(QStringLiteral("规则设定")));
+    setWindowIcon(UiStyle::appIcon());
+    setFont(UiStyle::songFont(9));
+    resize(tw(9090), tw(6150));
 
     tvwRule = new PlanTreeView(this);
     tvwRule->setObjectName(QStringLiteral("tvwRule"));
-    tvwRule->setGeometry(TwRect(360, 240, 3975, 5055));
+    tvwRule->setGeometry(twRect(360, 240, 3975, 5055));
     tvwRule->setHeaderHidden(true);
     tvwRule->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvwRule->setSelectionMode(QAbstractItemView::SingleSelection);
     tvwRule->setExpandsOnDoubleClick(true);
     tvwRule->setUniformRowHeights(true);
-    tvwRule->setIndentation(Tw(285));
+    tvwRule->setIndentation(tw(285));
     tvwRule->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tvwRule->header()->setStretchLastSection(false);
 
-    cmdAdd = Controls::Button(this, "cmdAdd", QStringLiteral("增加输赢"), TwRect(1680, 5520, 1215, 375));
+    cmdAdd = Controls::button(this, "cmdAdd", QStringLiteral("增加输赢"), twRect(1680, 5520, 1215, 375));
 
     frameAdd = new QGroupBox(QStringLiteral("增加输赢条件"), this);
     frameAdd->setObjectName(QStringLiteral("frameAdd"));
-    frameAdd->setGeometry(TwRect(4680, 360, 4095, 3135));
-    Controls::Label(frameAdd, "Label1", QStringLiteral("赢：买入"), 360, 600);
-    cboABW = Controls::SideBox(frameAdd, "cboABW", TwRect(1200, 580, 735, 300));
-    Controls::Label(frameAdd, "Label2", QStringLiteral("注码："), 2040, 580);
-    txtABW = Controls::TextBox(frameAdd, "txtABW", TwRect(2640, 600, 615, 270));
-    Controls::Label(frameAdd, "Label7", QStringLiteral("输：买入"), 360, 1200);
-    cboABL = Controls::SideBox(frameAdd, "cboABL", TwRect(1200, 1200, 735, 300));
-    Controls::Label(frameAdd, "Label8", QStringLiteral("注码："), 2040, 1200);
-    txtABL = Controls::TextBox(frameAdd, "txtABL", TwRect(2640, 1200, 615, 375));
-    cmdSave = Controls::Button(frameAdd, "cmdSave", QStringLiteral("保存"), TwRect(1320, 1800, 975, 375));
+    frameAdd->setGeometry(twRect(4680, 360, 4095, 3135));
+    Controls::label(frameAdd, "Label1", QStringLiteral("赢：买入"), 360, 600);
+    cboABW = Controls::sideBox(frameAdd, "cboABW", twRect(1200, 580, 735, 300));
+    Controls::label(frameAdd, "Label2", QStringLiteral("注码："), 2040, 580);
+    txtABW = Controls::textBox(frameAdd, "txtABW", twRect(2640, 600, 615, 270));
+    Controls::label(frameAdd, "Label7", QStringLiteral("输：买入"), 360, 1200);
+    cboABL = Controls::sideBox(frameAdd, "cboABL", twRect(1200, 1200, 735, 300));
+    Controls::label(frameAdd, "Label8", QStringLiteral("注码："), 2040, 1200);
+    txtABL = Controls::textBox(frameAdd, "txtABL", twRect(2640, 1200, 615, 375));
+    cmdSave = Controls::button(frameAdd, "cmdSave", QStringLiteral("保存"), twRect(1320, 1800, 975, 375));
 
     frameModify = new QGroupBox(QStringLiteral("修改设置"), this);
     frameModify->setObjectName(QStringLiteral("frameModify"));
-    frameModify->setGeometry(TwRect(4680, 3720, 4095, 1935));
-    lblWL = Controls::Label(frameModify, "lblWL", QStringLiteral("赢："), 360, 360);
-    Controls::Label(frameModify, "Label3", QStringLiteral("买入"), 720, 360);
-    cboAB2 = Controls::SideBox(frameModify, "cboAB2", TwRect(1200, 360, 615, 300));
-    Controls::Label(frameModify, "Label5", QStringLiteral("注码："), 1920, 360);
-    txtStake2 = Controls::TextBox(frameModify, "txtStake2", TwRect(2400, 360, 735, 375));
-    cmdSave2 = Controls::Button(frameModify, "cmdSave2", QStringLiteral("保存"), TwRect(480, 840, 1335, 375));
-    cmdDelet2 = Controls::Button(frameModify, "cmdDelet2", QStringLiteral("删除"), TwRect(2160, 840, 1215, 375));
+    frameModify->setGeometry(twRect(4680, 3720, 4095, 1935));
+    lblWL = Controls::label(frameModify, "lblWL", QStringLiteral("赢："), 360, 360);
+    Controls::label(frameModify, "Label3", QStringLiteral("买入"), 720, 360);
+    cboAB2 = Controls::sideBox(frameModify, "cboAB2", twRect(1200, 360, 615, 300));
+    Controls::label(frameModify, "Label5", QStringLiteral("注码："), 1920, 360);
+    txtStake2 = Controls::textBox(frameModify, "txtStake2", twRect(2400, 360, 735, 375));
+    cmdSave2 = Controls::button(frameModify, "cmdSave2", QStringLiteral("保存"), twRect(480, 840, 1335, 375));
+    cmdDelet2 = Controls::button(frameModify, "cmdDelet2", QStringLiteral("删除"), twRect(2160, 840, 1215, 375));
 
     setTabOrder(tvwRule, cmdAdd);
     setTabOrder(cmdAdd, cboABW);
@@ -108,13 +109,13 @@ void frmSetting::buildWindow()
 void frmSetting::LoadPlan()
 {
     m_ruleName = modCommon::SelectedRuleName;
-    const QString path = RuleFiles::RuleFilePath(m_ruleName);
+    const QString path = RuleFiles::ruleFilePath(m_ruleName);
     const QString shownPath = QDir::toNativeSeparators(path);
 
     if (m_ruleName.isEmpty()) {
         m_loadFailure = QStringLiteral("还没有选中规则。请先在规则列表中点击要编辑的规则，再点“编辑规则”。");
     } else {
-        const PlanFile::ReadResult read = PlanFile::ReadPlan(path, m_tree, PlanFile::Mode::Edit);
+        const PlanFile::ReadResult read = PlanFile::readPlan(path, m_tree, PlanFile::Mode::Edit);
         if (read.error) {
             m_loadFailure = QStringLiteral("无法编辑规则“%1”。\n").arg(m_ruleName) + read.error.message();
         } else if (!read.hasRoot) {
@@ -173,20 +174,20 @@ void frmSetting::LoadPlan()
     showSelected();
 }
 
-void frmSetting::ShowModal(QWidget *over)
+void frmSetting::showModal(QWidget *over)
 {
     auto *editor = new frmSetting();
-    if (!editor->Loaded()) {
-        const QString why = editor->LoadFailure();
+    if (!editor->isLoaded()) {
+        const QString why = editor->loadFailure();
         delete editor;
         Messages::Show(over, why);
         return;
     }
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->setWindowModality(Qt::ApplicationModal);
-    UiStyle::CentreOver(editor, over);
-    if (!editor->SkippedLinesMessage().isEmpty())
-        Messages::Show(over, editor->SkippedLinesMessage());
+    UiStyle::centreOver(editor, over);
+    if (!editor->skippedLinesMessage().isEmpty())
+        Messages::Show(over, editor->skippedLinesMessage());
     editor->exec();
 }
 
@@ -216,18 +217,18 @@ void frmSetting::tvwRule_NodeClick(Node *node)
     m_current = node;
 
     QString digit, bet, side, stake;
-    NodeText::SplitTag(node->Tag(), digit, bet);
+    NodeText::splitTag(node->Tag(), digit, bet);
     modCommon::SplitBet(bet, side, stake);
     if (side == QLatin1String("B"))
         cboAB2->setCurrentIndex(0);
     else if (side == QLatin1String("P"))
         cboAB2->setCurrentIndex(1);
     txtStake2->setText(stake);
-    if (digit == QLatin1String("0"))
+    if (digit == NodeText::rootDigit())
         lblWL->setText(QString());
-    else if (digit == QLatin1String("1"))
+    else if (digit == NodeText::winDigit())
         lblWL->setText(QStringLiteral("赢："));
-    else if (digit == QLatin1String("2"))
+    else if (digit == NodeText::loseDigit())
         lblWL->setText(QStringLiteral("输："));
     lblWL->adjustSize();
     cmdSave2->setEnabled(true);
@@ -272,9 +273,9 @@ void frmSetting::cmdSave2_Click()
 
 void frmSetting::ModifyNode()
 {
-    const QString refused = PlanEditing::ModifyNode(m_current, lblWL->text(), cboAB2->currentText(), txtStake2->text());
-    if (!refused.isEmpty())
-        Messages::Show(this, refused);
+    if (const std::optional<QString> refused =
+            PlanEditing::ModifyNode(m_current, lblWL->text(), cboAB2->currentText(), txtStake2->text()))
+        Messages::Show(this, *refused);
 }
 
 void frmSetting::cmdDelet2_Click()
@@ -284,7 +285,7 @@ void frmSetting::cmdDelet2_Click()
     frameAdd->hide();
     if (!m_current)
         return;
-    PlanEditing::DeleteNode(m_tree, m_current);
+    PlanEditing::deleteNode(m_tree, m_current);
     m_current = nullptr;
     cmdSave2->setEnabled(false);
     m_tree.SetSelectedNode(nullptr);
@@ -302,13 +303,13 @@ void frmSetting::Form_Unload()
     if (m_unloaded || !m_loaded)
         return;
     m_unloaded = true;
-    const QString path = RuleFiles::RuleFilePath(m_ruleName);
+    const QString path = RuleFiles::ruleFilePath(m_ruleName);
     if (m_tree.IsEmpty()) {
         Messages::Show(this, QStringLiteral("规则“%1”已经没有任何下注，空的规则不会保存，规则文件“%2”保持原样。\n"
                                             "要删除这个规则，请在规则列表中选中它，再点“删除规则”。")
                                  .arg(m_ruleName, QDir::toNativeSeparators(path)));
         return;
     }
-    if (const FileError error = PlanFile::WritePlan(path, m_tree))
+    if (const FileError error = PlanFile::writePlan(path, m_tree))
         Messages::Show(this, QStringLiteral("规则“%1”没有保存。\n").arg(m_ruleName) + error.message());
 }

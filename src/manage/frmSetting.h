@@ -18,22 +18,22 @@ class frmSetting : public CloseBoxDialog
 {
     Q_OBJECT
 public:
-    // Loads the rule named by SelectedRuleName; see Loaded().
+    // Loads the rule named by SelectedRuleName; see isLoaded().
     explicit frmSetting(QWidget *parent = nullptr);
     ~frmSetting() override;
 
     // Opens the editor on SelectedRuleName, centred over `over`, and blocks
     // until it has been closed and has saved. When the rule cannot be edited
     // the user is told why and no window opens.
-    static void ShowModal(QWidget *over);
+    static void showModal(QWidget *over);
 
     // False when the rule could not be loaded (the user has not been told yet).
-    bool Loaded() const { return m_loaded; }
+    bool isLoaded() const { return m_loaded; }
     // Why the rule could not be loaded.
-    QString LoadFailure() const { return m_loadFailure; }
+    QString loadFailure() const { return m_loadFailure; }
     // The lines of the file that were left out, already described for the
     // user; empty when every line could be placed.
-    QString SkippedLinesMessage() const { return m_skipped; }
+    QString skippedLinesMessage() const { return m_skipped; }
 
 private slots:
     void tvwRule_NodeClick(Node *node);

@@ -2,6 +2,7 @@
 
 #include "ui/Controls.h"
 #include "ui/Messages.h"
+#include "ui/Title.h"
 #include "rules/RuleFiles.h"
 #include "manage/RuleGrid.h"
 #include "ui/UiStyle.h"
@@ -13,8 +14,8 @@
 #include <QPushButton>
 #include <QWindow>
 
-using UiStyle::Tw;
-using UiStyle::TwRect;
+using UiStyle::tw;
+using UiStyle::twRect;
 
 namespace {
 
@@ -31,17 +32,17 @@ frmSettingList::frmSettingList(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmSettingList"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(Messages::AppTitle() + QStringLiteral("--规则列表"));
-    setWindowIcon(UiStyle::AppIcon());
-    setFont(UiStyle::SongFont(9));
-    resize(Tw(16000), Tw(6945));
+    setWindowTitle(Title::windowTitle(QStringLiteral("规则列表")));
+    setWindowIcon(UiStyle::appIcon());
+    setFont(UiStyle::songFont(9));
+    resize(tw(16000), tw(6945));
 
     grdSetting = new RuleGrid(this);
     grdSetting->setObjectName(QStringLiteral("grdSetting"));
-    grdSetting->setGeometry(TwRect(120, 600, 15000, 6135));
-    cmdAdd = Controls::Button(this, "cmdAdd", QStringLiteral("添加规则"), TwRect(600, 120, 1215, 375));
-    cmdDel = Controls::Button(this, "cmdDel", QStringLiteral("删除规则"), TwRect(2160, 120, 1215, 375));
-    cmdEdit = Controls::Button(this, "cmdEdit", QStringLiteral("编辑规则"), TwRect(3840, 120, 1215, 375));
+    grdSetting->setGeometry(twRect(120, 600, 15000, 6135));
+    cmdAdd = Controls::button(this, "cmdAdd", QStringLiteral("添加规则"), twRect(600, 120, 1215, 375));
+    cmdDel = Controls::button(this, "cmdDel", QStringLiteral("删除规则"), twRect(2160, 120, 1215, 375));
+    cmdEdit = Controls::button(this, "cmdEdit", QStringLiteral("编辑规则"), twRect(3840, 120, 1215, 375));
 
     setTabOrder(grdSetting, cmdAdd);
     setTabOrder(cmdAdd, cmdDel);
@@ -59,12 +60,7 @@ frmSettingList::frmSettingList(QWidget *parent)
 
 frmSettingList::~frmSettingList() = default;
 
-frmSettingList *frmSettingList::Instance()
-{
-    return openWindow().data();
-}
-
-void frmSettingList::ShowOrRaise()
+void frmSettingList::showOrRaise()
 {
     QPointer<frmSettingList> &window = openWindow();
     if (window) {
@@ -76,7 +72,7 @@ void frmSettingList::ShowOrRaise()
         return;
     }
     window = new frmSettingList();
-    UiStyle::CentreOver(window, nullptr);
+    UiStyle::centreOver(window, nullptr);
     window->show();
 }
 
@@ -89,9 +85,9 @@ void frmSettingList::Form_Load()
     // system tells it before the window is first shown.
     winId();
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    resize(Tw(16000) - frame.left() - frame.right(), height());
+    resize(tw(16000) - frame.left() - frame.right(), height());
     const int outerWidth = width() + frame.left() + frame.right();
-    grdSetting->resize(outerWidth - Tw(1000), grdSetting->height());
+    grdSetting->resize(outerWidth - tw(1000), grdSetting->height());
 }
 
 void frmSettingList::InitRuleGrid()
@@ -103,19 +99,19 @@ void frmSettingList::InitRuleGrid()
     grdSetting->SetText(QStringLiteral("规则名称"));
     grdSetting->SetCol(1);
     grdSetting->SetText(QStringLiteral("下注策略"));
-    grdSetting->SetColWidthTwips(0, 2000);
-    grdSetting->SetColWidthTwips(1, 11000);
+    grdSetting->setColWidthTwips(0, 2000);
+    grdSetting->setColWidthTwips(1, 11000);
 }
 
 void frmSettingList::FillRuleGrid()
 {
-    grdSetting->ClearBody();
-    FileError error;
-    const QStringList names = RuleFiles::ListRuleFiles(&error);
-    if (error) {
-        Messages::Show(this, QStringLiteral("无法列出规则。\n") + error.message());
+    grdSetting->clearBody();
+    const FileResult<QStringList> listed = RuleFiles::listRuleFiles();
+    if (listed.error) {
+        Messages::Show(this, QStringLiteral("无法列出规则。\n") + listed.error.message());
         return;
     }
+    const QStringList &names = listed.value;
     if (names.isEmpty())
         return;
     for (const QString &name : names) {
@@ -124,18 +120,19 @@ void frmSettingList::FillRuleGrid()
         grdSetting->SetRow(grdSetting->Rows() - 2);
         grdSetting->SetText(name);
         grdSetting->SetCol(1);
-        QString summary;
-        if (const FileError e = modCommon::GetStrategyText(name, summary))
-            summary = QStringLiteral("（无法读取这个规则文件：") + e.message().replace(QLatin1Char('\n'), QLatin1Char(' '))
-                      + QStringLiteral("）");
-        grdSetting->SetText(summary);
+        const FileResult<QString> summary = modCommon::strategyText(name);
+        if (summary.error)
+            grdSetting->SetText(QStringLiteral("（无法读取这个规则文件：")
+                                + summary.error.message().replace(QLatin1Char('\n'), QLatin1Char(' ')) + QStringLiteral("）"));
+        else
+            grdSetting->SetText(summary.value);
     }
     grdSetting->SetRows(grdSetting->Rows() - 1);
 }
 
 void frmSettingList::DeleteSelectedRule()
 {
-    const QString path = RuleFiles::RuleFilePath(modCommon::SelectedRuleName);
+    const QString path = RuleFiles::ruleFilePath(modCommon::SelectedRuleName);
     if (modCommon::SelectedRuleName.isEmpty())
         return; // that path is the rule directory itself: no file to delete
     if (const FileError error = modCommon::DeleteFileIfExists(path))
@@ -144,7 +141,7 @@ void frmSettingList::DeleteSelectedRule()
 
 void frmSettingList::cmdAdd_Click()
 {
-    frmAddRule::ShowModal(this);
+    frmAddRule::showModal(this);
     InitRuleGrid();
     FillRuleGrid();
     modCommon::RulesChanged = 1;
@@ -164,7 +161,7 @@ void frmSettingList::cmdDel_Click()
 
 void frmSettingList::cmdEdit_Click()
 {
-    frmSetting::ShowModal(this);
+    frmSetting::showModal(this);
     InitRuleGrid();
     FillRuleGrid();
     modCommon::RulesChanged = 1;
@@ -180,7 +177,7 @@ void frmSettingList::grdSetting_DblClick()
 {
     grdSetting->SetCol(0);
     modCommon::SelectedRuleName = grdSetting->Text();
-    frmSetting::ShowModal(this);
+    frmSetting::showModal(this);
     InitRuleGrid();
     FillRuleGrid();
 }

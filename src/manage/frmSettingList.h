@@ -17,9 +17,7 @@ public:
     // The main window's "自定义规则": opens the one rule list window
     // (non-modal, centred on the screen), or brings the open one to the
     // front without refilling it.
-    static void ShowOrRaise();
-    // The open rule list window, or null.
-    static frmSettingList *Instance();
+    static void showOrRaise();
 
 private slots:
     void cmdAdd_Click();

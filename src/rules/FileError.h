@@ -30,3 +30,17 @@ struct FileError
 
     static FileError make(Kind kind, const QString &path, const QString &reason = QString());
 };
+
+// What a file operation that yields something hands back: the value, or,
+// when `error` is set, why there is none (the value is then left empty).
+//
+//     const FileResult<QStringList> read = RuleFiles::readLines(path);
+//     if (read.error)
+//         return read.error;
+//     use(read.value);
+template <typename T>
+struct FileResult
+{
+    T value{};
+    FileError error;
+};

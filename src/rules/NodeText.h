@@ -9,35 +9,35 @@
 namespace NodeText {
 
 // Outcome digits that open a tag.
-inline QString RootDigit() { return QStringLiteral("0"); }
-inline QString WinDigit() { return QStringLiteral("1"); }
-inline QString LoseDigit() { return QStringLiteral("2"); }
+inline QString rootDigit() { return QStringLiteral("0"); }
+inline QString winDigit() { return QStringLiteral("1"); }
+inline QString loseDigit() { return QStringLiteral("2"); }
 
 // "B" and "10" -> "B,10", the bet text of a rule file line.
-QString BetText(const QString &side, const QString &stake);
+QString betText(const QString &side, const QString &stake);
 
 // The root's tag holds the whole first line of the file: "0 " + line.
-QString RootTag(const QString &firstLine);
+QString rootTag(const QString &firstLine);
 // A branch's tag: digit + " " + bet text.
-QString BranchTag(const QString &digit, const QString &betText);
-QString BranchTag(const QString &digit, const QString &side, const QString &stake);
+QString branchTag(const QString &digit, const QString &betText);
+QString branchTag(const QString &digit, const QString &side, const QString &stake);
 
 // What follows the digit and its blank: the root's first line, or a
 // branch's bet text.
-QString BetOfTag(const QString &tag);
+QString betOfTag(const QString &tag);
 
 // Splits a tag into its digit and its bet text, as a record line splits:
 // only when the tag holds exactly one blank; otherwise both keep their
 // values.
-void SplitTag(const QString &tag, QString &digit, QString &betText);
+void splitTag(const QString &tag, QString &digit, QString &betText);
 
 // The root as the editor shows it when read from a file:
 // "下一局请下10个注码到B，".
-QString RootSentence(const QString &side, const QString &stake);
+QString rootSentence(const QString &side, const QString &stake);
 // The root after the editor rewrote its bet: "下注10到B".
-QString RewrittenRootSentence(const QString &side, const QString &stake);
+QString rewrittenRootSentence(const QString &side, const QString &stake);
 // A branch: "如果赢，下注20到P" for digit 1, "如果输，…" for digit 2, and ""
 // for any other digit.
-QString BranchSentence(const QString &digit, const QString &side, const QString &stake);
+QString branchSentence(const QString &digit, const QString &side, const QString &stake);
 
 } // namespace NodeText

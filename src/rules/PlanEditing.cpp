@@ -9,12 +9,12 @@ namespace {
 const QString rootKey = QStringLiteral("Root");
 }
 
-QString WinKey(const QString &key)
+QString winKey(const QString &key)
 {
     return key == rootKey ? QStringLiteral("A1") : key + QStringLiteral(".1");
 }
 
-QString LoseKey(const QString &key)
+QString loseKey(const QString &key)
 {
     return key == rootKey ? QStringLiteral("A2") : key + QStringLiteral(".2");
 }
@@ -35,59 +35,55 @@ AddResult AddBranches(NodeTree &tree, Node *current, const Branches &f)
         const QString &text;
     } fields[] = {{"赢：买入", f.winSide}, {"赢：注码", f.winStake}, {"输：买入", f.loseSide}, {"输：注码", f.loseStake}};
     for (const auto &field : fields) {
-        const QString bad = RuleChecks::CheckBetField(QString::fromUtf8(field.what), field.text);
-        if (!bad.isEmpty()) {
+        if (std::optional<QString> bad = RuleChecks::checkBetField(QString::fromUtf8(field.what), field.text)) {
             result.outcome = AddOutcome::FieldInvalid;
-            result.message = bad;
+            result.message = *bad;
             return result;
         }
     }
 
     const QString key = current->Key();
-    const QString winKey = WinKey(key);
-    const QString loseKey = LoseKey(key);
+    const QString win = winKey(key);
+    const QString lose = loseKey(key);
     // Checked before adding either, so that a refusal leaves no half pair.
-    if (tree.Find(winKey) || tree.Find(loseKey)) {
+    if (tree.Find(win) || tree.Find(lose)) {
         result.outcome = AddOutcome::KeyExists;
         result.message = QStringLiteral("下面已经有输赢，不能再添加。");
         return result;
     }
 
     using namespace NodeText;
-    Node *win = tree.AddChild(key, winKey, BranchSentence(WinDigit(), f.winSide, f.winStake));
-    if (win)
-        win->SetTag(BranchTag(WinDigit(), f.winSide, f.winStake));
-    Node *lose = tree.AddChild(key, loseKey, BranchSentence(LoseDigit(), f.loseSide, f.loseStake));
-    if (lose)
-        lose->SetTag(BranchTag(LoseDigit(), f.loseSide, f.loseStake));
+    if (Node *n = tree.AddChild(key, win, branchSentence(winDigit(), f.winSide, f.winStake)))
+        n->SetTag(branchTag(winDigit(), f.winSide, f.winStake));
+    if (Node *n = tree.AddChild(key, lose, branchSentence(loseDigit(), f.loseSide, f.loseStake)))
+        n->SetTag(branchTag(loseDigit(), f.loseSide, f.loseStake));
     result.outcome = AddOutcome::Added;
     return result;
 }
 
-QString ModifyNode(Node *current, const QString &caption, const QString &side, const QString &stake)
+std::optional<QString> ModifyNode(Node *current, const QString &caption, const QString &side, const QString &stake)
 {
     if (!current)
-        return QString();
+        return std::nullopt;
     for (const auto &field : {std::make_pair(QStringLiteral("买入"), side), std::make_pair(QStringLiteral("注码"), stake)}) {
-        const QString bad = RuleChecks::CheckBetField(field.first, field.second);
-        if (!bad.isEmpty())
+        if (std::optional<QString> bad = RuleChecks::checkBetField(field.first, field.second))
             return bad;
     }
 
     // The caption tells the branch kind; without one the node is the root,
     // whose rewritten text has no "如果..." before it.
-    QString digit = NodeText::RootDigit();
+    QString digit = NodeText::rootDigit();
     if (caption == QStringLiteral("赢："))
-        digit = NodeText::WinDigit();
+        digit = NodeText::winDigit();
     else if (caption == QStringLiteral("输："))
-        digit = NodeText::LoseDigit();
-    current->SetText(digit == NodeText::RootDigit() ? NodeText::RewrittenRootSentence(side, stake)
-                                                    : NodeText::BranchSentence(digit, side, stake));
-    current->SetTag(NodeText::BranchTag(digit, side, stake));
-    return QString();
+        digit = NodeText::loseDigit();
+    current->SetText(digit == NodeText::rootDigit() ? NodeText::rewrittenRootSentence(side, stake)
+                                                    : NodeText::branchSentence(digit, side, stake));
+    current->SetTag(NodeText::branchTag(digit, side, stake));
+    return std::nullopt;
 }
 
-bool DeleteNode(NodeTree &tree, const Node *node)
+bool deleteNode(NodeTree &tree, const Node *node)
 {
     if (!node)
         return false;

@@ -4,14 +4,16 @@
 
 #include <QString>
 
+#include <optional>
+
 // The plan editor's changes to its node tree, without the window: giving a
 // node its win and lose branches, rewriting a node's bet, deleting a node.
 namespace PlanEditing {
 
 // Keys of the two branches of the node with key `key`: "A1" and "A2" under
 // the root, otherwise the key followed by ".1" and ".2".
-QString WinKey(const QString &key);
-QString LoseKey(const QString &key);
+QString winKey(const QString &key);
+QString loseKey(const QString &key);
 
 struct Branches
 {
@@ -41,10 +43,10 @@ AddResult AddBranches(NodeTree &tree, Node *current, const Branches &fields);
 // digit of the new tag and the start of the new text. Empty fields are
 // taken as they are; a field with a blank or "," is refused with the
 // returned message and nothing changes.
-QString ModifyNode(Node *current, const QString &caption, const QString &side, const QString &stake);
+std::optional<QString> ModifyNode(Node *current, const QString &caption, const QString &side, const QString &stake);
 
 // Removes `node` and everything below it. Returns false when there is
 // nothing to remove.
-bool DeleteNode(NodeTree &tree, const Node *node);
+bool deleteNode(NodeTree &tree, const Node *node);
 
 } // namespace PlanEditing

@@ -28,7 +28,7 @@ QString Problem::describe() const
     return QStringLiteral("第%1行“%2”：%3").arg(lineNumber).arg(text, why);
 }
 
-ReadResult ReadPlanLines(const QStringList &lines, NodeTree &tree, Mode mode)
+ReadResult readPlanLines(const QStringList &lines, NodeTree &tree, Mode mode)
 {
     ReadResult result;
     if (lines.isEmpty())
@@ -40,14 +40,14 @@ ReadResult ReadPlanLines(const QStringList &lines, NodeTree &tree, Mode mode)
 
     const QString &first = lines.first();
     modCommon::SplitBet(first, side, stake);
-    Node *root = tree.AddTopLevel(QStringLiteral("Root"), NodeText::RootSentence(side, stake));
+    Node *root = tree.AddTopLevel(QStringLiteral("Root"), NodeText::rootSentence(side, stake));
     if (!root) {
         // Only possible when the caller left a root in the tree.
         result.problems.append({1, first, Problem::PathRepeated});
         return result;
     }
     root->SetExpanded(true);
-    root->SetTag(NodeText::RootTag(first));
+    root->SetTag(NodeText::rootTag(first));
     result.hasRoot = true;
 
     for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -77,7 +77,7 @@ ReadResult ReadPlanLines(const QStringList &lines, NodeTree &tree, Mode mode)
         modCommon::SplitBet(bet, side, stake);
 
         NodeTree::AddResult added = NodeTree::AddResult::Added;
-        Node *node = tree.AddChild(parentKey, QLatin1Char('A') + path, NodeText::BranchSentence(digit, side, stake), &added);
+        Node *node = tree.AddChild(parentKey, QLatin1Char('A') + path, NodeText::branchSentence(digit, side, stake), &added);
         if (!node) {
             result.problems.append({lineNumber, line,
                                     added == NodeTree::AddResult::ParentMissing ? Problem::ParentMissing
@@ -87,23 +87,23 @@ ReadResult ReadPlanLines(const QStringList &lines, NodeTree &tree, Mode mode)
             continue;
         }
         node->SetExpanded(true);
-        node->SetTag(NodeText::BranchTag(digit, bet));
+        node->SetTag(NodeText::branchTag(digit, bet));
     }
     return result;
 }
 
-ReadResult ReadPlan(const QString &path, NodeTree &tree, Mode mode)
+ReadResult readPlan(const QString &path, NodeTree &tree, Mode mode)
 {
-    QStringList lines;
-    if (FileError e = RuleFiles::ReadLines(path, lines)) {
+    const FileResult<QStringList> read = RuleFiles::readLines(path);
+    if (read.error) {
         ReadResult result;
-        result.error = e;
+        result.error = read.error;
         return result;
     }
-    return ReadPlanLines(lines, tree, mode);
+    return readPlanLines(read.value, tree, mode);
 }
 
-QStringList PlanLines(const NodeTree &tree)
+QStringList planLines(const NodeTree &tree)
 {
     QStringList lines;
     Node *root = tree.Item1();
@@ -114,7 +114,7 @@ QStringList PlanLines(const NodeTree &tree)
         const Node *n = pending.back();
         pending.pop_back();
         if (n->Key() == QLatin1String("Root"))
-            lines.append(NodeText::BetOfTag(n->Tag()));
+            lines.append(NodeText::betOfTag(n->Tag()));
         else
             // The path (the key without its "A"), then the tag's blank and bet.
             lines.append(n->Key().mid(1) + n->Tag().mid(1));
@@ -128,9 +128,9 @@ QStringList PlanLines(const NodeTree &tree)
     return lines;
 }
 
-FileError WritePlan(const QString &path, const NodeTree &tree)
+FileError writePlan(const QString &path, const NodeTree &tree)
 {
-    return RuleFiles::WriteFileAtomically(path, RuleFiles::JoinLines(PlanLines(tree)));
+    return RuleFiles::writeFileAtomically(path, RuleFiles::joinLines(planLines(tree)));
 }
 
 } // namespace PlanFile

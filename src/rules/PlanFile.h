@@ -43,17 +43,17 @@ struct ReadResult
 };
 
 // Adds the plan held by `lines` to `tree` (which the caller has emptied).
-ReadResult ReadPlanLines(const QStringList &lines, NodeTree &tree, Mode mode);
+ReadResult readPlanLines(const QStringList &lines, NodeTree &tree, Mode mode);
 // Reads the file at `path` and adds its plan to `tree`.
-ReadResult ReadPlan(const QString &path, NodeTree &tree, Mode mode);
+ReadResult readPlan(const QString &path, NodeTree &tree, Mode mode);
 
 // The lines of the whole plan, root first, in depth-first pre-order: every
 // bet before what lies below it, its first branch's subtree before its
 // second branch's. Empty for an empty tree.
-QStringList PlanLines(const NodeTree &tree);
+QStringList planLines(const NodeTree &tree);
 
 // Writes the whole plan to `path`, replacing the old file only once the new
 // one is complete.
-FileError WritePlan(const QString &path, const NodeTree &tree);
+FileError writePlan(const QString &path, const NodeTree &tree);
 
 } // namespace PlanFile

@@ -9,16 +9,15 @@
 
 FileError PlayEngine::LoadRuleNames()
 {
-    FileError error;
-    const QStringList names = RuleFiles::ListRuleFiles(&error);
-    if (error) {
+    const FileResult<QStringList> listed = RuleFiles::listRuleFiles();
+    if (listed.error) {
         m_ruleCount = 0;
         m_signals.rebuild(m_ruleNames, m_ruleCount);
-        return error;
+        return listed.error;
     }
-    m_ruleCount = int(names.size());
+    m_ruleCount = int(listed.value.size());
     if (m_ruleCount > 0)
-        m_ruleNames = names;
+        m_ruleNames = listed.value;
     m_signals.rebuild(m_ruleNames, m_ruleCount);
     return {};
 }
@@ -51,7 +50,7 @@ PlayEngine::Match PlayEngine::matchRoad()
     // The root's tag holds the file's first line; a line that does not
     // split announces an empty side and stake.
     QString side, stake;
-    modCommon::SplitBet(NodeText::BetOfTag(m_current->Tag()), side, stake);
+    modCommon::SplitBet(NodeText::betOfTag(m_current->Tag()), side, stake);
     m_betSide = side;
     m_betStake = stake;
 
@@ -69,7 +68,7 @@ bool PlayEngine::LoadMatchedPlan(const QString &name, QString &refusal)
 {
     // The new plan is read into a tree of its own and replaces the old one
     // only when it has a first bet.
-    const QString path = RuleFiles::RuleFilePath(name);
+    const QString path = RuleFiles::ruleFilePath(name);
     // A file that has not changed since its plan was read gives the same
     // tree again: play restarts at its root.
     const FileStamp stamp = FileStamp::of(path);
@@ -78,7 +77,7 @@ bool PlayEngine::LoadMatchedPlan(const QString &name, QString &refusal)
         return true;
     }
     NodeTree plan;
-    const PlanFile::ReadResult read = PlanFile::ReadPlan(path, plan, PlanFile::Mode::Play);
+    const PlanFile::ReadResult read = PlanFile::readPlan(path, plan, PlanFile::Mode::Play);
     if (read.error) {
         refusal = QStringLiteral("无法读取规则“%1”的文件，这个信号不能下注。\n").arg(name) + read.error.message();
         return false;
@@ -103,8 +102,8 @@ PlayEngine::Resolution PlayEngine::resolveBet(PlayRules::Outcome outcome)
     if (!m_betPending || !m_current)
         return resolution;
 
-    qint16 newScore = 0;
-    switch (PlayRules::NextScore(m_score, m_betStake, outcome, newScore)) {
+    const PlayRules::NewScore next = PlayRules::nextScore(m_score, m_betStake, outcome);
+    switch (next.status) {
     case PlayRules::ScoreStatus::Ok:
         break;
     case PlayRules::ScoreStatus::NotANumber:
@@ -116,9 +115,9 @@ PlayEngine::Resolution PlayEngine::resolveBet(PlayRules::Outcome outcome)
                                  .arg(m_betStake);
         return resolution;
     }
-    m_score = newScore;
+    m_score = next.score;
 
-    const PlayRules::Step step = PlayRules::FollowPlan(m_current, outcome);
+    const PlayRules::Step step = PlayRules::followPlan(m_current, outcome);
     switch (step.kind) {
     case PlayRules::Step::NextBet:
         m_current = step.node;

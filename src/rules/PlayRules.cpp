@@ -8,7 +8,7 @@
 
 namespace PlayRules {
 
-QString LongestSignal(const QStringList &names, int count, const QString &road)
+QString longestSignal(const QStringList &names, int count, const QString &road)
 {
     QString best;
     qsizetype bestLength = 0;
@@ -26,7 +26,7 @@ QString LongestSignal(const QStringList &names, int count, const QString &road)
     return best;
 }
 
-double RoundHalfEven(double value)
+double roundHalfEven(double value)
 {
     const double down = std::floor(value);
     const double fraction = value - down;
@@ -37,25 +37,24 @@ double RoundHalfEven(double value)
     return std::fmod(down, 2.0) == 0.0 ? down : down + 1.0;
 }
 
-QString OutcomeDigit(Outcome outcome)
+QString outcomeDigit(Outcome outcome)
 {
-    return outcome == Outcome::Won ? NodeText::WinDigit() : NodeText::LoseDigit();
+    return outcome == Outcome::Won ? NodeText::winDigit() : NodeText::loseDigit();
 }
 
-ScoreStatus NextScore(qint16 score, const QString &stake, Outcome outcome, qint16 &result)
+NewScore nextScore(qint16 score, const QString &stake, Outcome outcome)
 {
-    double amount = 0.0;
-    if (!modCommon::StakeToNumber(stake, amount))
-        return ScoreStatus::NotANumber;
-    const double sum = outcome == Outcome::Won ? double(score) + amount : double(score) - amount;
-    const double rounded = RoundHalfEven(sum);
+    const std::optional<double> amount = modCommon::stakeToNumber(stake);
+    if (!amount)
+        return {ScoreStatus::NotANumber, 0};
+    const double sum = outcome == Outcome::Won ? double(score) + *amount : double(score) - *amount;
+    const double rounded = roundHalfEven(sum);
     if (!(rounded >= -32768.0 && rounded <= 32767.0))
-        return ScoreStatus::OutOfRange;
-    result = qint16(rounded);
-    return ScoreStatus::Ok;
+        return {ScoreStatus::OutOfRange, 0};
+    return {ScoreStatus::Ok, qint16(rounded)};
 }
 
-Step FollowPlan(const Node *current, Outcome outcome)
+Step followPlan(const Node *current, Outcome outcome)
 {
     Step step;
     const int children = current ? current->Children() : 0;
@@ -63,15 +62,15 @@ Step FollowPlan(const Node *current, Outcome outcome)
         step.kind = Step::GameOverWithResult;
         return step;
     }
-    const QString wanted = OutcomeDigit(outcome);
+    const QString wanted = outcomeDigit(outcome);
     // Both start empty, and a tag that does not split keeps what the
     // previous one gave.
     QString digit, bet;
     Node *candidate = current->Child();
-    NodeText::SplitTag(candidate->Tag(), digit, bet);
+    NodeText::splitTag(candidate->Tag(), digit, bet);
     if (digit != wanted && children == 2) {
         candidate = candidate->Next();
-        NodeText::SplitTag(candidate->Tag(), digit, bet);
+        NodeText::splitTag(candidate->Tag(), digit, bet);
     }
     if (digit != wanted) {
         // One branch only, for the other outcome; or two branches of which

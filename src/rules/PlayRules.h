@@ -13,16 +13,16 @@ namespace PlayRules {
 // `count` entries of `names` only. Letters are compared exactly (case
 // counts); a name longer than the road never matches; of two matching names
 // of the same length the earlier one wins. "" when nothing matches.
-QString LongestSignal(const QStringList &names, int count, const QString &road);
+QString longestSignal(const QStringList &names, int count, const QString &road);
 
 // Rounds to the nearest integer; a value exactly halfway goes to the even
 // neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
-double RoundHalfEven(double value);
+double roundHalfEven(double value);
 
 enum class Outcome { Won, Lost };
 
 // The digit that marks the branch taken after this outcome: "1" or "2".
-QString OutcomeDigit(Outcome outcome);
+QString outcomeDigit(Outcome outcome);
 
 enum class ScoreStatus {
     Ok,
@@ -30,10 +30,16 @@ enum class ScoreStatus {
     OutOfRange  // the new score would leave -32768..32767
 };
 
+struct NewScore
+{
+    ScoreStatus status = ScoreStatus::Ok;
+    qint16 score = 0; // meaningful only when the status is Ok
+};
+
 // The score after a bet of `stake` ended with `outcome`: the stake is added
 // for a win and subtracted for a loss, in double precision, and the sum is
-// rounded half to even. `result` is set only when the status is Ok.
-ScoreStatus NextScore(qint16 score, const QString &stake, Outcome outcome, qint16 &result);
+// rounded half to even.
+NewScore nextScore(qint16 score, const QString &stake, Outcome outcome);
 
 // Where the plan goes after the bet of a node ended.
 struct Step
@@ -50,6 +56,6 @@ struct Step
 
 // Finds the branch of `current` for the outcome by the digit that opens each
 // child's tag: the first child, or the second when there are exactly two.
-Step FollowPlan(const Node *current, Outcome outcome);
+Step followPlan(const Node *current, Outcome outcome);
 
 } // namespace PlayRules

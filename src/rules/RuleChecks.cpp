@@ -37,7 +37,7 @@ bool isReservedName(const QString &signal, QString &device)
 
 } // namespace
 
-QString CheckSignal(const QString &signal)
+std::optional<QString> checkSignal(const QString &signal)
 {
     if (signal.isEmpty())
         return QStringLiteral("请先输入规则（信号），例如 BPB。");
@@ -56,46 +56,43 @@ QString CheckSignal(const QString &signal)
     QString device;
     if (isReservedName(signal, device))
         return QStringLiteral("“%1”是系统保留的设备名，不能用作规则名称。").arg(device);
-    return QString();
+    return std::nullopt;
 }
 
-QString CheckBetField(const QString &what, const QString &text)
+std::optional<QString> checkBetField(const QString &what, const QString &text)
 {
     if (text.contains(QLatin1Char(' ')) || text.contains(QLatin1Char(',')))
         return QStringLiteral("%1“%2”中不能有空格或逗号（,），否则规则文件无法正确读回。").arg(what, text);
-    if (!RuleFiles::CanEncode(text))
+    if (!RuleFiles::canEncode(text))
         return QStringLiteral("%1“%2”中有这台电脑的系统代码页无法保存的字符，写进规则文件后会变成“?”。请改用其他字符。")
             .arg(what, text);
-    return QString();
+    return std::nullopt;
 }
 
-QString CheckFirstBet(const QString &side, const QString &stake)
+std::optional<QString> checkFirstBet(const QString &side, const QString &stake)
 {
     if (side != QLatin1String("B") && side != QLatin1String("P"))
         return side.isEmpty() ? QStringLiteral("请选择买入“B”或“P”。")
                               : QStringLiteral("买入“%1”不对，只能是“B”或“P”。").arg(side);
     if (stake.isEmpty())
         return QStringLiteral("请填写注码。");
-    const QString bad = CheckBetField(QStringLiteral("注码"), stake);
-    if (!bad.isEmpty())
+    if (std::optional<QString> bad = checkBetField(QStringLiteral("注码"), stake))
         return bad;
-    double value = 0;
-    if (!modCommon::StakeToNumber(stake, value))
+    if (!modCommon::stakeToNumber(stake))
         return QStringLiteral("注码“%1”不是一个数字。").arg(stake);
-    return QString();
+    return std::nullopt;
 }
 
-QString CheckNewRule(const QString &signal, const QString &side, const QString &stake)
+std::optional<QString> checkNewRule(const QString &signal, const QString &side, const QString &stake)
 {
-    QString problem = CheckSignal(signal);
-    if (problem.isEmpty())
-        problem = CheckFirstBet(side, stake);
-    if (!problem.isEmpty())
+    if (std::optional<QString> problem = checkSignal(signal))
         return problem;
-    const QString path = RuleFiles::RuleFilePath(signal);
+    if (std::optional<QString> problem = checkFirstBet(side, stake))
+        return problem;
+    const QString path = RuleFiles::ruleFilePath(signal);
     const QFileInfo info(path);
     if (info.exists() || info.isSymLink()) {
-        const QString stored = RuleFiles::StoredName(signal);
+        const QString stored = RuleFiles::storedName(signal);
         if (!stored.isEmpty() && stored != signal)
             return QStringLiteral("规则“%1”和已有的“%2”是同一个文件（这台电脑的文件名不区分大小写），不会覆盖它。\n"
                                   "请换一个规则名称，或先用“删除规则”删除“%2”。")
@@ -108,7 +105,7 @@ QString CheckNewRule(const QString &signal, const QString &side, const QString &
                               "要重新建立，请先用“删除规则”删除它。")
             .arg(signal, QDir::toNativeSeparators(path));
     }
-    return QString();
+    return std::nullopt;
 }
 
 } // namespace RuleChecks

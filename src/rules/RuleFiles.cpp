@@ -130,7 +130,7 @@ QString cleanAbsolute(const QString &path)
 
 } // namespace
 
-QString ChooseRuleDirectory(const RuleFolderCandidates &candidates)
+QString chooseRuleDirectory(const RuleFolderCandidates &candidates)
 {
     if (!candidates.chosen.isEmpty())
         return cleanAbsolute(candidates.chosen);
@@ -143,7 +143,7 @@ QString ChooseRuleDirectory(const RuleFolderCandidates &candidates)
     return perUser;
 }
 
-RuleFolderCandidates DefaultRuleFolderCandidates()
+RuleFolderCandidates defaultRuleFolderCandidates()
 {
     RuleFolderCandidates candidates;
     candidates.chosen = qEnvironmentVariable("DQ_RULES_DIR");
@@ -160,31 +160,31 @@ RuleFolderCandidates DefaultRuleFolderCandidates()
     return candidates;
 }
 
-QString RuleDirectory()
+QString ruleDirectory()
 {
     if (!directoryOverride().isEmpty())
         return directoryOverride();
-    static const QString chosen = ChooseRuleDirectory(DefaultRuleFolderCandidates());
+    static const QString chosen = chooseRuleDirectory(defaultRuleFolderCandidates());
     return chosen;
 }
 
-void SetRuleDirectory(const QString &path)
+void setRuleDirectory(const QString &path)
 {
     directoryOverride() = path.isEmpty() ? QString() : cleanAbsolute(path);
 }
 
-QString RuleFilePath(const QString &name)
+QString ruleFilePath(const QString &name)
 {
-    return RuleDirectory() + QLatin1Char('/') + name;
+    return ruleDirectory() + QLatin1Char('/') + name;
 }
 
-QString StoredName(const QString &name)
+QString storedName(const QString &name)
 {
-    const QFileInfo info(RuleFilePath(name));
+    const QFileInfo info(ruleFilePath(name));
     if (!info.exists() && !info.isSymLink())
         return QString();
     QString other;
-    QDirIterator it(RuleDirectory(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QDirIterator it(ruleDirectory(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();
         const QString found = it.fileName();
@@ -196,9 +196,9 @@ QString StoredName(const QString &name)
     return other.isEmpty() ? name : other;
 }
 
-FileError EnsureRuleDirectory()
+FileError ensureRuleDirectory()
 {
-    const QString dir = RuleDirectory();
+    const QString dir = ruleDirectory();
     const QFileInfo info(dir);
     if (info.isDir())
         return {};
@@ -212,41 +212,36 @@ FileError EnsureRuleDirectory()
     return {};
 }
 
-QStringList ListRuleFiles(FileError *error)
+FileResult<QStringList> listRuleFiles()
 {
-    QStringList names;
-    const FileError made = EnsureRuleDirectory();
-    if (made) {
-        if (error)
-            *error = made;
-        return names;
-    }
-    QDirIterator it(RuleDirectory(), QDir::Files | QDir::Hidden | QDir::System);
+    FileResult<QStringList> listed;
+    listed.error = ensureRuleDirectory();
+    if (listed.error)
+        return listed;
+    QDirIterator it(ruleDirectory(), QDir::Files | QDir::Hidden | QDir::System);
     while (it.hasNext()) {
         it.next();
-        names.append(it.fileName());
+        listed.value.append(it.fileName());
     }
-    if (error)
-        *error = {};
-    return names;
+    return listed;
 }
 
-QString DecodeText(const QByteArray &bytes)
+QString decodeText(const QByteArray &bytes)
 {
     return QString::fromLocal8Bit(bytes);
 }
 
-QByteArray EncodeText(const QString &text)
+QByteArray encodeText(const QString &text)
 {
     return text.toLocal8Bit();
 }
 
-bool CanEncode(const QString &text)
+bool canEncode(const QString &text)
 {
-    return DecodeText(EncodeText(text)) == text;
+    return decodeText(encodeText(text)) == text;
 }
 
-QStringList SplitLines(const QString &text)
+QStringList splitLines(const QString &text)
 {
     QStringList lines;
     const qsizetype n = text.size();
@@ -267,27 +262,26 @@ QStringList SplitLines(const QString &text)
     return lines;
 }
 
-FileError ReadLines(const QString &path, QStringList &lines)
+FileResult<QStringList> readLines(const QString &path)
 {
     if (FileError e = checkReadable(path))
-        return e;
+        return {{}, e};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return FileError::make(FileError::OpenFailed, path, file.errorString());
+        return {{}, FileError::make(FileError::OpenFailed, path, file.errorString())};
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return FileError::make(FileError::ReadFailed, path, file.errorString());
-    lines = SplitLines(DecodeText(bytes));
-    return {};
+        return {{}, FileError::make(FileError::ReadFailed, path, file.errorString())};
+    return {splitLines(decodeText(bytes)), {}};
 }
 
-FileError ReadFirstLineOfFile(const QString &path, QString &line)
+FileResult<QString> readFirstLineOfFile(const QString &path)
 {
     if (FileError e = checkReadable(path))
-        return e;
+        return {{}, e};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return FileError::make(FileError::OpenFailed, path, file.errorString());
+        return {{}, FileError::make(FileError::OpenFailed, path, file.errorString())};
     // CR and LF never occur inside a character of an 8-bit code page's
     // multi-byte sequences, so the line end can be found in the bytes.
     QByteArray bytes;
@@ -295,7 +289,7 @@ FileError ReadFirstLineOfFile(const QString &path, QString &line)
     for (;;) {
         const QByteArray chunk = file.read(64 * 1024);
         if (file.error() != QFileDevice::NoError)
-            return FileError::make(FileError::ReadFailed, path, file.errorString());
+            return {{}, FileError::make(FileError::ReadFailed, path, file.errorString())};
         if (chunk.isEmpty())
             break;
         const qsizetype from = bytes.size();
@@ -309,11 +303,10 @@ FileError ReadFirstLineOfFile(const QString &path, QString &line)
         if (end >= 0)
             break;
     }
-    line = DecodeText(end >= 0 ? bytes.left(end) : bytes);
-    return {};
+    return {decodeText(end >= 0 ? bytes.left(end) : bytes), {}};
 }
 
-QByteArray JoinLines(const QStringList &lines)
+QByteArray joinLines(const QStringList &lines)
 {
     QString text;
     qsizetype size = 0;
@@ -324,15 +317,15 @@ QByteArray JoinLines(const QStringList &lines)
         text += line;
         text += QLatin1String("\r\n");
     }
-    return EncodeText(text);
+    return encodeText(text);
 }
 
-QString WorkFolderName()
+QString workFolderName()
 {
     return QStringLiteral(".dq-writing");
 }
 
-FileError WriteFileAtomically(const QString &path, const QByteArray &content)
+FileError writeFileAtomically(const QString &path, const QByteArray &content)
 {
     const QFileInfo target(path);
     if (target.isDir())
@@ -340,7 +333,7 @@ FileError WriteFileAtomically(const QString &path, const QByteArray &content)
     if (isReadOnlyFile(target))
         return FileError::make(FileError::ReadOnly, path);
 
-    const QString folder = QDir(target.absolutePath()).filePath(WorkFolderName());
+    const QString folder = QDir(target.absolutePath()).filePath(workFolderName());
     QDir work(folder);
     if (!work.exists() && !QDir().mkdir(folder))
         return FileError::make(FileError::WriteFailed, path, systemReason());

@@ -20,7 +20,7 @@ public:
     void rebuild(const QStringList &names, int count);
 
     // The longest indexed name that the road ends with, or "" when none
-    // does. Gives the same answer as PlayRules::LongestSignal over the same
+    // does. Gives the same answer as PlayRules::longestSignal over the same
     // names and count.
     QString longestSignal(const QString &road) const;
 

@@ -68,9 +68,17 @@ void ParsePlanPath(QString path, qint16 &depth, QString &outcome)
     depth = qint16(std::min<qsizetype>(wide, std::numeric_limits<qint16>::max()));
 }
 
+FileResult<QString> firstLine(const QString &name)
+{
+    return RuleFiles::readFirstLineOfFile(RuleFiles::ruleFilePath(name));
+}
+
 FileError ReadFirstLine(const QString &name, QString &line)
 {
-    return RuleFiles::ReadFirstLineOfFile(RuleFiles::RuleFilePath(name), line);
+    const FileResult<QString> read = firstLine(name);
+    if (!read.error)
+        line = read.value;
+    return read.error;
 }
 
 FileError DeleteFileIfExists(const QString &path)
@@ -78,7 +86,7 @@ FileError DeleteFileIfExists(const QString &path)
     return RuleFiles::DeleteFileIfExists(path);
 }
 
-QString StrategyTextOfLines(const QStringList &lines)
+QString strategyTextOfLines(const QStringList &lines)
 {
     QString opening, text, side, stake, path, bet, outcome;
     // Plans can be deeper than 16 bits count, so the depths are compared
@@ -87,7 +95,7 @@ QString StrategyTextOfLines(const QStringList &lines)
 
     if (!lines.isEmpty()) {
         SplitBet(lines.first(), side, stake);
-        opening = QStringLiteral("出现（") + NodeText::RootSentence(side, stake);
+        opening = QStringLiteral("出现（") + NodeText::rootSentence(side, stake);
     }
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
@@ -106,25 +114,32 @@ QString StrategyTextOfLines(const QStringList &lines)
         else if (outcome == QLatin1String("L"))
             text += QStringLiteral("输");
         SplitBet(bet, side, stake);
-        text += NodeText::RewrittenRootSentence(side, stake) + QLatin1Char(',');
+        text += NodeText::rewrittenRootSentence(side, stake) + QLatin1Char(',');
     }
     return opening + text + QStringLiteral("）信号");
 }
 
-FileError GetStrategyText(const QString &name, QString &text)
+FileResult<QString> strategyText(const QString &name)
 {
-    QStringList lines;
-    if (FileError e = RuleFiles::ReadLines(RuleFiles::RuleFilePath(name), lines))
-        return e;
-    text = StrategyTextOfLines(lines);
-    return {};
+    const FileResult<QStringList> read = RuleFiles::readLines(RuleFiles::ruleFilePath(name));
+    if (read.error)
+        return {{}, read.error};
+    return {strategyTextOfLines(read.value), {}};
 }
 
-bool StakeToNumber(const QString &stake, double &value)
+FileError GetStrategyText(const QString &name, QString &text)
+{
+    const FileResult<QString> made = strategyText(name);
+    if (!made.error)
+        text = made.value;
+    return made.error;
+}
+
+std::optional<double> stakeToNumber(const QString &stake)
 {
     const QString t = stake.trimmed();
     if (t.isEmpty())
-        return false;
+        return std::nullopt;
     // Group separators are refused: a stake never holds one (a "," would
     // split the bet text), and "1.000" must not turn into a thousand.
     // The user's locale: the default locale, which is the system's as long
@@ -138,9 +153,8 @@ bool StakeToNumber(const QString &stake, double &value)
     if (!ok)
         v = plain.toDouble(t, &ok);
     if (!ok || !std::isfinite(v))
-        return false;
-    value = v;
-    return true;
+        return std::nullopt;
+    return v;
 }
 
 } // namespace modCommon

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The shared module: parsing of rule file lines, the small file helpers and
 // the two program-wide values through which the windows talk to each other.
 namespace modCommon {
@@ -32,7 +34,10 @@ void ParsePlanPath(QString path, qint16 &depth, QString &outcome);
 void ParsePlanPath(QString path, qsizetype &depth, QString &outcome);
 
 // The first line of the rule's file, or "" when the file has no line. Only
-// the first line is read. A missing or unreadable file gives an error and leaves `line` as it was.
+// the first line is read.
+FileResult<QString> firstLine(const QString &name);
+// The same through the caller's variable: a missing or unreadable file
+// gives an error and leaves `line` as it was.
 FileError ReadFirstLine(const QString &name, QString &line);
 
 // Deletes the file at the full path when it exists; a read-only file is
@@ -40,13 +45,15 @@ FileError ReadFirstLine(const QString &name, QString &line);
 FileError DeleteFileIfExists(const QString &path);
 
 // The one-line summary of a rule's plan shown in the rule list.
+FileResult<QString> strategyText(const QString &name);
+// The same through the caller's variable, which keeps its value on error.
 FileError GetStrategyText(const QString &name, QString &text);
 // The same summary built from lines already read.
-QString StrategyTextOfLines(const QStringList &lines);
+QString strategyTextOfLines(const QStringList &lines);
 
 // Converts a stake to a number: blanks around it are allowed, and both the
 // user's locale notation and the plain "." notation are accepted; group
-// separators, infinities and NaN are not. `value` changes only on success.
-bool StakeToNumber(const QString &stake, double &value);
+// separators, infinities and NaN are not, and give no number.
+std::optional<double> stakeToNumber(const QString &stake);
 
 } // namespace modCommon

@@ -9,7 +9,7 @@
 
 namespace Controls {
 
-QPushButton *Button(QWidget *parent, const char *name, const QString &text, const QRect &at)
+QPushButton *button(QWidget *parent, const char *name, const QString &text, const QRect &at)
 {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(QLatin1String(name));
@@ -18,16 +18,16 @@ QPushButton *Button(QWidget *parent, const char *name, const QString &text, cons
     return button;
 }
 
-QLabel *Label(QWidget *parent, const char *name, const QString &text, int leftTw, int topTw)
+QLabel *label(QWidget *parent, const char *name, const QString &text, int leftTw, int topTw)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
-    label->move(UiStyle::Tw(leftTw), UiStyle::Tw(topTw));
+    label->move(UiStyle::tw(leftTw), UiStyle::tw(topTw));
     label->adjustSize();
     return label;
 }
 
-QLineEdit *TextBox(QWidget *parent, const char *name, const QRect &at)
+QLineEdit *textBox(QWidget *parent, const char *name, const QRect &at)
 {
     auto *box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(name));
@@ -35,7 +35,7 @@ QLineEdit *TextBox(QWidget *parent, const char *name, const QRect &at)
     return box;
 }
 
-QComboBox *SideBox(QWidget *parent, const char *name, const QRect &at)
+QComboBox *sideBox(QWidget *parent, const char *name, const QRect &at)
 {
     auto *box = new QComboBox(parent);
     box->setObjectName(QLatin1String(name));

@@ -10,20 +10,27 @@ class QPushButton;
 class QWidget;
 
 // The controls the windows are made of, named and placed. Rectangles are in
-// pixels (UiStyle::TwRect), label corners in twips.
+// pixels (UiStyle::twRect), label corners in twips.
 namespace Controls {
 
 // A button that does not turn into the default button when focused.
-QPushButton *Button(QWidget *parent, const char *name, const QString &text, const QRect &at);
+QPushButton *button(QWidget *parent, const char *name, const QString &text, const QRect &at);
 
 // A label at (left, top) twips, sized to its text.
-QLabel *Label(QWidget *parent, const char *name, const QString &text, int leftTw, int topTw);
+QLabel *label(QWidget *parent, const char *name, const QString &text, int leftTw, int topTw);
 
 // A single-line text box.
-QLineEdit *TextBox(QWidget *parent, const char *name, const QRect &at);
+QLineEdit *textBox(QWidget *parent, const char *name, const QRect &at);
 
 // The side selector: an editable drop-down box with the items "B" and "P",
 // starting empty.
-QComboBox *SideBox(QWidget *parent, const char *name, const QRect &at);
+QComboBox *sideBox(QWidget *parent, const char *name, const QRect &at);
+
+// The earlier spellings, kept while the main window still uses them.
+inline QPushButton *Button(QWidget *parent, const char *name, const QString &text, const QRect &at)
+{
+    return button(parent, name, text, at);
+}
+inline QLineEdit *TextBox(QWidget *parent, const char *name, const QRect &at) { return textBox(parent, name, at); }
 
 } // namespace Controls

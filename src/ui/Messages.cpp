@@ -13,9 +13,9 @@ Sink &currentSink()
 }
 } // namespace
 
-void ShowBox(QWidget *parent, const QString &text)
+void showBox(QWidget *parent, const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, AppTitle(), text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::NoIcon, Title::programTitle(), text, QMessageBox::Ok, parent);
     if (QAbstractButton *ok = box.button(QMessageBox::Ok))
         ok->setText(QStringLiteral("确定"));
     box.setWindowModality(Qt::ApplicationModal);
@@ -27,7 +27,7 @@ void Show(QWidget *parent, const QString &text)
     if (currentSink())
         currentSink()(parent, text);
     else
-        ShowBox(parent, text);
+        showBox(parent, text);
 }
 
 Sink SetSink(Sink sink)

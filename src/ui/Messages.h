@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Title.h"
+
 #include <QString>
 
 #include <functional>
@@ -10,11 +12,9 @@ class QWidget;
 // text, one OK button, no icon, titled with the program's title.
 namespace Messages {
 
-inline const QString &AppTitle()
-{
-    static const QString title = QStringLiteral("DorvaneQuilletV1.0");
-    return title;
-}
+// The earlier place of the program's title, kept while the main window
+// still uses it.
+inline QString AppTitle() { return Title::programTitle(); }
 
 using Sink = std::function<void(QWidget *parent, const QString &text)>;
 
@@ -26,6 +26,6 @@ void Show(QWidget *parent, const QString &text);
 Sink SetSink(Sink sink);
 
 // The message box itself, bypassing any sink.
-void ShowBox(QWidget *parent, const QString &text);
+void showBox(QWidget *parent, const QString &text);
 
 } // namespace Messages

@@ -7,7 +7,7 @@
 
 namespace QtTranslation {
 
-bool InstallChinese()
+bool installChinese()
 {
     const QStringList folders{QLibraryInfo::path(QLibraryInfo::TranslationsPath),
                               QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations"))};

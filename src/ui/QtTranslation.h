@@ -7,6 +7,6 @@ namespace QtTranslation {
 // Installs Qt's zh_CN translation in the application. It is looked for in
 // Qt's translation folder and in "translations" beside the executable (the
 // Windows zip). False when it is not found: Qt's texts then stay English.
-bool InstallChinese();
+bool installChinese();
 
 } // namespace QtTranslation

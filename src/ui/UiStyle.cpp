@@ -9,7 +9,7 @@
 
 namespace UiStyle {
 
-QFont SongFont(qreal pointSize, bool bold)
+QFont songFont(qreal pointSize, bool bold)
 {
     QFont font;
     font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("NSimSun"),
@@ -20,7 +20,7 @@ QFont SongFont(qreal pointSize, bool bold)
     return font;
 }
 
-QIcon AppIcon()
+QIcon appIcon()
 {
     static const QIcon icon = [] {
         QPixmap pm(32, 32);
@@ -49,7 +49,7 @@ QIcon AppIcon()
     return icon;
 }
 
-void CentreOver(QWidget *window, const QWidget *over)
+void centreOver(QWidget *window, const QWidget *over)
 {
     QRect area;
     if (over)

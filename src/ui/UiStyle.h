@@ -10,19 +10,25 @@ class QWidget;
 // Sizes are given in twips: 1/1440 inch, 15 twips to a pixel at 96 dpi.
 namespace UiStyle {
 
-constexpr int Tw(int twips) { return (twips + 7) / 15; }
-inline QRect TwRect(int left, int top, int width, int height)
+constexpr int tw(int twips) { return (twips + 7) / 15; }
+inline QRect twRect(int left, int top, int width, int height)
 {
-    return QRect(Tw(left), Tw(top), Tw(width), Tw(height));
+    return QRect(tw(left), tw(top), tw(width), tw(height));
 }
 
 // 宋体 in the given point size, falling back to an installed CJK font.
-QFont SongFont(qreal pointSize, bool bold = false);
+QFont songFont(qreal pointSize, bool bold = false);
 
 // The program's icon, drawn at 32 x 32.
-QIcon AppIcon();
+QIcon appIcon();
 
 // Centres `window` over `over`, or on the screen when `over` is null.
-void CentreOver(QWidget *window, const QWidget *over);
+void centreOver(QWidget *window, const QWidget *over);
+
+// The earlier spellings, kept while the main window still uses them.
+constexpr int Tw(int twips) { return tw(twips); }
+inline QRect TwRect(int left, int top, int width, int height) { return twRect(left, top, width, height); }
+inline QFont SongFont(qreal pointSize, bool bold = false) { return songFont(pointSize, bold); }
+inline QIcon AppIcon() { return appIcon(); }
 
 } // namespace UiStyle

@@ -76,9 +76,7 @@ void playThroughEngine(PlayEngine &engine, const Shoe &shoe, Trace &trace)
         case PlayEngine::Resolution::NextBet:
             continue;
         case PlayEngine::Resolution::NotRecorded: {
-            double amount = 0;
-            end = modCommon::StakeToNumber(engine.BetStake(), amount) ? GameEnd::ScoreOutOfRange
-                                                                      : GameEnd::StakeNoNumber;
+            end = modCommon::stakeToNumber(engine.BetStake()) ? GameEnd::ScoreOutOfRange : GameEnd::StakeNoNumber;
             QCOMPARE(engine.Score(), before);
             break;
         }
@@ -206,7 +204,7 @@ void TestCompiledPlan::matcherPicksTheWindowsSignal()
             road.push_back(h);
             roadText += h ? QLatin1Char('P') : QLatin1Char('B');
             const int got = set.match(road.data(), int(road.size()));
-            const QString want = PlayRules::LongestSignal(names, int(names.size()), roadText);
+            const QString want = PlayRules::longestSignal(names, int(names.size()), roadText);
             QCOMPARE(got < 0 ? QString() : set.rules()[size_t(got)].name, want);
             if (got >= 0)
                 QCOMPARE(int(names.indexOf(want)), got);

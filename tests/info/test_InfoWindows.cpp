@@ -8,7 +8,7 @@
 
 #include <memory>
 
-using UiStyle::Tw;
+using UiStyle::tw;
 
 // The About and Help windows: their frame, their labels and the link.
 class TestInfoWindows : public QObject
@@ -44,8 +44,8 @@ void TestInfoWindows::window_data()
     QTest::addColumn<QString>("which");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QSize>("client");
-    QTest::newRow("about") << "frmAbout" << "DorvaneQuilletV1.0--关于" << QSize(Tw(7005), Tw(1680));
-    QTest::newRow("help") << "frmHelp" << "DorvaneQuilletV1.0--帮助" << QSize(Tw(6855), Tw(1110));
+    QTest::newRow("about") << "frmAbout" << "DorvaneQuilletV1.0--关于" << QSize(tw(7005), tw(1680));
+    QTest::newRow("help") << "frmHelp" << "DorvaneQuilletV1.0--帮助" << QSize(tw(6855), tw(1110));
 }
 
 void TestInfoWindows::window()
@@ -80,13 +80,13 @@ void TestInfoWindows::labels_data()
     QTest::addColumn<QString>("text"); // "" for the link
     QTest::addColumn<int>("lines");
 
-    QTest::newRow("about Label5") << "frmAbout" << "Label5" << QPoint(Tw(1080), Tw(480)) << "版权归Dorvane策略论坛（" << 1;
-    QTest::newRow("about Label7") << "frmAbout" << "Label7" << QPoint(Tw(3480), Tw(480)) << "" << 1;
-    QTest::newRow("about Label6") << "frmAbout" << "Label6" << QPoint(Tw(5280), Tw(480)) << "）所有。\n" << 2;
-    QTest::newRow("about Label1") << "frmAbout" << "Label1" << QPoint(Tw(2280), Tw(840)) << "欢迎转载，转载请注明出处。\n" << 2;
-    QTest::newRow("help Label8") << "frmHelp" << "Label8" << QPoint(Tw(480), Tw(480)) << "请到Dorvane策略论坛" << 1;
-    QTest::newRow("help Label9") << "frmHelp" << "Label9" << QPoint(Tw(2280), Tw(480)) << "" << 1;
-    QTest::newRow("help Label1") << "frmHelp" << "Label1" << QPoint(Tw(4200), Tw(480)) << "百家乐专区进行查看\n" << 2;
+    QTest::newRow("about Label5") << "frmAbout" << "Label5" << QPoint(tw(1080), tw(480)) << "版权归Dorvane策略论坛（" << 1;
+    QTest::newRow("about Label7") << "frmAbout" << "Label7" << QPoint(tw(3480), tw(480)) << "" << 1;
+    QTest::newRow("about Label6") << "frmAbout" << "Label6" << QPoint(tw(5280), tw(480)) << "）所有。\n" << 2;
+    QTest::newRow("about Label1") << "frmAbout" << "Label1" << QPoint(tw(2280), tw(840)) << "欢迎转载，转载请注明出处。\n" << 2;
+    QTest::newRow("help Label8") << "frmHelp" << "Label8" << QPoint(tw(480), tw(480)) << "请到Dorvane策略论坛" << 1;
+    QTest::newRow("help Label9") << "frmHelp" << "Label9" << QPoint(tw(2280), tw(480)) << "" << 1;
+    QTest::newRow("help Label1") << "frmHelp" << "Label1" << QPoint(tw(4200), tw(480)) << "百家乐专区进行查看\n" << 2;
 }
 
 void TestInfoWindows::labels()
@@ -121,7 +121,7 @@ void TestInfoWindows::labels()
              qPrintable(QString::number(label->height())));
 
     const bool link = text.isEmpty();
-    QCOMPARE(label->text(), link ? SiteAddress::DisplayText() : text);
+    QCOMPARE(label->text(), link ? SiteAddress::displayText() : text);
     if (link) {
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 255));
         QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
@@ -229,7 +229,7 @@ void TestInfoWindows::siteAddressShownWithoutScheme()
 {
     QFETCH(QString, address);
     QFETCH(QString, shown);
-    QCOMPARE(SiteAddress::DisplayText(address), shown);
+    QCOMPARE(SiteAddress::displayText(address), shown);
 }
 
 QTEST_MAIN(TestInfoWindows)

@@ -12,7 +12,7 @@ class TestPlanModel : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void modelFollowsTree();
     void modelStructure();
 };
@@ -22,7 +22,7 @@ namespace {
 NodeTree treeOf(const QStringList &lines)
 {
     NodeTree tree;
-    PlanFile::ReadPlanLines(lines, tree, PlanFile::Mode::Edit);
+    PlanFile::readPlanLines(lines, tree, PlanFile::Mode::Edit);
     return tree;
 }
 
@@ -35,18 +35,18 @@ void TestPlanModel::modelFollowsTree()
     PlanModel model(tree);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
-    PlanFile::ReadPlanLines({"B,10", "1 P,20", "1.2 B,40", "2 B,20"}, tree, PlanFile::Mode::Edit);
+    PlanFile::readPlanLines({"B,10", "1 P,20", "1.2 B,40", "2 B,20"}, tree, PlanFile::Mode::Edit);
     QCOMPARE(model.rowCount(), 1);
     PlanEditing::AddBranches(tree, tree.Find(QStringLiteral("A1.2")), {"B", "1", "P", "2"});
     PlanEditing::AddBranches(tree, tree.Find(QStringLiteral("A2")), {"B", "3", "P", "4"});
     PlanEditing::ModifyNode(tree.Find(QStringLiteral("A1.2.2")), QStringLiteral("输："), QStringLiteral("B"), QStringLiteral("9"));
     tree.Find(QStringLiteral("A1"))->SetExpanded(false);
-    PlanEditing::DeleteNode(tree, tree.Find(QStringLiteral("A1.2")));
-    PlanEditing::DeleteNode(tree, tree.Find(QStringLiteral("A2.1")));
+    PlanEditing::deleteNode(tree, tree.Find(QStringLiteral("A1.2")));
+    PlanEditing::deleteNode(tree, tree.Find(QStringLiteral("A2.1")));
     QCOMPARE(model.rowCount(model.indexOf(tree.Find(QStringLiteral("A2")))), 1);
-    PlanEditing::DeleteNode(tree, tree.Item1());
+    PlanEditing::deleteNode(tree, tree.Item1());
     QCOMPARE(model.rowCount(), 0);
-    PlanFile::ReadPlanLines({"P,5", "2 B,5"}, tree, PlanFile::Mode::Edit);
+    PlanFile::readPlanLines({"P,5", "2 B,5"}, tree, PlanFile::Mode::Edit);
     QCOMPARE(model.rowCount(), 1);
     tree.Clear();
     QCOMPARE(model.rowCount(), 0);

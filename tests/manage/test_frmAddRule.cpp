@@ -14,13 +14,13 @@
 #include <QPushButton>
 #include <QtTest>
 
-using UiStyle::TwRect;
+using UiStyle::twRect;
 
 class TestFrmAddRule : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void layout();
     void buttonsAppendToSignal();
     void saveWritesOneLine_data();
@@ -65,7 +65,7 @@ void TestFrmAddRule::layout()
     Dialog d;
     QWidget *w = d.window;
     QCOMPARE(w->windowTitle(), QStringLiteral("DorvaneQuilletV1.0--添加规则"));
-    QCOMPARE(w->size(), TwRect(0, 0, 7515, 1665).size());
+    QCOMPARE(w->size(), twRect(0, 0, 7515, 1665).size());
     QVERIFY(!w->windowIcon().isNull());
     QVERIFY(w->windowFlags() & Qt::WindowMaximizeButtonHint);
     QVERIFY(w->windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -77,10 +77,10 @@ void TestFrmAddRule::layout()
         QRect rect;
         const char *text;
     } controls[] = {
-        {"txtRule", TwRect(1200, 240, 3855, 375), ""},  {"txtStake", TwRect(4320, 765, 735, 375), ""},
-        {"cboAB", TwRect(3000, 840, 615, 300), ""},     {"cmdSave", TwRect(5400, 240, 1335, 855), "保存"},
-        {"cmdA", TwRect(720, 765, 735, 375), "B"},      {"cmdB", TwRect(1560, 765, 735, 375), "P"},
-        {"Frame1", TwRect(240, 0, 6975, 1455), ""},
+        {"txtRule", twRect(1200, 240, 3855, 375), ""},  {"txtStake", twRect(4320, 765, 735, 375), ""},
+        {"cboAB", twRect(3000, 840, 615, 300), ""},     {"cmdSave", twRect(5400, 240, 1335, 855), "保存"},
+        {"cmdA", twRect(720, 765, 735, 375), "B"},      {"cmdB", twRect(1560, 765, 735, 375), "P"},
+        {"Frame1", twRect(240, 0, 6975, 1455), ""},
     };
     for (const auto &c : controls) {
         QWidget *control = child<QWidget>(w, c.name);
@@ -96,9 +96,9 @@ void TestFrmAddRule::layout()
         const char *name;
         QPoint at;
         const char *text;
-    } labels[] = {{"Label1", TwRect(360, 360, 0, 0).topLeft(), "规则："},
-                  {"Label3", TwRect(2280, 840, 0, 0).topLeft(), "买入"},
-                  {"Label5", TwRect(3480, 840, 0, 0).topLeft(), "注码："}};
+    } labels[] = {{"Label1", twRect(360, 360, 0, 0).topLeft(), "规则："},
+                  {"Label3", twRect(2280, 840, 0, 0).topLeft(), "买入"},
+                  {"Label5", twRect(3480, 840, 0, 0).topLeft(), "注码："}};
     for (const auto &l : labels) {
         auto *label = child<QLabel>(w, l.name);
         QVERIFY(label);
@@ -280,13 +280,13 @@ void TestFrmAddRule::freshAtEachOpening()
         QVERIFY(w->isModal());
         QCOMPARE(w->windowModality(), Qt::ApplicationModal);
     });
-    frmAddRule::ShowModal(nullptr);
+    frmAddRule::showModal(nullptr);
     whenModal<frmAddRule>([](frmAddRule *w) {
         QCOMPARE(child<QLineEdit>(w, "txtRule")->text(), QString());
         QCOMPARE(child<QComboBox>(w, "cboAB")->currentText(), QString());
         QCOMPARE(child<QLineEdit>(w, "txtStake")->text(), QString());
     });
-    frmAddRule::ShowModal(nullptr);
+    frmAddRule::showModal(nullptr);
     QCOMPARE(dir.names(), QStringList());
     // Both dialogs are gone.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

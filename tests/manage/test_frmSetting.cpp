@@ -18,13 +18,13 @@
 #include <QPushButton>
 #include <QtTest>
 
-using UiStyle::TwRect;
+using UiStyle::twRect;
 
 class TestFrmSetting : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void layout();
     void loadsFourLinePlan();
     void closingRewritesInOrder_data();
@@ -63,7 +63,7 @@ void TestFrmSetting::layout()
     OpenPlanEditor e(QStringLiteral("BPB"));
     QWidget *w = e.window();
     QCOMPARE(w->windowTitle(), QStringLiteral("DorvaneQuilletV1.0--规则设定"));
-    QCOMPARE(w->size(), TwRect(0, 0, 9090, 6150).size());
+    QCOMPARE(w->size(), twRect(0, 0, 9090, 6150).size());
     QVERIFY(!w->windowIcon().isNull());
     QVERIFY(w->font().families().contains(QStringLiteral("宋体")));
 
@@ -73,19 +73,19 @@ void TestFrmSetting::layout()
         QRect rect;
         const char *text;
     } controls[] = {
-        {"tvwRule", "frmSetting", TwRect(360, 240, 3975, 5055), ""},
-        {"cmdAdd", "frmSetting", TwRect(1680, 5520, 1215, 375), "增加输赢"},
-        {"frameAdd", "frmSetting", TwRect(4680, 360, 4095, 3135), "增加输赢条件"},
-        {"cboABW", "frameAdd", TwRect(1200, 580, 735, 300), ""},
-        {"txtABW", "frameAdd", TwRect(2640, 600, 615, 270), ""},
-        {"cboABL", "frameAdd", TwRect(1200, 1200, 735, 300), ""},
-        {"txtABL", "frameAdd", TwRect(2640, 1200, 615, 375), ""},
-        {"cmdSave", "frameAdd", TwRect(1320, 1800, 975, 375), "保存"},
-        {"frameModify", "frmSetting", TwRect(4680, 3720, 4095, 1935), "修改设置"},
-        {"cboAB2", "frameModify", TwRect(1200, 360, 615, 300), ""},
-        {"txtStake2", "frameModify", TwRect(2400, 360, 735, 375), ""},
-        {"cmdSave2", "frameModify", TwRect(480, 840, 1335, 375), "保存"},
-        {"cmdDelet2", "frameModify", TwRect(2160, 840, 1215, 375), "删除"},
+        {"tvwRule", "frmSetting", twRect(360, 240, 3975, 5055), ""},
+        {"cmdAdd", "frmSetting", twRect(1680, 5520, 1215, 375), "增加输赢"},
+        {"frameAdd", "frmSetting", twRect(4680, 360, 4095, 3135), "增加输赢条件"},
+        {"cboABW", "frameAdd", twRect(1200, 580, 735, 300), ""},
+        {"txtABW", "frameAdd", twRect(2640, 600, 615, 270), ""},
+        {"cboABL", "frameAdd", twRect(1200, 1200, 735, 300), ""},
+        {"txtABL", "frameAdd", twRect(2640, 1200, 615, 375), ""},
+        {"cmdSave", "frameAdd", twRect(1320, 1800, 975, 375), "保存"},
+        {"frameModify", "frmSetting", twRect(4680, 3720, 4095, 1935), "修改设置"},
+        {"cboAB2", "frameModify", twRect(1200, 360, 615, 300), ""},
+        {"txtStake2", "frameModify", twRect(2400, 360, 735, 375), ""},
+        {"cmdSave2", "frameModify", twRect(480, 840, 1335, 375), "保存"},
+        {"cmdDelet2", "frameModify", twRect(2160, 840, 1215, 375), "删除"},
     };
     for (const auto &c : controls) {
         QWidget *control = e.get<QWidget>(c.name);
@@ -574,7 +574,7 @@ void TestFrmSetting::notOpened()
         QVERIFY(dir.writeBytes(QStringLiteral("BPB"), file));
     modCommon::SelectedRuleName = selected;
     MessageCapture messages;
-    frmSetting::ShowModal(nullptr); // returns at once: nothing to wait for
+    frmSetting::showModal(nullptr); // returns at once: nothing to wait for
     QCOMPARE(messages.count(), 1);
     for (const QString &piece : message)
         QVERIFY2(messages.last().contains(piece), qPrintable(messages.last()));
@@ -597,7 +597,7 @@ void TestFrmSetting::skippedLinesAreReported()
         QCOMPARE(messages.count(), 1);
         QCOMPARE(PlanEditorDriver(w).tree().Count(), 3);
     });
-    frmSetting::ShowModal(nullptr);
+    frmSetting::showModal(nullptr);
     QCOMPARE(messages.count(), 1);
     const QString m = messages.texts().first();
     for (const QString &piece : {QDir::toNativeSeparators("/Rules/R"), QStringLiteral("第2行“1.1 P,5”"),

@@ -20,14 +20,14 @@
 #include <QScreen>
 #include <QtTest>
 
-using UiStyle::Tw;
-using UiStyle::TwRect;
+using UiStyle::tw;
+using UiStyle::twRect;
 
 class TestFrmSettingList : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void cleanup();
 
     void layout();
@@ -59,8 +59,8 @@ namespace {
 
 frmSettingList *openList()
 {
-    frmSettingList::ShowOrRaise();
-    frmSettingList *list = frmSettingList::Instance();
+    frmSettingList::showOrRaise();
+    frmSettingList *list = openWindow<frmSettingList>("frmSettingList");
     if (list && !QTest::qWaitForWindowExposed(list))
         qWarning("rule list not exposed");
     return list;
@@ -86,6 +86,16 @@ void moveOffCentre(frmSettingList *list)
 {
     list->move(list->pos() + QPoint(120, 90));
     QTRY_VERIFY2(!isCentred(list, list->screen()->availableGeometry()), qPrintable(where(list)));
+}
+
+// Rules of these names, each with the one-line plan B,10.
+bool writeRules(const RuleFolder &dir, const QStringList &names)
+{
+    for (const QString &name : names) {
+        if (!dir.write(name, {"B,10"}))
+            return false;
+    }
+    return true;
 }
 
 RuleGrid *gridOf(frmSettingList *list)
@@ -114,7 +124,7 @@ QStringList column(RuleGrid *grid, int col)
 {
     QStringList texts;
     for (int row = 1; row < grid->Rows(); ++row)
-        texts.append(grid->TextAt(row, col));
+        texts.append(grid->textAt(row, col));
     return texts;
 }
 
@@ -137,9 +147,9 @@ void addRuleThroughDialog(frmSettingList *list, const QString &signal, int sideI
 void TestFrmSettingList::cleanup()
 {
     const int pending = dropPendingModalDrivers();
-    if (frmSettingList *list = frmSettingList::Instance()) {
+    if (frmSettingList *list = openWindow<frmSettingList>("frmSettingList")) {
         list->close();
-        QTRY_VERIFY(!frmSettingList::Instance());
+        QTRY_VERIFY(!openWindow<frmSettingList>("frmSettingList"));
     }
     QCOMPARE(pending, 0);
 }
@@ -154,25 +164,25 @@ void TestFrmSettingList::layout()
     QVERIFY(list->windowFlags() & Qt::WindowMaximizeButtonHint);
     QVERIFY(!list->isModal());
     QVERIFY(list->font().families().contains(QStringLiteral("宋体")));
-    QCOMPARE(list->frameGeometry().width(), Tw(16000));
-    QCOMPARE(list->height(), Tw(6945));
+    QCOMPARE(list->frameGeometry().width(), tw(16000));
+    QCOMPARE(list->height(), tw(6945));
     // Centred on the screen, also when the screen is narrower than the
     // list (as the test screen is), where Qt itself would not centre it.
     QVERIFY2(isCentred(list, list->screen()->availableGeometry()), qPrintable(where(list)));
 
     RuleGrid *grid = gridOf(list);
-    QCOMPARE(grid->geometry(), QRect(Tw(120), Tw(600), list->frameGeometry().width() - Tw(1000), Tw(6135)));
-    QCOMPARE(grid->width(), Tw(15000));
-    QCOMPARE(grid->columnWidth(0), Tw(2000));
-    QCOMPARE(grid->columnWidth(1), Tw(11000));
+    QCOMPARE(grid->geometry(), QRect(tw(120), tw(600), list->frameGeometry().width() - tw(1000), tw(6135)));
+    QCOMPARE(grid->width(), tw(15000));
+    QCOMPARE(grid->columnWidth(0), tw(2000));
+    QCOMPARE(grid->columnWidth(1), tw(11000));
     QVERIFY(!grid->verticalHeader()->isVisible());
     QVERIFY(grid->horizontalHeader()->isVisible());
     const struct {
         const char *name, *text;
         QRect rect;
-    } buttons[] = {{"cmdAdd", "添加规则", TwRect(600, 120, 1215, 375)},
-                   {"cmdDel", "删除规则", TwRect(2160, 120, 1215, 375)},
-                   {"cmdEdit", "编辑规则", TwRect(3840, 120, 1215, 375)}};
+    } buttons[] = {{"cmdAdd", "添加规则", twRect(600, 120, 1215, 375)},
+                   {"cmdDel", "删除规则", twRect(2160, 120, 1215, 375)},
+                   {"cmdEdit", "编辑规则", twRect(3840, 120, 1215, 375)}};
     QWidget *previous = grid;
     for (const auto &b : buttons) {
         QPushButton *pb = button(list, b.name);
@@ -190,14 +200,14 @@ void TestFrmSettingList::layout()
     // Resizing moves nothing; the next opening is 16000 twips wide again,
     // and centred again after the list was moved.
     list->resize(700, 300);
-    QCOMPARE(grid->width(), Tw(15000));
+    QCOMPARE(grid->width(), tw(15000));
     list->move(list->pos() + QPoint(90, 60));
     list->close();
-    QTRY_VERIFY(!frmSettingList::Instance());
+    QTRY_VERIFY(!openWindow<frmSettingList>("frmSettingList"));
     list = openList();
-    QCOMPARE(list->frameGeometry().width(), Tw(16000));
+    QCOMPARE(list->frameGeometry().width(), tw(16000));
     QVERIFY2(isCentred(list, list->screen()->availableGeometry()), qPrintable(where(list)));
-    QCOMPARE(gridOf(list)->width(), Tw(15000));
+    QCOMPARE(gridOf(list)->width(), tw(15000));
 }
 
 void TestFrmSettingList::gridAfterRefresh_data()
@@ -216,7 +226,7 @@ void TestFrmSettingList::gridAfterRefresh()
     for (const QString &name : files)
         QVERIFY(dir.write(name, {"B,10", "1 P,20"}));
     // Shown in the order the rule store lists them, unsorted.
-    const QStringList order = RuleFiles::ListRuleFiles();
+    const QStringList order = RuleFiles::listRuleFiles().value;
     QCOMPARE(QSet<QString>(order.begin(), order.end()), QSet<QString>(files.begin(), files.end()));
 
     frmSettingList *list = openList();
@@ -224,18 +234,18 @@ void TestFrmSettingList::gridAfterRefresh()
     // The same after the load and after a refresh by a button.
     for (int pass = 0; pass < 2; ++pass) {
         QCOMPARE(grid->columnCount(), 2);
-        QCOMPARE(grid->TextAt(0, 0), QStringLiteral("规则名称"));
-        QCOMPARE(grid->TextAt(0, 1), QStringLiteral("下注策略"));
+        QCOMPARE(grid->textAt(0, 0), QStringLiteral("规则名称"));
+        QCOMPARE(grid->textAt(0, 1), QStringLiteral("下注策略"));
         if (files.isEmpty()) {
             QCOMPARE(grid->Rows(), 2);
-            QCOMPARE(grid->TextAt(1, 0), QString());
-            QCOMPARE(grid->TextAt(1, 1), QString());
+            QCOMPARE(grid->textAt(1, 0), QString());
+            QCOMPARE(grid->textAt(1, 1), QString());
             QCOMPARE(grid->Row(), 0);
         } else {
             QCOMPARE(grid->Rows(), files.size() + 1);
             QCOMPARE(column(grid, 0), order);
             for (int row = 1; row < grid->Rows(); ++row)
-                QCOMPARE(grid->TextAt(row, 1), QStringLiteral("出现（下一局请下10个注码到B，赢下注20到P,）信号"));
+                QCOMPARE(grid->textAt(row, 1), QStringLiteral("出现（下一局请下10个注码到B，赢下注20到P,）信号"));
             QCOMPARE(grid->Row(), files.size());
             QCOMPARE(grid->currentRow(), files.size() - 1);
             QCOMPARE(grid->currentColumn(), 1);
@@ -274,9 +284,9 @@ void TestFrmSettingList::directoryCannotBeMade()
     QVERIFY2(messages.last().contains(QDir::toNativeSeparators(rules)), qPrintable(messages.last()));
     RuleGrid *grid = gridOf(list);
     QCOMPARE(grid->Rows(), 2);
-    QCOMPARE(grid->TextAt(0, 0), QStringLiteral("规则名称"));
-    QCOMPARE(grid->TextAt(0, 1), QStringLiteral("下注策略"));
-    QCOMPARE(grid->TextAt(1, 0), QString());
+    QCOMPARE(grid->textAt(0, 0), QStringLiteral("规则名称"));
+    QCOMPARE(grid->textAt(0, 1), QStringLiteral("下注策略"));
+    QCOMPARE(grid->textAt(1, 0), QString());
 
     // A delete of an earlier name refreshes, and says the same again.
     modCommon::SelectedRuleName = QStringLiteral("BPB");
@@ -303,9 +313,9 @@ void TestFrmSettingList::unreadableFileGetsItsRow()
     const QStringList names = column(grid, 0);
     QVERIFY(names.contains(QStringLiteral("PPP")));
     const int bad = names.indexOf(QStringLiteral("PPP")) + 1;
-    QVERIFY2(grid->TextAt(bad, 1).startsWith(QStringLiteral("（无法读取这个规则文件")), qPrintable(grid->TextAt(bad, 1)));
-    QVERIFY(grid->TextAt(bad, 1).contains(QDir::toNativeSeparators(QStringLiteral("/Rules/PPP"))));
-    QCOMPARE(grid->TextAt(3 - bad, 1), QStringLiteral("出现（下一局请下5个注码到P，）信号"));
+    QVERIFY2(grid->textAt(bad, 1).startsWith(QStringLiteral("（无法读取这个规则文件")), qPrintable(grid->textAt(bad, 1)));
+    QVERIFY(grid->textAt(bad, 1).contains(QDir::toNativeSeparators(QStringLiteral("/Rules/PPP"))));
+    QCOMPARE(grid->textAt(3 - bad, 1), QStringLiteral("出现（下一局请下5个注码到P，）信号"));
     QCOMPARE(messages.count(), 0);
 }
 
@@ -325,14 +335,13 @@ void TestFrmSettingList::clickSelectsRule()
     QFETCH(int, row);
     QFETCH(int, col);
     RuleFolder dir;
-    for (const QString &name : files)
-        QVERIFY(dir.write(name, {"B,10"}));
+    QVERIFY(writeRules(dir, files));
     modCommon::SelectedRuleName = QStringLiteral("before");
     frmSettingList *list = openList();
     RuleGrid *grid = gridOf(list);
     clickCell(grid, row, col);
-    QCOMPARE(modCommon::SelectedRuleName, grid->TextAt(row, 0));
-    QCOMPARE(modCommon::SelectedRuleName, files.isEmpty() ? QString() : RuleFiles::ListRuleFiles().at(row - 1));
+    QCOMPARE(modCommon::SelectedRuleName, grid->textAt(row, 0));
+    QCOMPARE(modCommon::SelectedRuleName, files.isEmpty() ? QString() : RuleFiles::listRuleFiles().value.at(row - 1));
     QCOMPARE(grid->Row(), row);
     QCOMPARE(grid->Col(), 0);
     QCOMPARE(grid->currentRow(), row - 1);
@@ -340,7 +349,7 @@ void TestFrmSettingList::clickSelectsRule()
     QCOMPARE(modCommon::RulesChanged, qint16(0));
     // A click on the heading does not change the selected rule.
     QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
-    QCOMPARE(modCommon::SelectedRuleName, grid->TextAt(row, 0));
+    QCOMPARE(modCommon::SelectedRuleName, grid->textAt(row, 0));
 }
 
 void TestFrmSettingList::pressLetGoElsewhere_data()
@@ -360,8 +369,7 @@ void TestFrmSettingList::pressLetGoElsewhere()
     QFETCH(int, col);
     QFETCH(QString, to);
     RuleFolder dir;
-    for (const char *name : {"BPB", "PP", "BBB"})
-        QVERIFY(dir.write(QLatin1String(name), {"B,10"}));
+    QVERIFY(writeRules(dir, {"BPB", "PP", "BBB"}));
     modCommon::SelectedRuleName = QStringLiteral("before");
     frmSettingList *list = openList();
     RuleGrid *grid = gridOf(list);
@@ -374,7 +382,7 @@ void TestFrmSettingList::pressLetGoElsewhere()
     QMouseEvent move(QEvent::MouseMove, end, vp->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(vp, &move);
     QTest::mouseRelease(vp, Qt::LeftButton, {}, end);
-    QCOMPARE(modCommon::SelectedRuleName, grid->TextAt(row, 0));
+    QCOMPARE(modCommon::SelectedRuleName, grid->textAt(row, 0));
     QCOMPARE(grid->Row(), row);
     QCOMPARE(grid->Col(), 0);
     QCOMPARE(grid->currentRow(), row - 1);
@@ -386,8 +394,7 @@ void TestFrmSettingList::pressLetGoElsewhere()
 void TestFrmSettingList::keysChooseTheHighlightedRule()
 {
     RuleFolder dir;
-    for (const char *name : {"BPB", "PP", "BBB"})
-        QVERIFY(dir.write(QLatin1String(name), {"B,10"}));
+    QVERIFY(writeRules(dir, {"BPB", "PP", "BBB"}));
     MessageCapture messages;
     frmSettingList *list = openList();
     RuleGrid *grid = gridOf(list);
@@ -397,7 +404,7 @@ void TestFrmSettingList::keysChooseTheHighlightedRule()
     // one 删除规则 removes; the clicked one stays.
     QTest::keyClick(grid, Qt::Key_Up);
     QCOMPARE(grid->currentRow(), 1);
-    const QString highlighted = grid->TextAt(2, 0);
+    const QString highlighted = grid->textAt(2, 0);
     QCOMPARE(modCommon::SelectedRuleName, highlighted);
     button(list, "cmdDel")->click();
     QVERIFY(!dir.exists(highlighted));
@@ -410,8 +417,7 @@ void TestFrmSettingList::keysChooseTheHighlightedRule()
 void TestFrmSettingList::tabLeavesTheGrid()
 {
     RuleFolder dir;
-    for (const char *name : {"BPB", "PP", "BBB"})
-        QVERIFY(dir.write(QLatin1String(name), {"B,10"}));
+    QVERIFY(writeRules(dir, {"BPB", "PP", "BBB"}));
     frmSettingList *list = openList();
     list->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(list));
@@ -443,8 +449,7 @@ void TestFrmSettingList::refreshChoosesNothing()
 {
     QFETCH(QString, refresh);
     RuleFolder dir;
-    for (const char *name : {"BPB", "PP", "BBB"})
-        QVERIFY(dir.write(QLatin1String(name), {"B,10"}));
+    QVERIFY(writeRules(dir, {"BPB", "PP", "BBB"}));
     MessageCapture messages;
     frmSettingList *list = openList();
     RuleGrid *grid = gridOf(list);
@@ -495,8 +500,7 @@ void TestFrmSettingList::refreshChoosesNothing()
 void TestFrmSettingList::deleteTwice()
 {
     RuleFolder dir;
-    for (const char *name : {"BPB", "PP", "BBB"})
-        QVERIFY(dir.write(QLatin1String(name), {"B,10"}));
+    QVERIFY(writeRules(dir, {"BPB", "PP", "BBB"}));
     MessageCapture messages;
     frmSettingList *list = openList();
     RuleGrid *grid = gridOf(list);
@@ -566,7 +570,7 @@ void TestFrmSettingList::doubleClickVersusEditButton()
     QVERIFY(dir.write(QStringLiteral("PP"), {"P,10"}));
     frmSettingList *list = openList();
     RuleGrid *grid = gridOf(list);
-    const QString second = grid->TextAt(2, 0);
+    const QString second = grid->textAt(2, 0);
 
     QString opened;
     whenModal<frmSetting>([&](frmSetting *w) {
@@ -579,7 +583,7 @@ void TestFrmSettingList::doubleClickVersusEditButton()
     QCOMPARE(modCommon::SelectedRuleName, second);
     QCOMPARE(opened, QLatin1String("0 ") + QString::fromLatin1(second == QLatin1String("PP") ? "P,10" : "B,10"));
     // Refreshed, yet the flag is left as it was.
-    QVERIFY(grid->TextAt(2, 1).contains(QStringLiteral("赢下注1到B,输下注2到P,")));
+    QVERIFY(grid->textAt(2, 1).contains(QStringLiteral("赢下注1到B,输下注2到P,")));
     QCOMPARE(grid->Row(), 2);
     QCOMPARE(grid->Col(), 1);
     QCOMPARE(modCommon::RulesChanged, qint16(0));
@@ -616,20 +620,20 @@ void TestFrmSettingList::oneWindowRaisedNotRefilled()
     QVERIFY(dir.write(QStringLiteral("BPB"), {"B,10"}));
     frmSettingList *list = openList();
     QVERIFY(dir.write(QStringLiteral("PP"), {"P,1"}));
-    frmSettingList::ShowOrRaise();
-    QCOMPARE(frmSettingList::Instance(), list);
+    frmSettingList::showOrRaise();
+    QCOMPARE(openWindow<frmSettingList>("frmSettingList"), list);
     QCOMPARE(gridOf(list)->Rows(), 2); // not refilled
     int lists = 0;
     for (QWidget *w : QApplication::topLevelWidgets())
         lists += qobject_cast<frmSettingList *>(w) ? 1 : 0;
     QCOMPARE(lists, 1);
     list->showMinimized();
-    frmSettingList::ShowOrRaise();
+    frmSettingList::showOrRaise();
     QVERIFY(!list->isMinimized());
 
     // Closed, it is unloaded; the next opening is a fresh, filled window.
     list->close();
-    QTRY_VERIFY(!frmSettingList::Instance());
+    QTRY_VERIFY(!openWindow<frmSettingList>("frmSettingList"));
     list = openList();
     QCOMPARE(gridOf(list)->Rows(), 3);
 }

@@ -18,7 +18,7 @@ class TestRulesReachPlay : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void newRuleMatchesAfterActivation();
 };
 
@@ -28,7 +28,7 @@ void TestRulesReachPlay::newRuleMatchesAfterActivation()
     QVERIFY(dir.write(QStringLiteral("PPPP"), {"P,1"})); // so that the main window has rules to match
     MessageCapture messages;
     frmMain main;
-    main.SetRuleListOpener(&frmSettingList::ShowOrRaise);
+    main.SetRuleListOpener(&frmSettingList::showOrRaise);
     main.show();
     main.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&main));
@@ -37,7 +37,7 @@ void TestRulesReachPlay::newRuleMatchesAfterActivation()
     QPushButton *player = child<QPushButton>(&main, "cmdB");
 
     child<QPushButton>(&main, "cmdSetting")->click();
-    frmSettingList *list = frmSettingList::Instance();
+    frmSettingList *list = openWindow<frmSettingList>("frmSettingList");
     QVERIFY(list);
     QVERIFY(QTest::qWaitForWindowExposed(list));
     // The main window stays usable while the list is open.
@@ -70,7 +70,7 @@ void TestRulesReachPlay::newRuleMatchesAfterActivation()
     QCOMPARE(messages.texts(), QStringList());
 
     list->close();
-    QTRY_VERIFY(!frmSettingList::Instance());
+    QTRY_VERIFY(!openWindow<frmSettingList>("frmSettingList"));
     QCOMPARE(dropPendingModalDrivers(), 0);
 }
 

@@ -53,7 +53,7 @@ class TestNodeTree : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void emptyTree();
     void addAndNavigate();
     void addRefusals_data();

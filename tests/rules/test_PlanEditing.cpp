@@ -13,7 +13,7 @@ class TestPlanEditing : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void checkSignal_data();
     void checkSignal();
     void checkFirstBet_data();
@@ -35,8 +35,25 @@ namespace {
 NodeTree treeOf(const QStringList &lines)
 {
     NodeTree tree;
-    PlanFile::ReadPlanLines(lines, tree, PlanFile::Mode::Edit);
+    PlanFile::readPlanLines(lines, tree, PlanFile::Mode::Edit);
     return tree;
+}
+
+} // namespace
+
+namespace {
+
+// No refusal when `pieces` is empty; otherwise a refusal whose message holds
+// every piece.
+void expectRefusal(const std::optional<QString> &message, const QStringList &pieces)
+{
+    if (pieces.isEmpty()) {
+        QVERIFY2(!message, qPrintable(message.value_or(QString())));
+        return;
+    }
+    QVERIFY(message);
+    for (const QString &piece : pieces)
+        QVERIFY2(message->contains(piece), qPrintable(*message));
 }
 
 } // namespace
@@ -89,11 +106,7 @@ void TestPlanEditing::checkSignal()
 {
     QFETCH(QString, signal);
     QFETCH(QString, refusedWith);
-    const QString message = RuleChecks::CheckSignal(signal);
-    if (refusedWith.isEmpty())
-        QVERIFY2(message.isEmpty(), qPrintable(message));
-    else
-        QVERIFY2(message.contains(refusedWith), qPrintable(message));
+    expectRefusal(RuleChecks::checkSignal(signal), refusedWith.isEmpty() ? QStringList() : QStringList{refusedWith});
 }
 
 void TestPlanEditing::checkFirstBet_data()
@@ -117,7 +130,7 @@ void TestPlanEditing::checkFirstBet_data()
     QTest::newRow("comma in stake") << "B" << "1,000" << "不能有空格或逗号";
     QTest::newRow("letters") << "B" << "ten" << "注码“ten”不是一个数字";
     QTest::newRow("infinite") << "B" << "inf" << "不是一个数字";
-    QTest::newRow("stake no code page holds") << "B" << NoCodePageHolds() << "系统代码页无法保存";
+    QTest::newRow("stake no code page holds") << "B" << noCodePageHolds() << "系统代码页无法保存";
 }
 
 void TestPlanEditing::checkFirstBet()
@@ -125,11 +138,7 @@ void TestPlanEditing::checkFirstBet()
     QFETCH(QString, side);
     QFETCH(QString, stake);
     QFETCH(QString, refusedWith);
-    const QString message = RuleChecks::CheckFirstBet(side, stake);
-    if (refusedWith.isEmpty())
-        QVERIFY2(message.isEmpty(), qPrintable(message));
-    else
-        QVERIFY2(message.contains(refusedWith), qPrintable(message));
+    expectRefusal(RuleChecks::checkFirstBet(side, stake), refusedWith.isEmpty() ? QStringList() : QStringList{refusedWith});
 }
 
 void TestPlanEditing::newRuleAgainstExisting_data()
@@ -155,17 +164,13 @@ void TestPlanEditing::newRuleAgainstExisting()
     RuleFolder dir(RuleFolder::Start::NotMade);
     QVERIFY(dir.make());
     if (present == QLatin1String("file"))
-        QVERIFY(dir.writeBytes(QStringLiteral("BPB"), RuleFiles::JoinLines({QStringLiteral("B,10"), QStringLiteral("1 P,20")})));
+        QVERIFY(dir.writeBytes(QStringLiteral("BPB"), RuleFiles::joinLines({QStringLiteral("B,10"), QStringLiteral("1 P,20")})));
     else if (present == QLatin1String("folder"))
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("BPB")));
     else
         QVERIFY(QFile::link(dir.file(QStringLiteral("gone")), dir.file(QStringLiteral("BPB"))));
 
-    const QString message = RuleChecks::CheckNewRule(signal, QStringLiteral("B"), QStringLiteral("10"));
-    if (refusedWith.isEmpty())
-        QVERIFY2(message.isEmpty(), qPrintable(message));
-    for (const QString &piece : refusedWith)
-        QVERIFY2(message.contains(piece), qPrintable(message));
+    expectRefusal(RuleChecks::checkNewRule(signal, QStringLiteral("B"), QStringLiteral("10")), refusedWith);
 }
 
 void TestPlanEditing::addBranches_data()
@@ -210,9 +215,9 @@ void TestPlanEditing::addBranches_data()
         << fourLines << "" << QStringList{"B", "10", "P", "20"} << int(O::NoNode) << "" << fourLines;
     // Written as "?", the bet would come back as another one.
     QTest::newRow("stake no code page holds")
-        << fourLines << "A2" << QStringList{"B", "10", "P", NoCodePageHolds()} << int(O::FieldInvalid)
-        << "输：注码“" + NoCodePageHolds() + "”中有这台电脑的系统代码页无法保存的字符" << fourLines;
-    if (CodePageHoldsChinese())
+        << fourLines << "A2" << QStringList{"B", "10", "P", noCodePageHolds()} << int(O::FieldInvalid)
+        << "输：注码“" + noCodePageHolds() + "”中有这台电脑的系统代码页无法保存的字符" << fourLines;
+    if (codePageHoldsChinese())
         QTest::newRow("Chinese side, code page holds it")
             << QStringList{"B,10"} << "Root" << QStringList{"庄", "10", "闲", "20"} << int(O::Added) << ""
             << QStringList{"B,10", "1 庄,10", "2 闲,20"};
@@ -239,7 +244,7 @@ void TestPlanEditing::addBranches()
     QCOMPARE(int(result.outcome), outcome);
     QCOMPARE(result.message.isEmpty(), message.isEmpty());
     QVERIFY2(message.isEmpty() || result.message.startsWith(message), qPrintable(result.message));
-    QCOMPARE(PlanFile::PlanLines(tree), after);
+    QCOMPARE(PlanFile::planLines(tree), after);
 }
 
 void TestPlanEditing::addBranchesTagsAndTexts()
@@ -281,7 +286,7 @@ void TestPlanEditing::modifyNode_data()
     QTest::newRow("blank in stake") << "A2" << "输：" << "B" << "2 0" << "2 B,20" << "如果输，下注20到B" << "注码“2 0”";
     QTest::newRow("comma in side") << "A1" << "赢：" << "B," << "20" << "1 P,20" << "如果赢，下注20到P" << "买入“B,”";
     QTest::newRow("side no code page holds")
-        << "A1" << "赢：" << NoCodePageHolds() << "20" << "1 P,20" << "如果赢，下注20到P" << "买入“" + NoCodePageHolds() + "”";
+        << "A1" << "赢：" << noCodePageHolds() << "20" << "1 P,20" << "如果赢，下注20到P" << "买入“" + noCodePageHolds() + "”";
 }
 
 void TestPlanEditing::modifyNode()
@@ -298,9 +303,10 @@ void TestPlanEditing::modifyNode()
     Node *node = tree.Find(key);
     QVERIFY(node);
     const int children = node->Children();
-    const QString refused = PlanEditing::ModifyNode(node, caption, side, stake);
-    QCOMPARE(refused.isEmpty(), message.isEmpty());
-    QVERIFY2(message.isEmpty() || refused.startsWith(message), qPrintable(refused));
+    const std::optional<QString> refused = PlanEditing::ModifyNode(node, caption, side, stake);
+    QCOMPARE(refused.has_value(), !message.isEmpty());
+    if (refused)
+        QVERIFY2(refused->startsWith(message), qPrintable(*refused));
     QCOMPARE(node->Tag(), tag);
     QCOMPARE(node->Text(), text);
     QCOMPARE(node->Key(), key);
@@ -321,10 +327,10 @@ void TestPlanEditing::deleteNode()
     QFETCH(QString, key);
     QFETCH(QStringList, after);
     NodeTree tree = treeOf({"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,20", "2.2 B,40"});
-    QVERIFY(PlanEditing::DeleteNode(tree, tree.Find(key)));
-    QCOMPARE(PlanFile::PlanLines(tree), after);
+    QVERIFY(PlanEditing::deleteNode(tree, tree.Find(key)));
+    QCOMPARE(PlanFile::planLines(tree), after);
     QVERIFY(!tree.Find(key));
-    QVERIFY(!PlanEditing::DeleteNode(tree, nullptr));
+    QVERIFY(!PlanEditing::deleteNode(tree, nullptr));
 }
 
 QTEST_GUILESS_MAIN(TestPlanEditing)

@@ -58,8 +58,8 @@ class TestPlanFile : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
-    void cleanup() { RuleFiles::SetRuleDirectory(QString()); }
+private slots:
+    void cleanup() { RuleFiles::setRuleDirectory(QString()); }
 
     void workedExampleIntoTree_data();
     void workedExampleIntoTree();
@@ -89,9 +89,9 @@ void TestPlanFile::workedExampleIntoTree()
 {
     QFETCH(Mode, mode);
     RuleFolder dir(RuleFolder::Start::NotMade);
-    QVERIFY(dir.writeBytes(QStringLiteral("BPB"), RuleFiles::JoinLines(kExample)));
+    QVERIFY(dir.writeBytes(QStringLiteral("BPB"), RuleFiles::joinLines(kExample)));
     NodeTree tree;
-    const PlanFile::ReadResult r = PlanFile::ReadPlan(dir.file(QStringLiteral("BPB")), tree, mode);
+    const PlanFile::ReadResult r = PlanFile::readPlan(dir.file(QStringLiteral("BPB")), tree, mode);
     QVERIFY(!r.error);
     QVERIFY(r.hasRoot);
     QVERIFY(r.problems.isEmpty());
@@ -122,10 +122,10 @@ void TestPlanFile::workedExampleWrittenBackLineForLine()
     // Read from a hand-edited file: LF ends, empty lines, no final line end.
     QVERIFY(dir.writeBytes(QStringLiteral("BPB"), "B,10\n\n1 P,20\n1.1 B,40\n1.2 P,20\n\n2 B,20\n2.2 B,40"));
     NodeTree tree;
-    QVERIFY(PlanFile::ReadPlan(dir.file(QStringLiteral("BPB")), tree, Mode::Edit).problems.isEmpty());
-    QCOMPARE(PlanFile::PlanLines(tree), kExample);
+    QVERIFY(PlanFile::readPlan(dir.file(QStringLiteral("BPB")), tree, Mode::Edit).problems.isEmpty());
+    QCOMPARE(PlanFile::planLines(tree), kExample);
 
-    QVERIFY(!PlanFile::WritePlan(dir.file(QStringLiteral("BPB")), tree));
+    QVERIFY(!PlanFile::writePlan(dir.file(QStringLiteral("BPB")), tree));
     QCOMPARE(dir.bytes(QStringLiteral("BPB")),
              QByteArray("B,10\r\n1 P,20\r\n1.1 B,40\r\n1.2 P,20\r\n2 B,20\r\n2.2 B,40\r\n"));
     QCOMPARE(dir.entries(), QStringList{QStringLiteral("BPB")});
@@ -165,21 +165,21 @@ void TestPlanFile::ownOrderWrittenBack()
     QFETCH(QStringList, written);
     QFETCH(QStringList, rootChildren);
     RuleFolder dir(RuleFolder::Start::NotMade);
-    QVERIFY(dir.writeBytes(QStringLiteral("R"), RuleFiles::JoinLines(file)));
+    QVERIFY(dir.writeBytes(QStringLiteral("R"), RuleFiles::joinLines(file)));
     for (Mode mode : {Mode::Play, Mode::Edit}) {
         NodeTree tree;
-        const PlanFile::ReadResult r = PlanFile::ReadPlan(dir.file(QStringLiteral("R")), tree, mode);
+        const PlanFile::ReadResult r = PlanFile::readPlan(dir.file(QStringLiteral("R")), tree, mode);
         QVERIFY(r.problems.isEmpty());
         QStringList children;
         for (const Node *c = tree.Item1()->Child(); c; c = c->Next())
             children << c->Key();
         QCOMPARE(children, rootChildren);
-        QCOMPARE(PlanFile::PlanLines(tree), written);
+        QCOMPARE(PlanFile::planLines(tree), written);
     }
     NodeTree tree;
-    PlanFile::ReadPlan(dir.file(QStringLiteral("R")), tree, Mode::Edit);
-    QVERIFY(!PlanFile::WritePlan(dir.file(QStringLiteral("R")), tree));
-    QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFiles::JoinLines(written));
+    PlanFile::readPlan(dir.file(QStringLiteral("R")), tree, Mode::Edit);
+    QVERIFY(!PlanFile::writePlan(dir.file(QStringLiteral("R")), tree));
+    QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFiles::joinLines(written));
 }
 
 void TestPlanFile::rootOnlyAndEmptyFiles_data()
@@ -215,7 +215,7 @@ void TestPlanFile::rootOnlyAndEmptyFiles()
     QVERIFY(dir.writeBytes(QStringLiteral("R"), bytes));
     for (Mode mode : {Mode::Play, Mode::Edit}) {
         NodeTree tree;
-        const PlanFile::ReadResult r = PlanFile::ReadPlan(dir.file(QStringLiteral("R")), tree, mode);
+        const PlanFile::ReadResult r = PlanFile::readPlan(dir.file(QStringLiteral("R")), tree, mode);
         QVERIFY(!r.error);
         QVERIFY(r.problems.isEmpty());
         QCOMPARE(r.hasRoot, hasRoot);
@@ -225,7 +225,7 @@ void TestPlanFile::rootOnlyAndEmptyFiles()
             QCOMPARE(tree.Item1()->Tag(), rootTag);
             QCOMPARE(tree.Item1()->Text(), rootText);
         }
-        QCOMPARE(PlanFile::PlanLines(tree), written);
+        QCOMPARE(PlanFile::planLines(tree), written);
     }
 }
 
@@ -295,21 +295,21 @@ void TestPlanFile::unplaceableRecords()
     QFETCH(QString, editProblems);
 
     NodeTree play;
-    PlanFile::ReadResult r = PlanFile::ReadPlanLines(lines, play, Mode::Play);
+    PlanFile::ReadResult r = PlanFile::readPlanLines(lines, play, Mode::Play);
     QVERIFY(r.hasRoot);
     QCOMPARE(keysInOrder(play), playKeys);
     QCOMPARE(problemsText(r.problems), playProblems);
 
     NodeTree edit;
-    r = PlanFile::ReadPlanLines(lines, edit, Mode::Edit);
+    r = PlanFile::readPlanLines(lines, edit, Mode::Edit);
     QVERIFY(r.hasRoot);
     QCOMPARE(keysInOrder(edit), editKeys);
     QCOMPARE(problemsText(r.problems), editProblems);
 
     // What was read is written back without the refused lines.
-    const QStringList written = PlanFile::PlanLines(edit);
+    const QStringList written = PlanFile::planLines(edit);
     NodeTree again;
-    QVERIFY(PlanFile::ReadPlanLines(written, again, Mode::Edit).problems.isEmpty());
+    QVERIFY(PlanFile::readPlanLines(written, again, Mode::Edit).problems.isEmpty());
     QCOMPARE(keysInOrder(again), editKeys);
 }
 
@@ -317,7 +317,7 @@ void TestPlanFile::problemNamesLine()
 {
     NodeTree tree;
     const QStringList lines{QStringLiteral("B,10"), QStringLiteral("1 P,20"), QStringLiteral("1 P,20 x")};
-    const PlanFile::ReadResult r = PlanFile::ReadPlanLines(lines, tree, Mode::Play);
+    const PlanFile::ReadResult r = PlanFile::readPlanLines(lines, tree, Mode::Play);
     QCOMPARE(r.problems.size(), qsizetype(1));
     const Problem &p = r.problems.first();
     QCOMPARE(p.lineNumber, 3);
@@ -331,7 +331,7 @@ void TestPlanFile::problemNamesLine()
     // The bet of a record whose bet text does not split shows the previous
     // side and stake, and the tag keeps the text as read.
     NodeTree t2;
-    PlanFile::ReadPlanLines({QStringLiteral("B,10"), QStringLiteral("1 P20")}, t2, Mode::Edit);
+    PlanFile::readPlanLines({QStringLiteral("B,10"), QStringLiteral("1 P20")}, t2, Mode::Edit);
     QCOMPARE(t2.Find(QStringLiteral("A1"))->Tag(), QStringLiteral("1 P20"));
     QCOMPARE(t2.Find(QStringLiteral("A1"))->Text(), QStringLiteral("如果赢，下注10到B"));
 }
@@ -341,11 +341,11 @@ void TestPlanFile::readErrors()
     RuleFolder dir(RuleFolder::Start::NotMade);
     QVERIFY(dir.make());
     NodeTree tree;
-    PlanFile::ReadResult r = PlanFile::ReadPlan(dir.file(QStringLiteral("gone")), tree, Mode::Play);
+    PlanFile::ReadResult r = PlanFile::readPlan(dir.file(QStringLiteral("gone")), tree, Mode::Play);
     QCOMPARE(r.error.kind, FileError::NotFound);
     QVERIFY(!r.hasRoot);
     QVERIFY(tree.IsEmpty());
-    r = PlanFile::ReadPlan(dir.path(), tree, Mode::Edit);
+    r = PlanFile::readPlan(dir.path(), tree, Mode::Edit);
     QCOMPARE(r.error.kind, FileError::NotAFile);
     QVERIFY(tree.IsEmpty());
 }
@@ -354,7 +354,7 @@ void TestPlanFile::readErrors()
 void TestPlanFile::writerAfterEditing()
 {
     NodeTree tree;
-    PlanFile::ReadPlanLines(kExample, tree, Mode::Edit);
+    PlanFile::readPlanLines(kExample, tree, Mode::Edit);
     // The win child of A1 goes: A1 keeps its lose child only.
     tree.Remove(QStringLiteral("A1.1"));
     // The root rewritten before any click carries a "1 " prefix; the writer
@@ -362,38 +362,38 @@ void TestPlanFile::writerAfterEditing()
     tree.Item1()->SetTag(QStringLiteral("1 P,15"));
     // An empty stake leaves the line ending with the comma.
     tree.Find(QStringLiteral("A2.2"))->SetTag(QStringLiteral("2 B,"));
-    QCOMPARE(PlanFile::PlanLines(tree),
+    QCOMPARE(PlanFile::planLines(tree),
              (QStringList{QStringLiteral("P,15"), QStringLiteral("1 P,20"), QStringLiteral("1.2 P,20"),
                           QStringLiteral("2 B,20"), QStringLiteral("2.2 B,")}));
 
     tree.Remove(QStringLiteral("A1"));
-    QCOMPARE(PlanFile::PlanLines(tree),
+    QCOMPARE(PlanFile::planLines(tree),
              (QStringList{QStringLiteral("P,15"), QStringLiteral("2 B,20"), QStringLiteral("2.2 B,")}));
     tree.Remove(QStringLiteral("A2"));
-    QCOMPARE(PlanFile::PlanLines(tree), QStringList{QStringLiteral("P,15")});
+    QCOMPARE(PlanFile::planLines(tree), QStringList{QStringLiteral("P,15")});
     tree.Remove(QStringLiteral("Root"));
-    QCOMPARE(PlanFile::PlanLines(tree), QStringList());
+    QCOMPARE(PlanFile::planLines(tree), QStringList());
 }
 
 void TestPlanFile::failedWriteKeepsOldPlan()
 {
     RuleFolder dir(RuleFolder::Start::NotMade);
-    const QByteArray old = RuleFiles::JoinLines(kExample);
+    const QByteArray old = RuleFiles::joinLines(kExample);
     QVERIFY(dir.writeBytes(QStringLiteral("BPB"), old));
     NodeTree tree;
-    PlanFile::ReadPlanLines({QStringLiteral("P,5")}, tree, Mode::Edit);
+    PlanFile::readPlanLines({QStringLiteral("P,5")}, tree, Mode::Edit);
 
     QVERIFY(QFile::setPermissions(dir.file(QStringLiteral("BPB")), QFileDevice::ReadOwner));
-    FileError e = PlanFile::WritePlan(dir.file(QStringLiteral("BPB")), tree);
+    FileError e = PlanFile::writePlan(dir.file(QStringLiteral("BPB")), tree);
     QCOMPARE(e.kind, FileError::ReadOnly);
     QCOMPARE(dir.bytes(QStringLiteral("BPB")), old);
 
     QVERIFY(QFile::setPermissions(dir.file(QStringLiteral("BPB")), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    QVERIFY(dir.writeBytes(RuleFiles::WorkFolderName(), "in the way"));
-    e = PlanFile::WritePlan(dir.file(QStringLiteral("BPB")), tree);
+    QVERIFY(dir.writeBytes(RuleFiles::workFolderName(), "in the way"));
+    e = PlanFile::writePlan(dir.file(QStringLiteral("BPB")), tree);
     QCOMPARE(e.kind, FileError::WriteFailed);
     QCOMPARE(dir.bytes(QStringLiteral("BPB")), old);
-    QCOMPARE(dir.entries(), (QStringList{RuleFiles::WorkFolderName(), QStringLiteral("BPB")}));
+    QCOMPARE(dir.entries(), (QStringList{RuleFiles::workFolderName(), QStringLiteral("BPB")}));
 }
 
 // A plan thousands of levels deep in the file's own format (its lines grow
@@ -415,21 +415,21 @@ void TestPlanFile::deepPlanRoundTripOnSmallStack()
                                  + QStringLiteral(" B,0"));
     }
     lines << sideBranches;
-    const QByteArray bytes = RuleFiles::JoinLines(lines);
+    const QByteArray bytes = RuleFiles::joinLines(lines);
     QVERIFY(dir.writeBytes(QStringLiteral("deep"), bytes));
 
     bool readOk = false, writeOk = false, sameFile = false, backOk = false, removed = false;
     int walked = 0;
     runOnSmallStack([&] {
         NodeTree tree;
-        const PlanFile::ReadResult r = PlanFile::ReadPlan(dir.file(QStringLiteral("deep")), tree, Mode::Edit);
+        const PlanFile::ReadResult r = PlanFile::readPlan(dir.file(QStringLiteral("deep")), tree, Mode::Edit);
         readOk = !r.error && r.problems.isEmpty();
         for (const Node *n = tree.Item1(); n; n = n->Child())
             ++walked;
-        writeOk = !PlanFile::WritePlan(dir.file(QStringLiteral("copy")), tree);
+        writeOk = !PlanFile::writePlan(dir.file(QStringLiteral("copy")), tree);
         sameFile = dir.bytes(QStringLiteral("copy")) == bytes;
         NodeTree back;
-        backOk = PlanFile::ReadPlan(dir.file(QStringLiteral("copy")), back, Mode::Play).problems.isEmpty()
+        backOk = PlanFile::readPlan(dir.file(QStringLiteral("copy")), back, Mode::Play).problems.isEmpty()
                  && back.Count() == tree.Count();
         back.Remove(QStringLiteral("A1"));
         tree.Remove(QStringLiteral("Root"));
@@ -463,7 +463,7 @@ void TestPlanFile::hundredThousandLevelsWrittenOnSmallStack()
                 tree.AddChild(parent, QStringLiteral("S%1").arg(i), QString())->SetTag(QStringLiteral("2 B,0"));
             parent = key;
         }
-        lines = PlanFile::PlanLines(tree);
+        lines = PlanFile::planLines(tree);
         orderOk = lines.size() == depth + 1 + depth / 1000 && lines.first() == QLatin1String("B,1")
                   && lines.at(1) == QLatin1String("1 P,1") && lines.at(depth) == QStringLiteral("%1 P,%1").arg(depth)
                   && lines.last() == QLatin1String("1000 B,0");

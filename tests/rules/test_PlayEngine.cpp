@@ -217,7 +217,7 @@ void TestPlayEngine::planFileRewrittenBetweenMatches()
     const QString path = dir.file(QStringLiteral("B"));
     const QDateTime modified = QFileInfo(path).lastModified();
     if (renamed)
-        QVERIFY(!RuleFiles::WriteFileAtomically(path, after));
+        QVERIFY(!RuleFiles::writeFileAtomically(path, after));
     else
         QVERIFY(dir.writeBytes(QStringLiteral("B"), after));
     if (oldTimes) {

@@ -12,7 +12,7 @@ Q_DECLARE_METATYPE(PlayRules::Outcome)
 Q_DECLARE_METATYPE(PlayRules::ScoreStatus)
 Q_DECLARE_METATYPE(PlayRules::Step::Kind)
 
-class test_PlayRules : public QObject
+class TestPlayRules : public QObject
 {
     Q_OBJECT
 private slots:
@@ -27,7 +27,7 @@ private slots:
     void followPlanReadsOnlyTheFirstTwoChildren();
 };
 
-void test_PlayRules::longestSignal_data()
+void TestPlayRules::longestSignal_data()
 {
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<int>("count");
@@ -48,16 +48,16 @@ void test_PlayRules::longestSignal_data()
     QTest::newRow("count larger than list") << QStringList{"P"} << 5 << "BP" << "P";
 }
 
-void test_PlayRules::longestSignal()
+void TestPlayRules::longestSignal()
 {
     QFETCH(QStringList, names);
     QFETCH(int, count);
     QFETCH(QString, road);
     QFETCH(QString, signal);
-    QCOMPARE(PlayRules::LongestSignal(names, count, road), signal);
+    QCOMPARE(PlayRules::longestSignal(names, count, road), signal);
 }
 
-void test_PlayRules::roundHalfEven_data()
+void TestPlayRules::roundHalfEven_data()
 {
     QTest::addColumn<double>("value");
     QTest::addColumn<double>("rounded");
@@ -72,14 +72,14 @@ void test_PlayRules::roundHalfEven_data()
     QTest::newRow("whole") << -7.0 << -7.0;
 }
 
-void test_PlayRules::roundHalfEven()
+void TestPlayRules::roundHalfEven()
 {
     QFETCH(double, value);
     QFETCH(double, rounded);
-    QCOMPARE(PlayRules::RoundHalfEven(value), rounded);
+    QCOMPARE(PlayRules::roundHalfEven(value), rounded);
 }
 
-void test_PlayRules::nextScore_data()
+void TestPlayRules::nextScore_data()
 {
     QTest::addColumn<int>("score");
     QTest::addColumn<QString>("stake");
@@ -107,7 +107,7 @@ void test_PlayRules::nextScore_data()
     QTest::newRow("number then words") << 0 << "10元" << W << ScoreStatus::NotANumber << 0;
 }
 
-void test_PlayRules::nextScore()
+void TestPlayRules::nextScore()
 {
     QFETCH(int, score);
     QFETCH(QString, stake);
@@ -115,13 +115,13 @@ void test_PlayRules::nextScore()
     QFETCH(ScoreStatus, status);
     QFETCH(int, result);
 
-    const qint16 untouched = 12345;
-    qint16 out = untouched;
-    QCOMPARE(PlayRules::NextScore(qint16(score), stake, outcome, out), status);
-    QCOMPARE(int(out), status == ScoreStatus::Ok ? result : int(untouched));
+    const PlayRules::NewScore next = PlayRules::nextScore(qint16(score), stake, outcome);
+    QCOMPARE(next.status, status);
+    if (status == ScoreStatus::Ok)
+        QCOMPARE(int(next.score), result);
 }
 
-void test_PlayRules::followPlan_data()
+void TestPlayRules::followPlan_data()
 {
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("from");
@@ -150,7 +150,7 @@ void test_PlayRules::followPlan_data()
         << QStringList{"B,10", "3 B,5", "1 P,20"} << "Root" << W << Step::NextBet << "A1" << "P,20";
 }
 
-void test_PlayRules::followPlan()
+void TestPlayRules::followPlan()
 {
     QFETCH(QStringList, lines);
     QFETCH(QString, from);
@@ -160,12 +160,12 @@ void test_PlayRules::followPlan()
     QFETCH(QString, bet);
 
     NodeTree tree;
-    const PlanFile::ReadResult read = PlanFile::ReadPlanLines(lines, tree, PlanFile::Mode::Play);
+    const PlanFile::ReadResult read = PlanFile::readPlanLines(lines, tree, PlanFile::Mode::Play);
     QVERIFY(read.problems.isEmpty());
     const Node *current = tree.Find(from);
     QVERIFY(current);
 
-    const Step step = PlayRules::FollowPlan(current, outcome);
+    const Step step = PlayRules::followPlan(current, outcome);
     QCOMPARE(step.kind, kind);
     if (kind == Step::NextBet) {
         QVERIFY(step.node);
@@ -174,13 +174,13 @@ void test_PlayRules::followPlan()
     }
 }
 
-void test_PlayRules::followPlanReadsOnlyTheFirstTwoChildren()
+void TestPlayRules::followPlanReadsOnlyTheFirstTwoChildren()
 {
     // A third branch is never looked at, even when it is the one wanted.
     NodeTree tree;
-    PlanFile::ReadPlanLines({"B,10", "1 P,20", "3 B,5", "2 B,20"}, tree, PlanFile::Mode::Play);
+    PlanFile::readPlanLines({"B,10", "1 P,20", "3 B,5", "2 B,20"}, tree, PlanFile::Mode::Play);
     QCOMPARE(tree.Item1()->Children(), 3);
-    QCOMPARE(PlayRules::FollowPlan(tree.Item1(), Outcome::Lost).kind, Step::GameOverWithoutResult);
+    QCOMPARE(PlayRules::followPlan(tree.Item1(), Outcome::Lost).kind, Step::GameOverWithoutResult);
 
     // A second tag that does not split keeps the first one's digit, which
     // was not the wanted one.
@@ -188,8 +188,8 @@ void test_PlayRules::followPlanReadsOnlyTheFirstTwoChildren()
     odd.AddTopLevel("Root", "")->SetTag("0 B,10");
     odd.AddChild("Root", "A1", "")->SetTag("1 P,20");
     odd.AddChild("Root", "Ax", "")->SetTag("2 B, 5");
-    QCOMPARE(PlayRules::FollowPlan(odd.Item1(), Outcome::Lost).kind, Step::GameOverWithoutResult);
+    QCOMPARE(PlayRules::followPlan(odd.Item1(), Outcome::Lost).kind, Step::GameOverWithoutResult);
 }
 
-QTEST_GUILESS_MAIN(test_PlayRules)
+QTEST_GUILESS_MAIN(TestPlayRules)
 #include "test_PlayRules.moc"

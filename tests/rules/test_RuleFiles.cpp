@@ -37,8 +37,8 @@ class TestRuleFiles : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
-    void cleanup() { RuleFiles::SetRuleDirectory(QString()); }
+private slots:
+    void cleanup() { RuleFiles::setRuleDirectory(QString()); }
 
     void folderCreatedWhenMissing();
     void folderCannotBeCreated();
@@ -73,15 +73,15 @@ void TestRuleFiles::folderCreatedWhenMissing()
 {
     RuleFolder dir(RuleFolder::Start::NotMade);
     QVERIFY(!QFileInfo::exists(dir.path()));
-    FileError e = FileError::make(FileError::ReadFailed, QStringLiteral("x"));
-    QCOMPARE(RuleFiles::ListRuleFiles(&e), QStringList());
-    QVERIFY(!e);
+    const FileResult<QStringList> listed = RuleFiles::listRuleFiles();
+    QCOMPARE(listed.value, QStringList());
+    QVERIFY(!listed.error);
     QVERIFY(QFileInfo(dir.path()).isDir());
-    QCOMPARE(RuleFiles::RuleFilePath(QStringLiteral("BPB")), dir.file(QStringLiteral("BPB")));
+    QCOMPARE(RuleFiles::ruleFilePath(QStringLiteral("BPB")), dir.file(QStringLiteral("BPB")));
 
     // Asking again with the folder there changes nothing.
-    QVERIFY(!RuleFiles::EnsureRuleDirectory());
-    QCOMPARE(RuleFiles::ListRuleFiles(), QStringList());
+    QVERIFY(!RuleFiles::ensureRuleDirectory());
+    QCOMPARE(RuleFiles::listRuleFiles().value, QStringList());
 }
 
 void TestRuleFiles::folderCannotBeCreated()
@@ -93,16 +93,17 @@ void TestRuleFiles::folderCannotBeCreated()
     blocker.write("keep me");
     blocker.close();
 
-    FileError e;
-    QCOMPARE(RuleFiles::ListRuleFiles(&e), QStringList());
+    const FileResult<QStringList> listed = RuleFiles::listRuleFiles();
+    QCOMPARE(listed.value, QStringList());
+    const FileError &e = listed.error;
     QCOMPARE(e.kind, FileError::DirectoryFailed);
     QCOMPARE(e.path, dir.path());
     QVERIFY(e.message().contains(QDir::toNativeSeparators(dir.path())));
     QCOMPARE(RuleFolder::bytesOf(dir.path()), QByteArray("keep me"));
 
     // Only one missing level is created.
-    RuleFiles::SetRuleDirectory(dir.parentPath() + QStringLiteral("/missing/Rules"));
-    QVERIFY(RuleFiles::EnsureRuleDirectory().kind == FileError::DirectoryFailed);
+    RuleFiles::setRuleDirectory(dir.parentPath() + QStringLiteral("/missing/Rules"));
+    QVERIFY(RuleFiles::ensureRuleDirectory().kind == FileError::DirectoryFailed);
     QVERIFY(!QFileInfo::exists(dir.parentPath() + QStringLiteral("/missing")));
 }
 
@@ -165,7 +166,7 @@ void TestRuleFiles::folderChoice()
     };
     const QStringList besideBefore = besideEntries();
 
-    const QString got = RuleFiles::ChooseRuleDirectory(candidates);
+    const QString got = RuleFiles::chooseRuleDirectory(candidates);
     if (beside == QLatin1String("read-only"))
         QFile::setPermissions(candidates.besideProgram, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
@@ -188,14 +189,14 @@ void TestRuleFiles::folderCandidatesOfThisRun()
 {
     const QString rulesBeside = QCoreApplication::applicationDirPath() + QStringLiteral("/Rules");
     qunsetenv("DQ_RULES_DIR");
-    RuleFiles::RuleFolderCandidates candidates = RuleFiles::DefaultRuleFolderCandidates();
+    RuleFiles::RuleFolderCandidates candidates = RuleFiles::defaultRuleFolderCandidates();
     QVERIFY(candidates.chosen.isEmpty());
     QCOMPARE(candidates.besideProgram, rulesBeside);
     QVERIFY(candidates.perUser.endsWith(QStringLiteral("/Rules")));
     QVERIFY(candidates.perUser != rulesBeside);
 
     qputenv("DQ_RULES_DIR", "/somewhere/else");
-    candidates = RuleFiles::DefaultRuleFolderCandidates();
+    candidates = RuleFiles::defaultRuleFolderCandidates();
     qunsetenv("DQ_RULES_DIR");
     QCOMPARE(candidates.chosen, QStringLiteral("/somewhere/else"));
 }
@@ -212,13 +213,13 @@ void TestRuleFiles::listingCountsEveryFileButNoFolder()
     QVERIFY(QDir().mkdir(dir.file(QStringLiteral("sub"))));
     QVERIFY(QDir().mkdir(dir.file(QStringLiteral(".folder"))));
     // A leftover of an interrupted write inside the work folder.
-    QVERIFY(QDir().mkdir(dir.file(RuleFiles::WorkFolderName())));
-    QVERIFY(dir.writeBytes(RuleFiles::WorkFolderName() + QStringLiteral("/0123.tmp"), "half"));
+    QVERIFY(QDir().mkdir(dir.file(RuleFiles::workFolderName())));
+    QVERIFY(dir.writeBytes(RuleFiles::workFolderName() + QStringLiteral("/0123.tmp"), "half"));
     QVERIFY(dir.writeBytes(QStringLiteral("sub/inner"), "B,10\r\n"));
 
-    FileError e;
-    QStringList listed = RuleFiles::ListRuleFiles(&e);
-    QVERIFY(!e);
+    const FileResult<QStringList> read = RuleFiles::listRuleFiles();
+    QVERIFY(!read.error);
+    QStringList listed = read.value;
     QStringList expected = files;
     expected << QStringLiteral("empty");
     if (ignoresLetterCase(dir.path()))
@@ -239,25 +240,28 @@ void TestRuleFiles::namesDifferingOnlyInCase()
     QVERIFY(dir.writeBytes(QStringLiteral("bpb"), "B,10\r\n"));
     const bool oneFile = ignoresLetterCase(dir.path());
 
-    const QStringList listed = RuleFiles::ListRuleFiles();
+    const QStringList listed = RuleFiles::listRuleFiles().value;
     QCOMPARE(listed, QStringList{QStringLiteral("bpb")});
-    QCOMPARE(RuleFiles::StoredName(QStringLiteral("bpb")), QStringLiteral("bpb"));
-    QCOMPARE(RuleFiles::StoredName(QStringLiteral("BPB")), oneFile ? QStringLiteral("bpb") : QString());
-    QCOMPARE(PlayRules::LongestSignal(listed, int(listed.size()), QStringLiteral("PBPB")), QString());
+    QCOMPARE(RuleFiles::storedName(QStringLiteral("bpb")), QStringLiteral("bpb"));
+    QCOMPARE(RuleFiles::storedName(QStringLiteral("BPB")), oneFile ? QStringLiteral("bpb") : QString());
+    QCOMPARE(PlayRules::longestSignal(listed, int(listed.size()), QStringLiteral("PBPB")), QString());
 
-    const QString message = RuleChecks::CheckNewRule(QStringLiteral("BPB"), QStringLiteral("B"), QStringLiteral("10"));
+    const std::optional<QString> message =
+        RuleChecks::checkNewRule(QStringLiteral("BPB"), QStringLiteral("B"), QStringLiteral("10"));
     if (oneFile) {
-        QVERIFY2(message.contains(QStringLiteral("规则“BPB”和已有的“bpb”是同一个文件")), qPrintable(message));
+        QVERIFY(message);
+        QVERIFY2(message->contains(QStringLiteral("规则“BPB”和已有的“bpb”是同一个文件")), qPrintable(*message));
     } else {
-        QVERIFY2(message.isEmpty(), qPrintable(message));
+        QVERIFY2(!message, qPrintable(message.value_or(QString())));
         QVERIFY(dir.writeBytes(QStringLiteral("BPB"), "P,5\r\n"));
-        QStringList both = RuleFiles::ListRuleFiles();
+        QStringList both = RuleFiles::listRuleFiles().value;
         both.sort();
         QCOMPARE(both, (QStringList{QStringLiteral("BPB"), QStringLiteral("bpb")}));
         QCOMPARE(dir.bytes(QStringLiteral("bpb")), QByteArray("B,10\r\n"));
     }
     // The exact spelling is refused as an existing rule everywhere.
-    QVERIFY(RuleChecks::CheckNewRule(QStringLiteral("bpb"), QStringLiteral("B"), QStringLiteral("10"))
+    QVERIFY(RuleChecks::checkNewRule(QStringLiteral("bpb"), QStringLiteral("B"), QStringLiteral("10"))
+                .value_or(QString())
                 .contains(QStringLiteral("规则“bpb”已经存在")));
 }
 
@@ -280,7 +284,7 @@ void TestRuleFiles::listingKeepsFileSystemOrder()
     }
     closedir(d);
 
-    QCOMPARE(RuleFiles::ListRuleFiles(), systemOrder);
+    QCOMPARE(RuleFiles::listRuleFiles().value, systemOrder);
 #endif
 }
 
@@ -295,7 +299,7 @@ void TestRuleFiles::listingMoreThanSixteenBitsOfFiles()
         QFile f(dir.file(QString::number(i)));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
-    QStringList listed = RuleFiles::ListRuleFiles();
+    const QStringList listed = RuleFiles::listRuleFiles().value;
     QCOMPARE(listed.size(), qsizetype(count));
     std::vector<int> numbers;
     numbers.reserve(count);
@@ -322,17 +326,15 @@ void TestRuleFiles::pipesAndBrokenLinksNeverHang()
     QVERIFY(mkfifo(QFile::encodeName(pipe).constData(), 0644) == 0);
     QVERIFY(QFile::link(dir.file(QStringLiteral("nowhere")), link));
 
-    QStringList listed = RuleFiles::ListRuleFiles();
+    QStringList listed = RuleFiles::listRuleFiles().value;
     listed.sort();
     QCOMPARE(listed, (QStringList{QStringLiteral("link"), QStringLiteral("pipe")}));
 
     FileError linesError, firstLineError, linkError;
     std::unique_ptr<QThread> reader(QThread::create([&] {
-        QStringList lines;
-        QString line;
-        linesError = RuleFiles::ReadLines(pipe, lines);
-        firstLineError = RuleFiles::ReadFirstLineOfFile(pipe, line);
-        linkError = RuleFiles::ReadLines(link, lines);
+        linesError = RuleFiles::readLines(pipe).error;
+        firstLineError = RuleFiles::readFirstLineOfFile(pipe).error;
+        linkError = RuleFiles::readLines(link).error;
     }));
     reader->start();
     if (!reader->wait(10000)) {
@@ -382,26 +384,31 @@ void TestRuleFiles::splitLines()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
-    QCOMPARE(RuleFiles::SplitLines(text), lines);
+    QCOMPARE(RuleFiles::splitLines(text), lines);
 }
 
 void TestRuleFiles::readLinesOfFile()
 {
     RuleFolder dir(RuleFolder::Start::NotMade);
     QVERIFY(dir.writeBytes(QStringLiteral("B"), "B,10\n1 P,20\r2 B,5"));
-    QStringList lines{QStringLiteral("old")};
-    QVERIFY(!RuleFiles::ReadLines(dir.file(QStringLiteral("B")), lines));
-    QCOMPARE(lines, (QStringList{QStringLiteral("B,10"), QStringLiteral("1 P,20"), QStringLiteral("2 B,5")}));
+    const FileResult<QStringList> read = RuleFiles::readLines(dir.file(QStringLiteral("B")));
+    QVERIFY(!read.error);
+    QCOMPARE(read.value, (QStringList{QStringLiteral("B,10"), QStringLiteral("1 P,20"), QStringLiteral("2 B,5")}));
 
-    lines = QStringList{QStringLiteral("old")};
-    QCOMPARE(RuleFiles::ReadLines(dir.file(QStringLiteral("none")), lines).kind, FileError::NotFound);
-    QCOMPARE(RuleFiles::ReadLines(dir.path(), lines).kind, FileError::NotAFile);
-    QCOMPARE(lines, QStringList{QStringLiteral("old")});
+    // A failed read gives no lines.
+    for (const auto &[path, kind] : {std::make_pair(dir.file(QStringLiteral("none")), FileError::NotFound),
+                                     std::make_pair(dir.path(), FileError::NotAFile)}) {
+        const FileResult<QStringList> failed = RuleFiles::readLines(path);
+        QCOMPARE(failed.error.kind, kind);
+        QCOMPARE(failed.error.path, path);
+        QCOMPARE(failed.value, QStringList());
+    }
 
     DQ_SKIP_UNLESS_CODE_PAGE_HOLDS_CHINESE();
     QVERIFY(dir.writeBytes(QStringLiteral("C"), QString::fromUtf8("B,10\n1 闲,20").toLocal8Bit()));
-    QVERIFY(!RuleFiles::ReadLines(dir.file(QStringLiteral("C")), lines));
-    QCOMPARE(lines, (QStringList{QStringLiteral("B,10"), QString::fromUtf8("1 闲,20")}));
+    const FileResult<QStringList> chinese = RuleFiles::readLines(dir.file(QStringLiteral("C")));
+    QVERIFY(!chinese.error);
+    QCOMPARE(chinese.value, (QStringList{QStringLiteral("B,10"), QString::fromUtf8("1 闲,20")}));
 }
 
 void TestRuleFiles::joinLinesEndsEveryLineWithCrLf_data()
@@ -424,9 +431,9 @@ void TestRuleFiles::joinLinesEndsEveryLineWithCrLf()
     QFETCH(QByteArray, bytes);
     if (QByteArray(QTest::currentDataTag()).startsWith("system code page"))
         DQ_SKIP_UNLESS_CODE_PAGE_HOLDS_CHINESE();
-    QCOMPARE(RuleFiles::JoinLines(lines), bytes);
+    QCOMPARE(RuleFiles::joinLines(lines), bytes);
     // And they read back as they were.
-    QCOMPARE(RuleFiles::SplitLines(RuleFiles::DecodeText(bytes)), lines);
+    QCOMPARE(RuleFiles::splitLines(RuleFiles::decodeText(bytes)), lines);
 }
 
 void TestRuleFiles::writeCreatesAndReplaces()
@@ -435,36 +442,36 @@ void TestRuleFiles::writeCreatesAndReplaces()
     QVERIFY(dir.make());
     const QString target = dir.file(QStringLiteral("BPB"));
 
-    FileError e = RuleFiles::WriteFileAtomically(target, "B,10\r\n");
+    FileError e = RuleFiles::writeFileAtomically(target, "B,10\r\n");
     QVERIFY2(!e, qPrintable(e.message()));
     QCOMPARE(dir.bytes(QStringLiteral("BPB")), QByteArray("B,10\r\n"));
 
-    e = RuleFiles::WriteFileAtomically(target, "P,5\r\n1 B,5\r\n");
+    e = RuleFiles::writeFileAtomically(target, "P,5\r\n1 B,5\r\n");
     QVERIFY2(!e, qPrintable(e.message()));
     QCOMPARE(dir.bytes(QStringLiteral("BPB")), QByteArray("P,5\r\n1 B,5\r\n"));
 
-    e = RuleFiles::WriteFileAtomically(target, QByteArray());
+    e = RuleFiles::writeFileAtomically(target, QByteArray());
     QVERIFY2(!e, qPrintable(e.message()));
     QCOMPARE(dir.bytes(QStringLiteral("BPB")), QByteArray());
 
     // Nothing else is left in the folder, and the listing shows the one rule.
     QCOMPARE(dir.entries(), QStringList{QStringLiteral("BPB")});
-    QCOMPARE(RuleFiles::ListRuleFiles(), QStringList{QStringLiteral("BPB")});
+    QCOMPARE(RuleFiles::listRuleFiles().value, QStringList{QStringLiteral("BPB")});
 }
 
 void TestRuleFiles::writeClearsLeftoversOfInterruptedWrite()
 {
     RuleFolder dir(RuleFolder::Start::NotMade);
-    const QString work = RuleFiles::WorkFolderName();
+    const QString work = RuleFiles::workFolderName();
     QVERIFY(dir.writeBytes(QStringLiteral("B"), "B,10\r\n"));
     QVERIFY(QDir().mkdir(dir.file(work)));
     QVERIFY(dir.writeBytes(work + QStringLiteral("/5f3a.tmp"), "B,1"));
     QVERIFY(dir.writeBytes(work + QStringLiteral("/.half"), "P"));
 
     // A crash left them there: they are no rules.
-    QCOMPARE(RuleFiles::ListRuleFiles(), QStringList{QStringLiteral("B")});
+    QCOMPARE(RuleFiles::listRuleFiles().value, QStringList{QStringLiteral("B")});
 
-    QVERIFY(!RuleFiles::WriteFileAtomically(dir.file(QStringLiteral("P")), "P,5\r\n"));
+    QVERIFY(!RuleFiles::writeFileAtomically(dir.file(QStringLiteral("P")), "P,5\r\n"));
     QCOMPARE(dir.entries(), (QStringList{QStringLiteral("B"), QStringLiteral("P")}));
     QCOMPARE(dir.bytes(QStringLiteral("B")), QByteArray("B,10\r\n"));
     QCOMPARE(dir.bytes(QStringLiteral("P")), QByteArray("P,5\r\n"));
@@ -492,7 +499,7 @@ void TestRuleFiles::failedWriteKeepsOldFile()
     QVERIFY(dir.writeBytes(QStringLiteral("BPB"), old));
     QString target = dir.file(QStringLiteral("BPB"));
     if (obstacle == QLatin1String("work-file")) {
-        QVERIFY(dir.writeBytes(RuleFiles::WorkFolderName(), "not a folder"));
+        QVERIFY(dir.writeBytes(RuleFiles::workFolderName(), "not a folder"));
     } else if (obstacle == QLatin1String("target-folder")) {
         target = dir.file(QStringLiteral("PPP"));
         QVERIFY(QDir().mkdir(target));
@@ -504,7 +511,7 @@ void TestRuleFiles::failedWriteKeepsOldFile()
     }
     const QStringList before = dir.entries();
 
-    const FileError e = RuleFiles::WriteFileAtomically(target, "P,99\r\n");
+    const FileError e = RuleFiles::writeFileAtomically(target, "P,99\r\n");
     QCOMPARE(int(e.kind), kind);
     QCOMPARE(e.path, target);
     QVERIFY(e.message().contains(QDir::toNativeSeparators(target)));
@@ -516,7 +523,7 @@ void TestRuleFiles::failedWriteKeepsOldFile()
     if (obstacle == QLatin1String("target-folder"))
         QCOMPARE(dir.bytes(QStringLiteral("PPP/inside")), QByteArray("x"));
     if (obstacle == QLatin1String("work-file"))
-        QCOMPARE(dir.bytes(RuleFiles::WorkFolderName()), QByteArray("not a folder"));
+        QCOMPARE(dir.bytes(RuleFiles::workFolderName()), QByteArray("not a folder"));
 }
 
 // The disk fills up half-way through the new content.
@@ -535,7 +542,7 @@ void TestRuleFiles::failedWriteInTheMiddleKeepsOldFile()
     rlimit small = saved;
     small.rlim_cur = 4096;
     QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
-    const FileError e = RuleFiles::WriteFileAtomically(dir.file(QStringLiteral("B")), QByteArray(100000, 'x'));
+    const FileError e = RuleFiles::writeFileAtomically(dir.file(QStringLiteral("B")), QByteArray(100000, 'x'));
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
@@ -543,7 +550,7 @@ void TestRuleFiles::failedWriteInTheMiddleKeepsOldFile()
     QVERIFY(!e.reason.isEmpty());
     QCOMPARE(dir.bytes(QStringLiteral("B")), old);
     QCOMPARE(dir.entries(), QStringList{QStringLiteral("B")}); // no half-written temporary file
-    QCOMPARE(RuleFiles::ListRuleFiles(), QStringList{QStringLiteral("B")});
+    QCOMPARE(RuleFiles::listRuleFiles().value, QStringList{QStringLiteral("B")});
 #endif
 }
 
@@ -558,13 +565,13 @@ void TestRuleFiles::readOnlyFileIsRefused()
     const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     QVERIFY(QFile::setPermissions(target, readOnly));
 
-    const FileError e = RuleFiles::WriteFileAtomically(target, "P,5\r\n");
+    const FileError e = RuleFiles::writeFileAtomically(target, "P,5\r\n");
     QCOMPARE(e.kind, FileError::ReadOnly);
     QCOMPARE(e.path, target);
     QVERIFY(!e.message().isEmpty());
     QCOMPARE(dir.bytes(QStringLiteral("B")), old);
     QVERIFY(!(QFileInfo(target).permissions() & QFileDevice::WriteOwner)); // still read-only
-    QCOMPARE(RuleFiles::ListRuleFiles(), QStringList{QStringLiteral("B")});
+    QCOMPARE(RuleFiles::listRuleFiles().value, QStringList{QStringLiteral("B")});
 }
 
 // Every failure tells the user, in Chinese, which file and why.

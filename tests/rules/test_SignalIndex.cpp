@@ -56,7 +56,7 @@ void TestSignalIndex::chooses()
     SignalIndex index;
     index.rebuild(names, count);
     QCOMPARE(index.longestSignal(road), signal);
-    QCOMPARE(PlayRules::LongestSignal(names, count, road), signal);
+    QCOMPARE(PlayRules::longestSignal(names, count, road), signal);
 }
 
 void TestSignalIndex::agreesWithThePlainScan_data()
@@ -93,7 +93,7 @@ void TestSignalIndex::agreesWithThePlainScan()
         index.rebuild(list, count);
         for (int i = 0; i < 2000; ++i) {
             const QString road = signal(int(random.bounded(longest + 5)));
-            QCOMPARE(index.longestSignal(road), PlayRules::LongestSignal(list, count, road));
+            QCOMPARE(index.longestSignal(road), PlayRules::longestSignal(list, count, road));
         }
     }
 }

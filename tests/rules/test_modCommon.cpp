@@ -14,8 +14,8 @@ class TestModCommon : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
-    void cleanup() { RuleFiles::SetRuleDirectory(QString()); }
+private slots:
+    void cleanup() { RuleFiles::setRuleDirectory(QString()); }
 
     void splitBet_data();
     void splitBet();
@@ -197,9 +197,10 @@ void TestModCommon::stakeToNumber()
     QFETCH(QString, stake);
     QFETCH(bool, ok);
     QFETCH(double, value);
-    double v = 777.0;
-    QCOMPARE(StakeToNumber(stake, v), ok);
-    QCOMPARE(v, ok ? value : 777.0); // untouched on failure
+    const std::optional<double> v = modCommon::stakeToNumber(stake);
+    QCOMPARE(v.has_value(), ok);
+    if (ok)
+        QCOMPARE(*v, value);
 }
 
 void TestModCommon::stakeToNumberInTheUsersLocale_data()
@@ -229,11 +230,11 @@ void TestModCommon::stakeToNumberInTheUsersLocale()
 
     const QLocale previous;
     QLocale::setDefault(QLocale(locale));
-    double v = 777.0;
-    const bool converted = StakeToNumber(stake, v);
+    const std::optional<double> v = modCommon::stakeToNumber(stake);
     QLocale::setDefault(previous);
-    QCOMPARE(converted, ok);
-    QCOMPARE(v, ok ? value : 777.0);
+    QCOMPARE(v.has_value(), ok);
+    if (ok)
+        QCOMPARE(*v, value);
 }
 
 void TestModCommon::readFirstLine_data()
@@ -395,7 +396,7 @@ void TestModCommon::strategyTextDepthBeyondSixteenBits()
     const QString deep = QStringList(32769, QStringLiteral("1")).join(QLatin1Char('.'));
     const QStringList lines{QStringLiteral("B,10"), QStringLiteral("1 P,20"), deep + QStringLiteral(" B,5"),
                             QStringLiteral("2 P,5")};
-    QCOMPARE(StrategyTextOfLines(lines),
+    QCOMPARE(strategyTextOfLines(lines),
              QStringLiteral("出现（下一局请下10个注码到B，赢下注20到P,(赢下注5到B,)输下注5到P,）信号"));
 }
 

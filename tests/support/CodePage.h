@@ -6,7 +6,7 @@
 // Rule files are written in the system's code page. Cases that put Chinese
 // into a rule file need a code page that holds it (UTF-8 on Linux, GBK on a
 // Chinese Windows); elsewhere (a Western Windows) they are skipped, saying why.
-inline bool CodePageHoldsChinese()
+inline bool codePageHoldsChinese()
 {
     const QString chinese = QStringLiteral("庄闲规则注码");
     return QString::fromLocal8Bit(chinese.toLocal8Bit()) == chinese;
@@ -14,12 +14,12 @@ inline bool CodePageHoldsChinese()
 
 #define DQ_SKIP_UNLESS_CODE_PAGE_HOLDS_CHINESE()                                                                       \
     do {                                                                                                               \
-        if (!CodePageHoldsChinese())                                                                                   \
+        if (!codePageHoldsChinese())                                                                                   \
             QSKIP("the system code page cannot hold Chinese text");                                                    \
     } while (false)
 
 // A lone surrogate: no code page holds it, UTF-8 included.
-inline QString NoCodePageHolds()
+inline QString noCodePageHolds()
 {
     return QStringLiteral("1") + QChar(0xD800);
 }

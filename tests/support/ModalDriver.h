@@ -1,7 +1,7 @@
 #pragma once
 
-// Driving a modal window from inside the loop that shows it, and finding a
-// window's controls by object name.
+// Driving a modal window from inside the loop that shows it, and finding
+// windows and their controls by object name.
 //
 //     whenModal<frmAddRule>([](frmAddRule *d) {
 //         child<QLineEdit>(d, "txtRule")->setText("BP");
@@ -72,6 +72,17 @@ inline int dropPendingModalDrivers()
     }
     ModalDriverDetail::pending().clear();
     return dropped;
+}
+
+// The open top-level window of type W with that object name, or null.
+template <typename W>
+W *openWindow(const char *name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<W *>(w); window && window->objectName() == QLatin1String(name))
+            return window;
+    }
+    return nullptr;
 }
 
 // The window's control of that name; null, with a warning, when there is none.

@@ -8,7 +8,7 @@
 
 // Whether the test runs under Wine rather than on Windows itself (the
 // cross-built tests are run that way on Linux).
-inline bool RunsUnderWine()
+inline bool runsUnderWine()
 {
 #ifdef Q_OS_WIN
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
@@ -24,6 +24,6 @@ inline bool RunsUnderWine()
 // Linux and on Windows itself.
 #define DQ_SKIP_MANY_FILES_UNDER_WINE()                                                                                \
     do {                                                                                                               \
-        if (RunsUnderWine())                                                                                           \
+        if (runsUnderWine())                                                                                           \
             QSKIP("Wine makes tens of thousands of files in one folder too slowly; this runs on Windows and Linux");   \
     } while (false)

@@ -7,7 +7,7 @@
 
 // The one message box of the program, and the sink that tests put in its
 // place.
-class test_Messages : public QObject
+class TestMessages : public QObject
 {
     Q_OBJECT
 private slots:
@@ -16,14 +16,14 @@ private slots:
     void sinkTakesTheMessages();
 };
 
-void test_Messages::boxShowsTextWithOneButton_data()
+void TestMessages::boxShowsTextWithOneButton_data()
 {
     QTest::addColumn<bool>("withParent");
     QTest::newRow("over a window") << true;
     QTest::newRow("without a window") << false;
 }
 
-void test_Messages::boxShowsTextWithOneButton()
+void TestMessages::boxShowsTextWithOneButton()
 {
     QFETCH(bool, withParent);
 
@@ -66,7 +66,7 @@ void test_Messages::boxShowsTextWithOneButton()
     QVERIFY(!QApplication::activeModalWidget());
 }
 
-void test_Messages::sinkTakesTheMessages()
+void TestMessages::sinkTakesTheMessages()
 {
     QStringList first, second;
     const Messages::Sink none = Messages::SetSink([&](QWidget *, const QString &t) { first << t; });
@@ -94,5 +94,5 @@ void test_Messages::sinkTakesTheMessages()
     QCOMPARE(second, QStringList{"二"});
 }
 
-QTEST_MAIN(test_Messages)
+QTEST_MAIN(TestMessages)
 #include "test_Messages.moc"

@@ -22,7 +22,7 @@ private slots:
 
 void TestQtTranslation::initTestCase()
 {
-    QVERIFY2(QtTranslation::InstallChinese(), "Qt's zh_CN translation (qt6-translations-l10n) was not found");
+    QVERIFY2(QtTranslation::installChinese(), "Qt's zh_CN translation (qt6-translations-l10n) was not found");
 }
 
 void TestQtTranslation::contextMenusInChinese_data()
