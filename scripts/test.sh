@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-jobs="$(nproc)"
+jobs="${DQ_JOBS:-$(nproc)}"
 
 echo "== build and test =="
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDQ_WERROR=ON -DDQ_BUILD_BENCH=ON >/dev/null

@@ -21,7 +21,7 @@ shared="$root/../shared/toolchains"
 qt_version=6.4.2
 qt_tarball="$shared/qt-$qt_version-mingw64.tar.xz"
 qt_tarball_sha256=3c95edc2452ab9dc7156861bd74a21fa36184b809f6712de2f91ddb9c36a5bd5
-build=build-windows
+build="$root/build-windows"
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 
@@ -43,7 +43,7 @@ build_qt() {
   (cd "$work" && apt-get "${apt_options[@]}" source --download-only "qt6-base=$qt_version+dfsg-10" &&
     dpkg-source -x --no-check qt6-base_*.dsc qtbase)
   cmake -S "$work/qtbase" -B "$work/build" -G "Unix Makefiles" \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH=/usr \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(gcc -dumpmachine)/cmake" \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
