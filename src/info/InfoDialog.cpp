@@ -22,7 +22,7 @@ InfoDialog::InfoDialog(const QString &title, int clientWidthTw, int clientHeight
     // ends up some pixels off centre on Windows; placed here, it is centred
     // as it will be seen, and Qt leaves it there.
     if (parent)
-        UiStyle::CentreOver(this, parent->window());
+        UiStyle::centreOver(this, parent->window());
 }
 
 QLabel *InfoDialog::addLabel(const QString &name, int leftTw, int topTw, const QString &text)

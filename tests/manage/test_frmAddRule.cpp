@@ -182,7 +182,7 @@ void TestFrmAddRule::refusedInput_data()
     QTest::newRow("stake empty") << "BP" << "P" << "" << "请填写注码";
     QTest::newRow("stake with comma") << "BP" << "P" << "1,5" << "不能有空格或逗号";
     QTest::newRow("stake not a number") << "BP" << "P" << "ten" << "不是一个数字";
-    QTest::newRow("stake no code page holds") << "BP" << "P" << NoCodePageHolds() << "系统代码页无法保存";
+    QTest::newRow("stake no code page holds") << "BP" << "P" << noCodePageHolds() << "系统代码页无法保存";
 }
 
 void TestFrmAddRule::refusedInput()

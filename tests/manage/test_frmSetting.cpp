@@ -346,7 +346,7 @@ void TestFrmSetting::addFrameRefusals_data()
     QTest::newRow("blank stake") << QStringList{"B", " ", "P", "20"} << "赢：注码“ ”中不能有空格或逗号";
     QTest::newRow("comma in side") << QStringList{"B", "10", "P,", "20"} << "输：买入“P,”中不能有空格或逗号";
     QTest::newRow("side no code page holds")
-        << QStringList{"B", "10", NoCodePageHolds(), "20"} << "输：买入“" + NoCodePageHolds() + "”中有这台电脑的系统代码页无法保存的字符";
+        << QStringList{"B", "10", noCodePageHolds(), "20"} << "输：买入“" + noCodePageHolds() + "”中有这台电脑的系统代码页无法保存的字符";
 }
 
 void TestFrmSetting::addFrameRefusals()
