@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -88,6 +90,130 @@ bool renameOver(const QString &from, const QString &to)
     }
     return true;
 #endif
+}
+
+// Follows a chain of links to the file at its end (which need not exist).
+// False for a loop.
+bool followLinks(const QString &path, QString &resolved)
+{
+    resolved = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(resolved);
+        if (!info.isSymbolicLink())
+            return true;
+        resolved = info.symLinkTarget();
+    }
+    return false;
+}
+
+// The new file gets the old one's permission bits: a rule the user kept
+// private stays private.
+void keepPermissions(QFile &file, const QString &target)
+{
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(target).constData(), &st) == 0)
+        ::fchmod(file.handle(), st.st_mode & 07777);
+#else
+    Q_UNUSED(file)
+    Q_UNUSED(target)
+#endif
+}
+
+// Writes everything or says why not. A write that stops short without an
+// error of its own means the disk is full.
+bool writeAll(QFile &file, const QByteArray &content, QString &reason)
+{
+    qsizetype done = 0;
+    while (done < content.size()) {
+        const qint64 n = file.write(content.constData() + done, content.size() - done);
+        if (n <= 0) {
+            if (file.error() == QFileDevice::ResourceError)
+                reason = QStringLiteral("磁盘已满（%1）").arg(file.errorString());
+            else if (n < 0 && file.error() != QFileDevice::NoError)
+                reason = file.errorString();
+            else
+                reason = QStringLiteral("磁盘已满");
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+#ifdef Q_OS_UNIX
+// A save in progress holds a lock on its temporary file for as long as it
+// runs; the system lets go of it when the process ends, however it ends.
+// So a temporary file that can be locked is a leftover of a save that died.
+bool lockTemporary(int fd, const QString &temp)
+{
+    if (::flock(fd, LOCK_EX) != 0)
+        return false;
+    // Another save may have taken the file for a leftover and removed it
+    // between its creation and the lock.
+    struct stat mine {}, named {};
+    return ::fstat(fd, &mine) == 0 && ::stat(QFile::encodeName(temp).constData(), &named) == 0
+           && mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+}
+
+void removeIfLeftover(const QString &entry)
+{
+    const QByteArray name = QFile::encodeName(entry);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        ::unlink(name.constData()); // a link or something else no save makes
+        return;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        ::unlink(name.constData());
+    ::close(fd);
+}
+#else
+// An open file cannot be removed on Windows, so a save in progress keeps
+// its temporary file by itself.
+void removeIfLeftover(const QString &entry)
+{
+    QFile::remove(entry);
+}
+#endif
+
+// Makes the working folder when needed, clears the leftovers of saves that
+// were interrupted, and opens a new temporary file there, locked as a save
+// in progress.
+bool createTemporary(const QString &folder, QFile &file, QString &temp, QString &reason)
+{
+    bool cleared = false;
+    // Another save that just finished may remove the (then empty) folder
+    // between our making it and our file's creation: try again then.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (!QDir().mkdir(folder) && !QFileInfo(folder).isDir()) {
+            reason = systemReason();
+            return false;
+        }
+        if (!cleared) {
+            const QDir work(folder);
+            for (const QString &name : work.entryList(QDir::Files | QDir::Hidden | QDir::System))
+                removeIfLeftover(work.filePath(name));
+            cleared = true;
+        }
+        temp = QDir(folder).filePath(QStringLiteral("%1.tmp").arg(QRandomGenerator::global()->generate64(), 16, 16,
+                                                                   QLatin1Char('0')));
+        file.setFileName(temp);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            // Tried again, as the folder may have gone in between; a real
+            // failure fails every time and is reported in the end.
+            reason = file.errorString();
+            continue;
+        }
+#ifdef Q_OS_UNIX
+        if (!lockTemporary(file.handle(), temp)) {
+            file.close();
+            continue;
+        }
+#endif
+        return true;
+    }
+    return false;
 }
 
 // Only regular files are read: opening a pipe or a device that someone put
@@ -327,43 +453,53 @@ QString workFolderName()
 
 FileError writeFileAtomically(const QString &path, const QByteArray &content)
 {
-    const QFileInfo target(path);
+    // A rule that is a link is saved into the file it points to, so that
+    // the link stays and the file keeps its place.
+    QString resolved;
+    if (!followLinks(path, resolved))
+        return FileError::make(FileError::WriteFailed, path, QStringLiteral("它是一个链接，但链接指向自己（链接循环）"));
+    const QFileInfo target(resolved);
     if (target.isDir())
         return FileError::make(FileError::NotAFile, path);
     if (isReadOnlyFile(target))
         return FileError::make(FileError::ReadOnly, path);
 
     const QString folder = QDir(target.absolutePath()).filePath(workFolderName());
-    QDir work(folder);
-    if (!work.exists() && !QDir().mkdir(folder))
-        return FileError::make(FileError::WriteFailed, path, systemReason());
-    if (!QFileInfo(folder).isDir())
-        return FileError::make(FileError::WriteFailed, path, QStringLiteral("临时文件夹“%1”无法使用").arg(QDir::toNativeSeparators(folder)));
+    const QFileInfo folderInfo(folder);
+    if (folderInfo.isSymLink() || (folderInfo.exists() && !folderInfo.isDir())) {
+        return FileError::make(FileError::WriteFailed, path,
+                               QStringLiteral("规则文件夹里的“%1”占用了保存时要用的工作文件夹的名称，请把它移走或改名")
+                                   .arg(QDir::toNativeSeparators(folder)));
+    }
 
-    // Clear what an interrupted write may have left behind.
-    const QStringList leftovers = work.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : leftovers)
-        work.remove(name);
-
-    const QString temp = work.filePath(QStringLiteral("%1.tmp").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
+    QString temp;
+    QFile file;
+    QString reason;
+    if (!createTemporary(folder, file, temp, reason))
+        return FileError::make(FileError::WriteFailed, path, reason);
     // Whatever happens below, the temporary file and the then empty working
     // folder do not stay behind.
-    const auto fail = [&](const QString &reason) {
+    const auto fail = [&](const QString &why) {
+        file.close();
         QFile::remove(temp);
         QDir().rmdir(folder);
-        return FileError::make(FileError::WriteFailed, path, reason);
+        return FileError::make(FileError::WriteFailed, path, why);
     };
 
-    QFile file(temp);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return fail(file.errorString());
-    const bool written = file.write(content) == content.size() && flushToDisk(file);
-    const QString writeReason = written ? QString() : file.errorString();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError)
-        return fail(writeReason.isEmpty() ? file.errorString() : writeReason);
-    if (!renameOver(temp, path))
+    keepPermissions(file, resolved);
+    if (!writeAll(file, content, reason))
+        return fail(reason);
+    if (!flushToDisk(file))
         return fail(systemReason());
+#ifdef Q_OS_WIN
+    // Windows renames only closed files.
+    file.close();
+#endif
+    if (!renameOver(temp, resolved))
+        return fail(systemReason());
+    // Closing gives up the lock that marks a save in progress; the file has
+    // its final name by now.
+    file.close();
     QDir().rmdir(folder); // only succeeds when empty; harmless otherwise
     return {};
 }

@@ -10,6 +10,9 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -64,6 +67,11 @@ private slots:
     void failedWriteKeepsOldFile();
     void failedWriteInTheMiddleKeepsOldFile();
     void readOnlyFileIsRefused();
+    void linkedRuleIsWrittenThroughTheLink();
+    void permissionsAreKept_data();
+    void permissionsAreKept();
+    void twoWritersAtOnceBothSucceed();
+    void blockingWorkFolderNameIsNamed();
 
     void errorMessages_data();
     void errorMessages();
@@ -548,6 +556,8 @@ void TestRuleFiles::failedWriteInTheMiddleKeepsOldFile()
 
     QCOMPARE(e.kind, FileError::WriteFailed);
     QVERIFY(!e.reason.isEmpty());
+    // The system's own words for a write that stopped short.
+    QVERIFY2(e.reason.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(e.reason));
     QCOMPARE(dir.bytes(QStringLiteral("B")), old);
     QCOMPARE(dir.entries(), QStringList{QStringLiteral("B")}); // no half-written temporary file
     QCOMPARE(RuleFiles::listRuleFiles().value, QStringList{QStringLiteral("B")});
@@ -572,6 +582,120 @@ void TestRuleFiles::readOnlyFileIsRefused()
     QCOMPARE(dir.bytes(QStringLiteral("B")), old);
     QVERIFY(!(QFileInfo(target).permissions() & QFileDevice::WriteOwner)); // still read-only
     QCOMPARE(RuleFiles::listRuleFiles().value, QStringList{QStringLiteral("B")});
+}
+
+// A rule that is a link to a file elsewhere: the new content goes into the
+// file the link points to, and the link stays a link.
+void TestRuleFiles::linkedRuleIsWrittenThroughTheLink()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("symbolic links of Unix");
+#else
+    RuleFolder dir;
+    QVERIFY(dir.make());
+    const QString elsewhere = dir.parentPath() + QStringLiteral("/kept");
+    QVERIFY(QDir().mkdir(elsewhere));
+    const QString real = elsewhere + QStringLiteral("/BPB.rule");
+    {
+        QFile f(real);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("B,10\r\n");
+    }
+    // A relative link, and a link to that link.
+    QVERIFY(::symlink("../kept/BPB.rule", QFile::encodeName(dir.file(QStringLiteral("BPB"))).constData()) == 0);
+    QVERIFY(QFile::link(dir.file(QStringLiteral("BPB")), dir.file(QStringLiteral("PBP"))));
+
+    FileError e = RuleFiles::writeFileAtomically(dir.file(QStringLiteral("BPB")), "P,5\r\n");
+    QVERIFY2(!e, qPrintable(e.message()));
+    QVERIFY(QFileInfo(dir.file(QStringLiteral("BPB"))).isSymLink());
+    QCOMPARE(RuleFolder::bytesOf(real), QByteArray("P,5\r\n"));
+
+    e = RuleFiles::writeFileAtomically(dir.file(QStringLiteral("PBP")), "B,7\r\n");
+    QVERIFY2(!e, qPrintable(e.message()));
+    QVERIFY(QFileInfo(dir.file(QStringLiteral("PBP"))).isSymLink());
+    QVERIFY(QFileInfo(dir.file(QStringLiteral("BPB"))).isSymLink());
+    QCOMPARE(RuleFolder::bytesOf(real), QByteArray("B,7\r\n"));
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("BPB.rule")});
+    QCOMPARE(dir.entries(), (QStringList{QStringLiteral("BPB"), QStringLiteral("PBP")}));
+#endif
+}
+
+// A rule that the user made readable to others only, or to nobody else,
+// keeps exactly those permissions when it is saved.
+void TestRuleFiles::permissionsAreKept_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("owner only") << 0600;
+    QTest::newRow("group may read") << 0640;
+    QTest::newRow("everybody may write") << 0666;
+    QTest::newRow("executable") << 0750;
+}
+
+void TestRuleFiles::permissionsAreKept()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("Unix permission bits");
+#else
+    QFETCH(int, mode);
+    RuleFolder dir;
+    QVERIFY(dir.writeBytes(QStringLiteral("B"), "B,10\r\n"));
+    const QByteArray target = QFile::encodeName(dir.file(QStringLiteral("B")));
+    QVERIFY(::chmod(target.constData(), mode_t(mode)) == 0);
+    const FileError e = RuleFiles::writeFileAtomically(dir.file(QStringLiteral("B")), "P,5\r\n");
+    QVERIFY2(!e, qPrintable(e.message()));
+    struct stat st{};
+    QVERIFY(::stat(target.constData(), &st) == 0);
+    QCOMPARE(int(st.st_mode & 07777), mode);
+    QCOMPARE(dir.bytes(QStringLiteral("B")), QByteArray("P,5\r\n"));
+#endif
+}
+
+// Two copies of the program saving rules in the same folder at the same
+// time: neither may take the other's half-written file for a leftover, nor
+// remove the work folder from under it.
+void TestRuleFiles::twoWritersAtOnceBothSucceed()
+{
+    RuleFolder dir;
+    QVERIFY(dir.make());
+    const int saves = 300;
+    QStringList failures[2];
+    auto writer = [&](int who) {
+        const QString name = who ? QStringLiteral("PPB") : QStringLiteral("BBP");
+        for (int i = 0; i < saves; ++i) {
+            const QByteArray content = QByteArray("B,") + QByteArray::number(i) + "\r\n" + QByteArray(4096, 'x');
+            const FileError e = RuleFiles::writeFileAtomically(dir.file(name), content);
+            if (e)
+                failures[who] << e.message();
+        }
+    };
+    std::unique_ptr<QThread> a(QThread::create(writer, 0));
+    std::unique_ptr<QThread> b(QThread::create(writer, 1));
+    a->start();
+    b->start();
+    QVERIFY(a->wait(120000));
+    QVERIFY(b->wait(120000));
+    QVERIFY2(failures[0].isEmpty(), qPrintable(failures[0].value(0)));
+    QVERIFY2(failures[1].isEmpty(), qPrintable(failures[1].value(0)));
+    QVERIFY(dir.bytes(QStringLiteral("BBP")).startsWith("B,299\r\n"));
+    QVERIFY(dir.bytes(QStringLiteral("PPB")).startsWith("B,299\r\n"));
+    QCOMPARE(dir.entries(), (QStringList{QStringLiteral("BBP"), QStringLiteral("PPB")}));
+}
+
+// A file that took the work folder's name stops every save; the user is told
+// which file is in the way.
+void TestRuleFiles::blockingWorkFolderNameIsNamed()
+{
+    RuleFolder dir;
+    QVERIFY(dir.writeBytes(QStringLiteral("B"), "B,10\r\n"));
+    QVERIFY(dir.writeBytes(RuleFiles::workFolderName(), "P,5\r\n"));
+    const FileError e = RuleFiles::writeFileAtomically(dir.file(QStringLiteral("B")), "P,1\r\n");
+    QCOMPARE(e.kind, FileError::WriteFailed);
+    QVERIFY2(e.message().contains(QDir::toNativeSeparators(dir.file(RuleFiles::workFolderName()))),
+             qPrintable(e.message()));
+    QVERIFY2(e.message().contains(QDir::toNativeSeparators(dir.file(QStringLiteral("B")))), qPrintable(e.message()));
+    QCOMPARE(dir.bytes(QStringLiteral("B")), QByteArray("B,10\r\n"));
+    QCOMPARE(dir.bytes(RuleFiles::workFolderName()), QByteArray("P,5\r\n"));
 }
 
 // Every failure tells the user, in Chinese, which file and why.
