@@ -128,10 +128,13 @@ void frmSetting::LoadPlan()
                 lines.append(p.describe());
             m_skipped = QStringLiteral("规则文件“%1”中下面这些行无法放进规则树，已经略过：\n").arg(shownPath)
                         + lines.join(QLatin1Char('\n'))
-                        + QStringLiteral("\n关闭编辑窗口时会保存规则，保存后的文件里不再有这些行。");
+                        + QStringLiteral("\n不做修改就关闭编辑窗口时，规则文件保持原样；"
+                                         "做了修改再关闭时会保存规则，保存后的文件里不再有这些行。");
         }
     }
     m_loaded = m_loadFailure.isEmpty();
+    // What the file would hold if nothing changed: closing compares with it.
+    m_loadedLines = PlanFile::planLines(m_tree);
 
     m_model = new PlanModel(m_tree);
     tvwRule->setModel(m_model);
@@ -310,6 +313,11 @@ void frmSetting::Form_Unload()
                                  .arg(m_ruleName, QDir::toNativeSeparators(path)));
         return;
     }
+    // A plan the user only looked at stays in its file byte for byte: bytes
+    // that the system's code page cannot read, a byte-order mark, lines the
+    // editor had to skip.
+    if (PlanFile::planLines(m_tree) == m_loadedLines)
+        return;
     if (const FileError error = PlanFile::writePlan(path, m_tree))
         Messages::Show(this, QStringLiteral("规则“%1”没有保存。\n").arg(m_ruleName) + error.message());
 }

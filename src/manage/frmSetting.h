@@ -3,6 +3,8 @@
 #include "rules/NodeTree.h"
 #include "ui/CloseBoxDialog.h"
 
+#include <QStringList>
+
 class PlanModel;
 class PlanTreeView;
 class QComboBox;
@@ -13,7 +15,7 @@ class QPushButton;
 
 // The plan editor: shows the plan of the rule named by SelectedRuleName as
 // a tree, lets the user add, rewrite and delete bets, and writes the rule
-// file again when it closes.
+// file again when it closes, if the plan was changed.
 class frmSetting : public CloseBoxDialog
 {
     Q_OBJECT
@@ -62,6 +64,7 @@ private:
     bool m_unloaded = false;
     QString m_loadFailure;
     QString m_skipped;
+    QStringList m_loadedLines;
 
     PlanTreeView *tvwRule;
     QPushButton *cmdAdd;

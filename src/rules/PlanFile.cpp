@@ -4,6 +4,7 @@
 #include "rules/RuleFiles.h"
 #include "rules/modCommon.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace PlanFile {
@@ -24,9 +25,36 @@ QString Problem::describe() const
     case BadLastStep:
         why = QStringLiteral("位置的最后一位不是1或2");
         break;
+    case BadPlace:
+        why = QStringLiteral("位置不是由1和2以“.”连成的，例如1.2");
+        break;
     }
     return QStringLiteral("第%1行“%2”：%3").arg(lineNumber).arg(text, why);
 }
+
+namespace {
+
+// A place is a chain of steps "1" or "2" joined by ".". Anything else names
+// no bet of the plan, even when a parent could be guessed from it, and must
+// never become a third branch of some bet.
+bool placeProblem(const QString &path, Problem::Reason &reason)
+{
+    if (!path.endsWith(QLatin1Char('1')) && !path.endsWith(QLatin1Char('2'))) {
+        reason = Problem::BadLastStep;
+        return true;
+    }
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const QChar c = path.at(i);
+        const bool ok = i % 2 ? c == QLatin1Char('.') : (c == QLatin1Char('1') || c == QLatin1Char('2'));
+        if (!ok) {
+            reason = Problem::BadPlace;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 ReadResult readPlanLines(const QStringList &lines, NodeTree &tree, Mode mode)
 {
@@ -62,13 +90,14 @@ ReadResult readPlanLines(const QStringList &lines, NodeTree &tree, Mode mode)
                 result.problems.append({lineNumber, line, Problem::NotARecord});
                 continue;
             }
-            modCommon::SplitRecord(line, path, bet);
-            if (!path.endsWith(QLatin1Char('1')) && !path.endsWith(QLatin1Char('2'))) {
-                result.problems.append({lineNumber, line, Problem::BadLastStep});
-                continue;
-            }
-        } else {
-            modCommon::SplitRecord(line, path, bet);
+        }
+        modCommon::SplitRecord(line, path, bet);
+        Problem::Reason bad = Problem::BadPlace;
+        if (placeProblem(path, bad)) {
+            result.problems.append({lineNumber, line, bad});
+            if (mode == Mode::Play)
+                return result;
+            continue;
         }
 
         const QString parentKey = path.size() <= 1 ? QStringLiteral("Root")
@@ -118,12 +147,13 @@ QStringList planLines(const NodeTree &tree)
         else
             // The path (the key without its "A"), then the tag's blank and bet.
             lines.append(n->Key().mid(1) + n->Tag().mid(1));
-        const int c = n->Children();
-        // The first branch's subtree is written before the second's.
-        if (c == 2)
-            pending.push_back(n->Child()->Next());
-        if (c >= 1)
-            pending.push_back(n->Child());
+        // The first branch's subtree is written before the second's. The
+        // reader and the editor give a bet two branches at most; should a
+        // tree ever hold more, they are written too rather than lost.
+        const qsizetype mark = qsizetype(pending.size());
+        for (const Node *c = n->Child(); c; c = c->Next())
+            pending.push_back(c);
+        std::reverse(pending.begin() + mark, pending.end());
     }
     return lines;
 }

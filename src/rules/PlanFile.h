@@ -16,18 +16,19 @@ namespace PlanFile {
 
 enum class Mode {
     // The main window: a line that does not split keeps the previous line's
-    // path and bet; reading stops at the first line that cannot be placed,
-    // and what was read up to there stays.
+    // path and bet; reading stops at the first line that cannot be placed
+    // (its parent missing, its place repeated or no chain of 1 and 2), and
+    // what was read up to there stays.
     Play,
     // The plan editor: every line that cannot be placed (including lines
-    // that are no record, and paths that end in neither 1 nor 2) is skipped
-    // and reported, and the rest is read.
+    // that are no record, and places that are no chain of 1 and 2) is
+    // skipped and reported, and the rest is read.
     Edit
 };
 
 struct Problem
 {
-    enum Reason { ParentMissing, PathRepeated, NotARecord, BadLastStep };
+    enum Reason { ParentMissing, PathRepeated, NotARecord, BadLastStep, BadPlace };
     int lineNumber = 0; // counted from 1
     QString text;       // the line as it stands in the file
     Reason reason = NotARecord;

@@ -6,14 +6,37 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace RuleChecks {
 
 namespace {
 
+// Control characters, and the two separators that some programs take for
+// a line end.
 bool isControl(QChar c)
 {
     const char16_t u = c.unicode();
-    return u < 0x20 || u == 0x7f || (u >= 0x80 && u <= 0x9f);
+    return u < 0x20 || u == 0x7f || (u >= 0x80 && u <= 0x9f) || u == 0x2028 || u == 0x2029;
+}
+
+bool hasControl(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), isControl);
+}
+
+// Half of a UTF-16 pair without its other half names no character; no file
+// name and no code page can hold it.
+bool hasUnpairedSurrogate(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return true;
+    }
+    return false;
 }
 
 // Device names that Windows reserves: the name alone, or followed by an
@@ -45,6 +68,10 @@ std::optional<QString> checkSignal(const QString &signal)
         return QStringLiteral("规则“%1”不能用作文件名，请换一个规则名称。").arg(signal);
     if (signal.contains(QLatin1Char('/')) || signal.contains(QLatin1Char('\\')))
         return QStringLiteral("规则“%1”中不能有“/”或“\\”：规则名称就是规则文件的文件名。").arg(signal);
+    if (hasUnpairedSurrogate(signal))
+        return QStringLiteral("规则名称中有无法保存的字符（不成对的 UTF-16 代理项），请重新输入规则名称。");
+    if (signal.compare(RuleFiles::workFolderName(), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("“%1”是程序保存规则时使用的工作文件夹的名称，不能用作规则名称。").arg(signal);
     for (const QChar c : signal) {
         if (isControl(c))
             return QStringLiteral("规则名称中不能有控制字符（例如制表符或换行）。");
@@ -61,6 +88,10 @@ std::optional<QString> checkSignal(const QString &signal)
 
 std::optional<QString> checkBetField(const QString &what, const QString &text)
 {
+    // A line break would cut the saved line in two; the text is not quoted,
+    // as it would show across lines.
+    if (hasControl(text))
+        return QStringLiteral("%1中不能有换行、制表符等控制字符，否则规则文件无法正确读回。").arg(what);
     if (text.contains(QLatin1Char(' ')) || text.contains(QLatin1Char(',')))
         return QStringLiteral("%1“%2”中不能有空格或逗号（,），否则规则文件无法正确读回。").arg(what, text);
     if (!RuleFiles::canEncode(text))

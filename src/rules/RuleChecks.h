@@ -11,14 +11,16 @@ namespace RuleChecks {
 
 // The signal of a new rule becomes its file name, so it must be a plain
 // file name that every system accepts: not empty, not "." or "..", no path
-// separator, none of < > : " | ? * or control characters, no blank or "."
-// at the end, and none of the device names CON, PRN, AUX, NUL, COM1-COM9,
-// LPT1-LPT9 (with or without an extension).
+// separator, none of < > : " | ? * or control characters, no half of a
+// UTF-16 pair, not the name of the work folder in which saves are made, no
+// blank or "." at the end, and none of the device names CON, PRN, AUX, NUL,
+// COM1-COM9, LPT1-LPT9 (with or without an extension).
 std::optional<QString> checkSignal(const QString &signal);
 
-// A side or stake that holds a blank or a ",", or a character the system's
-// code page cannot hold, makes a line that cannot be read back. `what`
-// names the field in the message, for example "注码".
+// A side or stake that holds a blank, a ",", a control character (a line
+// break above all) or a character the system's code page cannot hold makes
+// a line that cannot be read back. `what` names the field in the message,
+// for example "注码".
 std::optional<QString> checkBetField(const QString &what, const QString &text);
 
 // Side and stake of a new rule's first bet: the side is "B" or "P", the

@@ -280,8 +280,10 @@ void TestCompiledPlan::worstRecordsOfAPlan_data()
         << QByteArray("B,10\r\n2.1 P,5\r\n1 P,20\r\n") << "BB" << QStringList{"start B", "end 0 10"};
     QTest::newRow("a bet that does not split keeps the one before")
         << QByteArray("B,10\r\n1 P10\r\n") << "BBB" << QStringList{"start B", "end 0 20"};
-    QTest::newRow("two branches without the wanted digit")
-        << QByteArray("B,10\r\n3 P,5\r\n1 P,5\r\n") << "BP" << QStringList{"start B", "end 1 -10"};
+    QTest::newRow("a place that is no chain of 1 and 2 ends the plan there")
+        << QByteArray("B,10\r\n3 P,5\r\n1 P,5\r\n") << "BB" << QStringList{"start B", "end 0 10"};
+    QTest::newRow("branches, none for the outcome")
+        << QByteArray("B,10\r\n1 P,5\r\n") << "BP" << QStringList{"start B", "end 1 -10"};
     QTest::newRow("a tie is a push, the next hand settles")
         << QByteArray("B,10\r\n") << "BTTP" << QStringList{"start B", "end 0 -10"};
     QTest::newRow("a stake that is no number abandons the game")

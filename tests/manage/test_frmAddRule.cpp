@@ -183,6 +183,10 @@ void TestFrmAddRule::refusedInput_data()
     QTest::newRow("stake with comma") << "BP" << "P" << "1,5" << "不能有空格或逗号";
     QTest::newRow("stake not a number") << "BP" << "P" << "ten" << "不是一个数字";
     QTest::newRow("stake no code page holds") << "BP" << "P" << noCodePageHolds() << "系统代码页无法保存";
+    QTest::newRow("stake with a line break") << "BP" << "P" << "10\n" << "注码中不能有换行";
+    QTest::newRow("stake pasted over two lines") << "BP" << "P" << "20\n40" << "注码中不能有换行";
+    QTest::newRow("side with a line break") << "BP" << "B\n" << "10" << "买入";
+    QTest::newRow("work folder's name") << ".dq-writing" << "B" << "10" << "工作文件夹";
 }
 
 void TestFrmAddRule::refusedInput()

@@ -27,8 +27,10 @@ class TestFrmSetting : public QObject
 private slots:
     void layout();
     void loadsFourLinePlan();
-    void closingRewritesInOrder_data();
-    void closingRewritesInOrder();
+    void closingWithoutChangeKeepsFile_data();
+    void closingWithoutChangeKeepsFile();
+    void closingAfterChangeRewritesInOrder_data();
+    void closingAfterChangeRewritesInOrder();
     void nodeClickFillsModifyFrame_data();
     void nodeClickFillsModifyFrame();
     void keyboardChoosesNode();
@@ -175,7 +177,37 @@ void TestFrmSetting::loadsFourLinePlan()
     QCOMPARE(dir.bytes(QStringLiteral("BPB")), RuleFolder::fileOf({"B,10", "1 P,20", "1.2 B,40", "2 B,20"}));
 }
 
-void TestFrmSetting::closingRewritesInOrder_data()
+// Looking at a plan changes nothing in its file, not even bytes that the
+// system's code page cannot read.
+void TestFrmSetting::closingWithoutChangeKeepsFile_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("six lines") << RuleFolder::fileOf(sixLines);
+    QTest::newRow("GBK bytes on a UTF-8 system") << QByteArray("B,10\r\n1 P,20\r\n2 \xd7\xaf,\xd6\xd0\r\n");
+    QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf" "B,10\r\n1 P,20\r\n");
+    QTest::newRow("LF ends and empty lines") << QByteArray("B,10\n\n1 P,20\n\n2 B,20");
+    QTest::newRow("parents first, not in pre-order") << RuleFolder::fileOf({"B,10", "1 P,20", "2 B,20", "1.2 B,40"});
+    QTest::newRow("a modify that changes nothing") << RuleFolder::fileOf({"B,10", "1 P,20"});
+}
+
+void TestFrmSetting::closingWithoutChangeKeepsFile()
+{
+    QFETCH(QByteArray, file);
+    RuleFolder dir;
+    QVERIFY(dir.writeBytes(QStringLiteral("R"), file));
+    MessageCapture messages;
+    OpenPlanEditor e(QStringLiteral("R"));
+    if (QByteArray(QTest::currentDataTag()) == "a modify that changes nothing")
+        e.modify(QStringLiteral("A1"), QStringLiteral("P"), QStringLiteral("20"));
+    e.close();
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(dir.bytes(QStringLiteral("R")), file);
+    QCOMPARE(dir.names(), QStringList{"R"});
+}
+
+// After a real change the whole plan is written, in pre-order, with CR LF.
+// Each row's change is a new root bet, P,7.
+void TestFrmSetting::closingAfterChangeRewritesInOrder_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QStringList>("written");
@@ -191,12 +223,12 @@ void TestFrmSetting::closingRewritesInOrder_data()
         << QByteArray("B,10\r\n\r\n1 P,20\r\n\r\n2 B,20\r\n") << QStringList{"B,10", "1 P,20", "2 B,20"};
     QTest::newRow("plain LF lines come back with CR LF") << QByteArray("P,5\n1 B,5\n") << QStringList{"P,5", "1 B,5"};
     QTest::newRow("root alone") << QByteArray("B,10") << QStringList{"B,10"};
-    QTest::newRow("empty first line kept") << QByteArray("\r\n1 P,20\r\n") << QStringList{"", "1 P,20"};
+    QTest::newRow("empty first line") << QByteArray("\r\n1 P,20\r\n") << QStringList{"", "1 P,20"};
     QTest::newRow("bet that does not split is kept as it is")
         << RuleFolder::fileOf({"B,10", "1 P20"}) << QStringList{"B,10", "1 P20"};
 }
 
-void TestFrmSetting::closingRewritesInOrder()
+void TestFrmSetting::closingAfterChangeRewritesInOrder()
 {
     QFETCH(QByteArray, file);
     QFETCH(QStringList, written);
@@ -204,6 +236,8 @@ void TestFrmSetting::closingRewritesInOrder()
     QVERIFY(dir.writeBytes(QStringLiteral("R"), file));
     MessageCapture messages;
     OpenPlanEditor e(QStringLiteral("R"));
+    e.modify(QStringLiteral("Root"), QStringLiteral("P"), QStringLiteral("7"));
+    written[0] = QStringLiteral("P,7");
     e.close();
     QCOMPARE(messages.texts(), QStringList());
     QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFolder::fileOf(written));
@@ -347,6 +381,8 @@ void TestFrmSetting::addFrameRefusals_data()
     QTest::newRow("comma in side") << QStringList{"B", "10", "P,", "20"} << "输：买入“P,”中不能有空格或逗号";
     QTest::newRow("side no code page holds")
         << QStringList{"B", "10", noCodePageHolds(), "20"} << "输：买入“" + noCodePageHolds() + "”中有这台电脑的系统代码页无法保存的字符";
+    QTest::newRow("pasted stake over two lines") << QStringList{"B", "10", "P", "20\n40"} << "输：注码中不能有换行";
+    QTest::newRow("line break after side") << QStringList{"B\r\n", "10", "P", "20"} << "赢：买入中不能有换行";
 }
 
 void TestFrmSetting::addFrameRefusals()
@@ -439,7 +475,11 @@ void TestFrmSetting::modifyRefusesBlankOrComma()
     OpenPlanEditor e(QStringLiteral("R"));
     e.modify(QStringLiteral("A1"), QStringLiteral("B"), QStringLiteral("2 0"));
     e.modify(QStringLiteral("Root"), QStringLiteral("B,P"), QStringLiteral("5"));
-    QCOMPARE(messages.count(), 2);
+    e.modify(QStringLiteral("A1"), QStringLiteral("P"), QStringLiteral("20\n40"));
+    e.modify(QStringLiteral("A1"), QStringLiteral("P\t"), QStringLiteral("20"));
+    QCOMPARE(messages.count(), 4);
+    QVERIFY2(messages.texts().at(2).contains(QStringLiteral("注码中不能有换行")), qPrintable(messages.texts().at(2)));
+    QVERIFY2(messages.texts().at(3).contains(QStringLiteral("买入中不能有换行")), qPrintable(messages.texts().at(3)));
     QVERIFY2(messages.texts().at(0).contains(QStringLiteral("注码“2 0”中不能有空格或逗号")), qPrintable(messages.texts().at(0)));
     QVERIFY2(messages.texts().at(1).contains(QStringLiteral("买入“B,P”中不能有空格或逗号")), qPrintable(messages.texts().at(1)));
     QCOMPARE(e.node(QStringLiteral("A1"))->Tag(), QStringLiteral("1 P,20"));
@@ -589,7 +629,8 @@ void TestFrmSetting::notOpened()
 void TestFrmSetting::skippedLinesAreReported()
 {
     RuleFolder dir;
-    QVERIFY(dir.write(QStringLiteral("R"), {"B,10", "1.1 P,5", "1 P,20", "1 B,30", "1.2P,40", "1.3 B,9", "2 B,20"}));
+    const QStringList lines{"B,10", "1.1 P,5", "1 P,20", "1 B,30", "1.2P,40", "1.3 B,9", "2 B,20"};
+    QVERIFY(dir.write(QStringLiteral("R"), lines));
     MessageCapture messages;
     modCommon::SelectedRuleName = QStringLiteral("R");
     whenModal<frmSetting>([&](frmSetting *w) {
@@ -602,10 +643,26 @@ void TestFrmSetting::skippedLinesAreReported()
     const QString m = messages.texts().first();
     for (const QString &piece : {QDir::toNativeSeparators("/Rules/R"), QStringLiteral("第2行“1.1 P,5”"),
                                  QStringLiteral("第4行“1 B,30”"), QStringLiteral("第5行“1.2P,40”"),
-                                 QStringLiteral("第6行“1.3 B,9”"), QStringLiteral("关闭编辑窗口时会保存规则")})
+                                 QStringLiteral("第6行“1.3 B,9”"), QStringLiteral("不做修改就关闭编辑窗口时，规则文件保持原样"),
+                                 QStringLiteral("保存后的文件里不再有这些行")})
         QVERIFY2(m.contains(piece), qPrintable(m));
     QVERIFY(!m.contains(QStringLiteral("第3行")));
-    QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFolder::fileOf({"B,10", "1 P,20", "2 B,20"}));
+    // Closed without a change: the skipped lines are still there.
+    QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFolder::fileOf(lines));
+
+    // A change saves what the editor holds, as the message said.
+    whenModal<frmSetting>([&](frmSetting *w) {
+        const PlanEditorDriver e(w);
+        QCOMPARE(e.tree().Count(), 3);
+        e.remove(QStringLiteral("Root"));
+        QVERIFY(e.tree().IsEmpty());
+    });
+    frmSetting::showModal(nullptr);
+    QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFolder::fileOf(lines)); // an empty plan is never saved
+
+    whenModal<frmSetting>([&](frmSetting *w) { PlanEditorDriver(w).modify(QStringLiteral("Root"), QStringLiteral("B"), QStringLiteral("11")); });
+    frmSetting::showModal(nullptr);
+    QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFolder::fileOf({"B,11", "1 P,20", "2 B,20"}));
 }
 
 void TestFrmSetting::modelCheckedDuringEditing()

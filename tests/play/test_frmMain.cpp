@@ -58,7 +58,8 @@ private slots:
     void stakeThatIsNoNumberIsRefused_data();
     void stakeThatIsNoNumberIsRefused();
     void scoreOverflowIsRefused();
-    void twoBranchesNeitherWantedEndsTheGame();
+    void malformedPlaceStopsThePlan_data();
+    void malformedPlaceStopsThePlan();
     void ruleFolderThatCannotBeCreated();
     void ruleFolderLostBeforeActivation();
     void settingButtonCallsTheOpener();
@@ -834,11 +835,27 @@ void TestFrmMain::scoreOverflowIsRefused()
     QCOMPARE(m_messages->last(), GameOver + "0");
 }
 
-void TestFrmMain::twoBranchesNeitherWantedEndsTheGame()
+// A place that is no chain of 1 and 2 is a line that cannot be placed: the
+// plan is played up to the line before it, never with a bet that has a
+// third branch.
+void TestFrmMain::malformedPlaceStopsThePlan_data()
 {
-    writeRule("B", "B,10\r\n1 P,20\r\n3 B,5\r\n");
+    QTest::addColumn<QString>("place");
+    QTest::newRow("full-width dot") << QStringLiteral("1．1");
+    QTest::newRow("tilde") << QStringLiteral("1~1");
+    QTest::newRow("last step 3") << QStringLiteral("1.3");
+}
+
+void TestFrmMain::malformedPlaceStopsThePlan()
+{
+    QFETCH(QString, place);
+    writeRule("B", (QStringLiteral("B,10\r\n1 P,20\r\n1.1 B,40\r\n") + place + QStringLiteral(" B,45\r\n1.2 P,20\r\n")).toUtf8());
     createWindow();
     click("cmdA");
+    QCOMPARE(m_messages->texts(), QStringList());
+    click("cmdWin");
+    VERIFY_PENDING("下注到P，注码20");
+    // The lose branch of line 5 comes after the line that stopped reading.
     click("cmdLost");
     QCOMPARE(m_messages->texts(), QStringList{GameOver + "-10"});
     QCOMPARE(w->engine().LogText(), QStringLiteral("出现（B）信号")); // without result

@@ -100,6 +100,15 @@ void TestPlanEditing::checkSignal_data()
     QTest::newRow("COM1") << "COM1" << "系统保留";
     QTest::newRow("COM9") << "com9" << "系统保留";
     QTest::newRow("LPT5 with extension") << "LPT5.log" << "系统保留";
+    // The folder in which saves are prepared is no rule.
+    QTest::newRow("work folder") << ".dq-writing" << "“.dq-writing”";
+    QTest::newRow("work folder in capitals") << ".DQ-Writing" << "“.DQ-Writing”";
+    QTest::newRow("work folder with extension") << ".dq-writing.txt" << "";
+    // A half of a UTF-16 pair names no character and cannot become a file name.
+    QTest::newRow("high surrogate alone") << QString(QStringLiteral("BP") + QChar(0xD83D)) << "无法";
+    QTest::newRow("low surrogate alone") << QString(QChar(0xDE00) + QStringLiteral("BP")) << "无法";
+    QTest::newRow("two high surrogates") << QString(QStringLiteral("B") + QChar(0xD83D) + QChar(0xD83D)) << "无法";
+    QTest::newRow("whole pair") << QString::fromUtf8("BP\xF0\x9F\x98\x80") << "";
 }
 
 void TestPlanEditing::checkSignal()
@@ -131,6 +140,12 @@ void TestPlanEditing::checkFirstBet_data()
     QTest::newRow("letters") << "B" << "ten" << "注码“ten”不是一个数字";
     QTest::newRow("infinite") << "B" << "inf" << "不是一个数字";
     QTest::newRow("stake no code page holds") << "B" << noCodePageHolds() << "系统代码页无法保存";
+    // A number with a line break after it must not split the saved line.
+    QTest::newRow("line break after stake") << "B" << "10\n" << "控制字符";
+    QTest::newRow("stake over two lines") << "B" << "20\n40" << "控制字符";
+    QTest::newRow("carriage return") << "P" << "\r10" << "控制字符";
+    QTest::newRow("tab before stake") << "P" << "\t10" << "控制字符";
+    QTest::newRow("side with line break") << "B\n" << "10" << "买入";
 }
 
 void TestPlanEditing::checkFirstBet()
@@ -205,6 +220,18 @@ void TestPlanEditing::addBranches_data()
         << fourLines;
     QTest::newRow("blank in lose side")
         << fourLines << "A2" << QStringList{"B", "10", "P P", "20"} << int(O::FieldInvalid) << "输：买入“P P”" << fourLines;
+    QTest::newRow("line break in lose stake")
+        << fourLines << "A2" << QStringList{"B", "10", "P", "20\n40"} << int(O::FieldInvalid) << "输：注码中不能有"
+        << fourLines;
+    QTest::newRow("line break in win side")
+        << fourLines << "A2" << QStringList{"B\r\n", "10", "P", "20"} << int(O::FieldInvalid) << "赢：买入中不能有"
+        << fourLines;
+    QTest::newRow("next line in win stake")
+        << fourLines << "A2" << QStringList{"B", QString(QStringLiteral("1") + QChar(0x85) + QStringLiteral("0")), "P", "20"}
+        << int(O::FieldInvalid) << "赢：注码中不能有" << fourLines;
+    QTest::newRow("line separator in lose stake")
+        << fourLines << "A2" << QStringList{"B", "10", "P", QString(QStringLiteral("2") + QChar(0x2028) + QStringLiteral("0"))}
+        << int(O::FieldInvalid) << "输：注码中不能有" << fourLines;
     QTest::newRow("win key taken")
         << fourLines << "Root" << QStringList{"B", "10", "P", "20"} << int(O::KeyExists) << "下面已经有输赢，不能再添加。" << fourLines;
     // Only A1.2 is there: the free win key must not be added on its own.
@@ -287,6 +314,8 @@ void TestPlanEditing::modifyNode_data()
     QTest::newRow("comma in side") << "A1" << "赢：" << "B," << "20" << "1 P,20" << "如果赢，下注20到P" << "买入“B,”";
     QTest::newRow("side no code page holds")
         << "A1" << "赢：" << noCodePageHolds() << "20" << "1 P,20" << "如果赢，下注20到P" << "买入“" + noCodePageHolds() + "”";
+    QTest::newRow("line break in stake") << "A2" << "输：" << "B" << "20\n40" << "2 B,20" << "如果输，下注20到B" << "注码中不能有";
+    QTest::newRow("tab in side") << "Root" << "" << "\tP" << "5" << "0 B,10" << "下一局请下10个注码到B，" << "买入中不能有";
 }
 
 void TestPlanEditing::modifyNode()

@@ -70,6 +70,9 @@ private slots:
     void rootOnlyAndEmptyFiles();
     void unplaceableRecords_data();
     void unplaceableRecords();
+    void malformedPlacesAreUnplaceable_data();
+    void malformedPlacesAreUnplaceable();
+    void writerKeepsEveryBranch();
     void problemNamesLine();
     void readErrors();
     void writerAfterEditing();
@@ -241,7 +244,8 @@ void TestPlanFile::unplaceableRecords_data()
 
     const auto P = [](Problem::Reason r) { return QString::number(int(r)); };
     const QString missing = P(Problem::ParentMissing), repeated = P(Problem::PathRepeated),
-                  notRecord = P(Problem::NotARecord), badStep = P(Problem::BadLastStep);
+                  notRecord = P(Problem::NotARecord), badStep = P(Problem::BadLastStep),
+                  badPlace = P(Problem::BadPlace);
     const QString root = QStringLiteral("Root");
 
     QTest::newRow("parent comes later")
@@ -256,9 +260,9 @@ void TestPlanFile::unplaceableRecords_data()
         << QStringList{"B,10", "1 P,20", "1.1 B 40", "2 B,20"}
         << QStringList{root, "A1"} << "3:" + repeated
         << QStringList{root, "A1", "A2"} << "3:" + notRecord;
-    QTest::newRow("first record does not split: empty path under the root")
+    QTest::newRow("first record does not split: taken as an empty place")
         << QStringList{"B,10", "P 20 x", "1 P,20"}
-        << QStringList{root, "A", "A1"} << ""
+        << QStringList{root} << "2:" + badStep
         << QStringList{root, "A1"} << "2:" + notRecord;
     QTest::newRow("line of blanks is no empty line")
         << QStringList{"B,10", "1 P,20", "   ", "2 B,20"}
@@ -266,16 +270,16 @@ void TestPlanFile::unplaceableRecords_data()
         << QStringList{root, "A1", "A2"} << "3:" + notRecord;
     QTest::newRow("empty path")
         << QStringList{"B,10", " B,5", "2 B,20"}
-        << QStringList{root, "A", "A2"} << ""
+        << QStringList{root} << "2:" + badStep
         << QStringList{root, "A2"} << "2:" + badStep;
     QTest::newRow("last step neither 1 nor 2")
         << QStringList{"B,10", "1 P,20", "1.3 B,5", "3 B,5", "2 B,20"}
-        << QStringList{root, "A1", "A1.3", "A3", "A2"} << ""
+        << QStringList{root, "A1"} << "3:" + badStep
         << QStringList{root, "A1", "A2"} << "3:" + badStep + " 4:" + badStep;
     QTest::newRow("step of two digits")
         << QStringList{"B,10", "1 P,20", "11 B,5", "2 B,20"}
-        << QStringList{root, "A1"} << "3:" + missing
-        << QStringList{root, "A1", "A2"} << "3:" + missing;
+        << QStringList{root, "A1"} << "3:" + badPlace
+        << QStringList{root, "A1", "A2"} << "3:" + badPlace;
     QTest::newRow("line numbers count empty lines")
         << QStringList{"B,10", "", "", "1.1 B,5", "1 P,5"}
         << QStringList{root} << "4:" + missing
@@ -311,6 +315,71 @@ void TestPlanFile::unplaceableRecords()
     NodeTree again;
     QVERIFY(PlanFile::readPlanLines(written, again, Mode::Edit).problems.isEmpty());
     QCOMPARE(keysInOrder(again), editKeys);
+}
+
+// A place that is not a chain of "1" and "2" joined by "." names no bet of
+// the plan, even when its parent can be guessed: it must never become a
+// third branch that the editor's writer would drop with the valid one.
+void TestPlanFile::malformedPlacesAreUnplaceable_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::newRow("full-width dot") << QStringLiteral("1．1");
+    QTest::newRow("tilde") << QStringLiteral("1~1");
+    QTest::newRow("dot twice") << QStringLiteral("1..2");
+    QTest::newRow("leading zero") << QStringLiteral("01");
+    QTest::newRow("last step 3") << QStringLiteral("1.3");
+    QTest::newRow("trailing dot") << QStringLiteral("1.1.");
+    QTest::newRow("leading dot") << QStringLiteral(".1");
+    QTest::newRow("step of two digits") << QStringLiteral("1.11");
+    QTest::newRow("letter") << QStringLiteral("1.a1");
+    QTest::newRow("empty") << QString();
+}
+
+void TestPlanFile::malformedPlacesAreUnplaceable()
+{
+    QFETCH(QString, place);
+    const QString bad = place + QStringLiteral(" B,45");
+    const QStringList lines{QStringLiteral("B,10"), QStringLiteral("1 P,20"), QStringLiteral("1.1 B,40"), bad,
+                            QStringLiteral("1.2 P,20"), QStringLiteral("2 B,20")};
+    const QString root = QStringLiteral("Root");
+
+    NodeTree play;
+    PlanFile::ReadResult r = PlanFile::readPlanLines(lines, play, Mode::Play);
+    QCOMPARE(keysInOrder(play), (QStringList{root, "A1", "A1.1"}));
+    QCOMPARE(r.problems.size(), qsizetype(1));
+    QCOMPARE(r.problems.first().lineNumber, 4);
+    QCOMPARE(r.problems.first().text, bad);
+
+    NodeTree edit;
+    r = PlanFile::readPlanLines(lines, edit, Mode::Edit);
+    QCOMPARE(keysInOrder(edit), (QStringList{root, "A1", "A1.1", "A1.2", "A2"}));
+    QCOMPARE(r.problems.size(), qsizetype(1));
+    QCOMPARE(r.problems.first().lineNumber, 4);
+    QVERIFY(r.problems.first().describe().contains(bad));
+
+    // Every bet has at most one branch per outcome, so nothing is lost on
+    // the way back to the file.
+    for (const NodeTree *tree : {&play, &edit}) {
+        for (const QString &key : keysInOrder(*tree)) {
+            const Node *n = tree->Find(key);
+            QVERIFY2(n->Children() <= 2, qPrintable(key));
+            if (n->Children() == 2)
+                QVERIFY(n->Child()->Tag().left(1) != n->Child()->Next()->Tag().left(1));
+        }
+    }
+    QCOMPARE(PlanFile::planLines(edit), (QStringList{"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,20"}));
+}
+
+// Whatever the tree holds, the writer writes every node of it.
+void TestPlanFile::writerKeepsEveryBranch()
+{
+    NodeTree tree;
+    tree.AddTopLevel(QStringLiteral("Root"), QString())->SetTag(QStringLiteral("0 B,10"));
+    for (const char *key : {"A1", "A2", "A3"})
+        tree.AddChild(QStringLiteral("Root"), QString::fromLatin1(key), QString())
+            ->SetTag(QLatin1Char(key[1]) + QStringLiteral(" P,5"));
+    tree.AddChild(QStringLiteral("A3"), QStringLiteral("A3.1"), QString())->SetTag(QStringLiteral("1 B,1"));
+    QCOMPARE(PlanFile::planLines(tree), (QStringList{"B,10", "1 P,5", "2 P,5", "3 P,5", "3.1 B,1"}));
 }
 
 void TestPlanFile::problemNamesLine()

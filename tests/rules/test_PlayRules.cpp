@@ -144,10 +144,6 @@ void TestPlayRules::followPlan_data()
     QTest::newRow("lose branch first, won") << loseFirst << "Root" << W << Step::NextBet << "A1" << "P,20";
     QTest::newRow("lose branch first, lost") << loseFirst << "Root" << L << Step::NextBet << "A2" << "B,20";
     QTest::newRow("one-line plan") << QStringList{"B,10"} << "Root" << L << Step::GameOverWithResult << "" << "";
-    QTest::newRow("two children, neither wanted")
-        << QStringList{"B,10", "1 P,20", "3 B,5"} << "Root" << L << Step::GameOverWithoutResult << "" << "";
-    QTest::newRow("two children, the other one wanted")
-        << QStringList{"B,10", "3 B,5", "1 P,20"} << "Root" << W << Step::NextBet << "A1" << "P,20";
 }
 
 void TestPlayRules::followPlan()
@@ -176,9 +172,25 @@ void TestPlayRules::followPlan()
 
 void TestPlayRules::followPlanReadsOnlyTheFirstTwoChildren()
 {
-    // A third branch is never looked at, even when it is the one wanted.
+    // No file gives a bet a branch of another digit or a third branch any
+    // more; a tree built by hand still gets the same answers.
     NodeTree tree;
-    PlanFile::readPlanLines({"B,10", "1 P,20", "3 B,5", "2 B,20"}, tree, PlanFile::Mode::Play);
+    tree.AddTopLevel("Root", "")->SetTag("0 B,10");
+    tree.AddChild("Root", "A1", "")->SetTag("1 P,20");
+    tree.AddChild("Root", "A3", "")->SetTag("3 B,5");
+    // Two children, neither for a loss.
+    QCOMPARE(PlayRules::followPlan(tree.Item1(), Outcome::Lost).kind, Step::GameOverWithoutResult);
+    // Two children, the second one wanted.
+    NodeTree swapped;
+    swapped.AddTopLevel("Root", "")->SetTag("0 B,10");
+    swapped.AddChild("Root", "A3", "")->SetTag("3 B,5");
+    swapped.AddChild("Root", "A1", "")->SetTag("1 P,20");
+    const Step won = PlayRules::followPlan(swapped.Item1(), Outcome::Won);
+    QCOMPARE(won.kind, Step::NextBet);
+    QCOMPARE(won.node->Key(), QStringLiteral("A1"));
+    QCOMPARE(won.betText, QStringLiteral("P,20"));
+    // A third branch is never looked at, even when it is the one wanted.
+    tree.AddChild("Root", "A2", "")->SetTag("2 B,20");
     QCOMPARE(tree.Item1()->Children(), 3);
     QCOMPARE(PlayRules::followPlan(tree.Item1(), Outcome::Lost).kind, Step::GameOverWithoutResult);
 
