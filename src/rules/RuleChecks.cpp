@@ -12,12 +12,13 @@ namespace RuleChecks {
 
 namespace {
 
-// Control characters, and the two separators that some programs take for
-// a line end.
+// Control characters, the two separators that some programs take for a
+// line end, and the invisible byte-order mark, which a reader drops at the
+// start of a text (a name would then be listed without it).
 bool isControl(QChar c)
 {
     const char16_t u = c.unicode();
-    return u < 0x20 || u == 0x7f || (u >= 0x80 && u <= 0x9f) || u == 0x2028 || u == 0x2029;
+    return u < 0x20 || u == 0x7f || (u >= 0x80 && u <= 0x9f) || u == 0x2028 || u == 0x2029 || u == 0xfeff;
 }
 
 bool hasControl(const QString &text)

@@ -108,6 +108,8 @@ void TestPlanEditing::checkSignal_data()
     QTest::newRow("high surrogate alone") << QString(QStringLiteral("BP") + QChar(0xD83D)) << "无法";
     QTest::newRow("low surrogate alone") << QString(QChar(0xDE00) + QStringLiteral("BP")) << "无法";
     QTest::newRow("two high surrogates") << QString(QStringLiteral("B") + QChar(0xD83D) + QChar(0xD83D)) << "无法";
+    // Dropped by the reader at the start of a name: the listing would show another name.
+    QTest::newRow("byte-order mark") << QString(QChar(0xFEFF) + QStringLiteral("BP")) << "控制字符";
     QTest::newRow("whole pair") << QString::fromUtf8("BP\xF0\x9F\x98\x80") << "";
 }
 
