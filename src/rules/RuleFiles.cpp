@@ -223,8 +223,14 @@ FileError checkReadable(const QString &path)
     const QFileInfo info(path);
     if (info.isDir())
         return FileError::make(FileError::NotAFile, path);
-    if (!info.exists())
-        return FileError::make(FileError::NotFound, path);
+    if (!info.exists()) {
+        if (!info.isSymbolicLink())
+            return FileError::make(FileError::NotFound, path);
+        QString end;
+        return FileError::make(FileError::NotFound, path,
+                               followLinks(path, end) ? QStringLiteral("它是一个链接，指向的文件“%1”不存在").arg(QDir::toNativeSeparators(end))
+                                                      : QStringLiteral("它是一个链接，但链接指向自己（链接循环）"));
+    }
     if (!info.isFile())
         return FileError::make(FileError::NotAFile, path);
     return {};
@@ -252,6 +258,17 @@ bool canUseFolder(const QString &path)
 QString cleanAbsolute(const QString &path)
 {
     return QDir::cleanPath(QDir(path).absolutePath());
+}
+
+// A folder without the owner's write permission is read-only, for every
+// user alike: nothing in it is replaced, added or removed.
+FileError checkFolderWritable(const QString &path, const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (info.isDir() && !(info.permissions() & QFileDevice::WriteOwner))
+        return FileError::make(FileError::ReadOnly, path,
+                               QStringLiteral("文件夹“%1”是只读的").arg(QDir::toNativeSeparators(info.absoluteFilePath())));
+    return {};
 }
 
 } // namespace
@@ -463,6 +480,8 @@ FileError writeFileAtomically(const QString &path, const QByteArray &content)
         return FileError::make(FileError::NotAFile, path);
     if (isReadOnlyFile(target))
         return FileError::make(FileError::ReadOnly, path);
+    if (FileError e = checkFolderWritable(path, target.absolutePath()))
+        return e;
 
     const QString folder = QDir(target.absolutePath()).filePath(workFolderName());
     const QFileInfo folderInfo(folder);
@@ -513,6 +532,8 @@ FileError DeleteFileIfExists(const QString &path)
         return {};
     if (isReadOnlyFile(info))
         return FileError::make(FileError::ReadOnly, path);
+    if (FileError e = checkFolderWritable(path, info.absolutePath()))
+        return e;
     QFile file(path);
     if (!file.remove())
         return FileError::make(FileError::RemoveFailed, path, file.errorString());
