@@ -23,10 +23,12 @@ packages=(
   qt6-translations-l10n # Qt's own texts (context menus, buttons) in Chinese
 )
 
-# Testing: the benchmark library, and the tools that build and check the
+# Testing: the benchmark library, clang and its libFuzzer and sanitizer
+# runtimes for the fuzz targets, and the tools that build and check the
 # Linux package.
 test_packages=(
   libbenchmark-dev
+  clang-14 libclang-rt-14-dev
   dpkg-dev file
   desktop-file-utils appstream lintian
 )

@@ -3,9 +3,17 @@
 # runs the whole test suite twice: once in a normal build and once built with
 # AddressSanitizer and UndefinedBehaviorSanitizer. Any failure or sanitizer
 # report fails the run. The benchmarks are built and run once, briefly. The
-# Debian package is built and checked.
+# Debian package is built and checked. The fuzz targets run for 20 s each.
+#
+#   scripts/test.sh --long   the same, with each fuzz target running for ten
+#                            minutes and 1,000 saves killed in the crash test
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+long=0
+if [ "${1:-}" = "--long" ]; then
+  long=1
+fi
 
 scripts/setup.sh
 jobs="${DQ_JOBS:-$(nproc)}"
@@ -35,3 +43,13 @@ echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer =="
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDQ_WERROR=ON -DDQ_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+if [ "$long" = 1 ]; then
+  echo "== 1,000 saves killed at random moments =="
+  build-test/tests/crash/test_crashRewrite --rounds 1000
+  echo "== fuzz the core library, ten minutes per target =="
+  scripts/fuzz.sh 600
+else
+  echo "== fuzz the core library, 20 s per target =="
+  scripts/fuzz.sh 20
+fi

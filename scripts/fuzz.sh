@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets of the core library with clang (libFuzzer,
+# AddressSanitizer, UndefinedBehaviorSanitizer) and runs each for the given
+# number of seconds (default 20), starting from the plans kept in
+# tests/fuzz/corpus. What a run finds is kept in build-fuzz/corpus; an input
+# that breaks a target is saved in build-fuzz/findings and fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${1:-20}"
+cmake -S tests/fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-fuzz -j"$(nproc)"
+
+mkdir -p build-fuzz/findings
+export LC_ALL=C.UTF-8
+export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+for target in plan_reader summary splitters name_checks editing play_walk; do
+  work="build-fuzz/corpus/$target"
+  mkdir -p "$work"
+  log="build-fuzz/fuzz_$target.log"
+  if ! "build-fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -artifact_prefix="build-fuzz/findings/$target-" \
+      "$work" tests/fuzz/corpus/plans tests/fuzz/corpus/texts >"$log" 2>&1; then
+    tail -n 40 "$log"
+    echo "fuzz_$target failed; the input is in build-fuzz/findings" >&2
+    exit 1
+  fi
+  echo "fuzz_$target: $(grep -Eo 'Done [0-9]+ runs' "$log" | tail -n 1) in ${seconds} s"
+done

@@ -1,0 +1,68 @@
+// The record and bet splitters, the place parser, stake conversion and the
+// score on any text.
+#include "FuzzChecks.h"
+#include "rules/PlayRules.h"
+#include "rules/modCommon.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+void checkSplit(const QString &text, QChar sep, void (*split)(QString, QString &, QString &))
+{
+    const QString keptA = QStringLiteral("<a>"), keptB = QStringLiteral("<b>");
+    QString a = keptA, b = keptB;
+    split(text, a, b);
+    if (!text.isEmpty() && text.count(sep) == 1) {
+        FUZZ_CHECK(a + sep + b == text);
+        FUZZ_CHECK(!a.contains(sep) && !b.contains(sep));
+    } else {
+        FUZZ_CHECK(a == keptA && b == keptB);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString text = RuleFiles::DecodeText(FuzzChecks::bytes(data, size));
+    checkSplit(text, QLatin1Char(','), modCommon::SplitBet);
+    checkSplit(text, QLatin1Char(' '), modCommon::SplitRecord);
+
+    QString outcome = QStringLiteral("?");
+    qsizetype depth = 0;
+    modCommon::ParsePlanPath(text, depth, outcome);
+    FUZZ_CHECK(depth == (text.isEmpty() ? -1 : text.count(QLatin1Char('.'))));
+    if (text.endsWith(QLatin1Char('1')))
+        FUZZ_CHECK(outcome == QLatin1String("W"));
+    else if (text.endsWith(QLatin1Char('2')))
+        FUZZ_CHECK(outcome == QLatin1String("L"));
+    else
+        FUZZ_CHECK(outcome == QLatin1String("?"));
+    qint16 shortDepth = 0;
+    modCommon::ParsePlanPath(text, shortDepth, outcome);
+    FUZZ_CHECK(shortDepth == qint16(std::min<qsizetype>(depth, std::numeric_limits<qint16>::max())));
+
+    double value = -12345.0;
+    if (modCommon::StakeToNumber(text, value)) {
+        FUZZ_CHECK(std::isfinite(value));
+        for (PlayRules::Outcome o : {PlayRules::Outcome::Won, PlayRules::Outcome::Lost}) {
+            for (qint16 score : {qint16(0), qint16(-32768), qint16(32767)}) {
+                qint16 next = 7;
+                const PlayRules::ScoreStatus status = PlayRules::NextScore(score, text, o, next);
+                FUZZ_CHECK(status != PlayRules::ScoreStatus::NotANumber);
+                if (status != PlayRules::ScoreStatus::Ok)
+                    FUZZ_CHECK(next == 7);
+            }
+        }
+    } else {
+        FUZZ_CHECK(value == -12345.0);
+        qint16 next = 7;
+        FUZZ_CHECK(PlayRules::NextScore(0, text, PlayRules::Outcome::Won, next) == PlayRules::ScoreStatus::NotANumber);
+        FUZZ_CHECK(next == 7);
+    }
+    return 0;
+}
