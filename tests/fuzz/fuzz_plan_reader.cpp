@@ -30,5 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(FuzzChecks::shape(play) == FuzzChecks::shape(edit));
 
     FuzzChecks::checkRoundTrip(edit);
+    FuzzChecks::checkRoundTrip(play);
     return 0;
 }
