@@ -138,8 +138,9 @@ int main(int argc, char **argv)
                 static_cast<long long>(saveTime[1]));
     int current = 0;
 
-    int sawOld = 0, sawNew = 0, sawLeftover = 0;
+    int sawOld = 0, sawNew = 0, sawLeftover = 0, killed = 0;
     for (int round = 1; round <= rounds && failures == 0; ++round) {
+        ++killed;
         const bool wholePlan = round % 4 == 0;
         const pid_t child = fork();
         if (child < 0)
@@ -186,7 +187,7 @@ int main(int argc, char **argv)
             fail("the save after the kill left something behind", round);
     }
 
-    std::printf("killed %d saves: old content %d times, new content %d times, leftovers cleared %d times\n", rounds,
+    std::printf("killed %d saves: old content %d times, new content %d times, leftovers cleared %d times\n", killed,
                 sawOld, sawNew, sawLeftover);
     // Without kills in the middle of a save the run proves nothing.
     if (failures == 0 && rounds >= 50 && (sawLeftover == 0 || sawNew == 0 || sawOld == 0)) {
