@@ -49,6 +49,7 @@ private slots:
     void notOpened_data();
     void notOpened();
     void skippedLinesAreReported();
+    void malformedPlaceIsSkippedNotAThirdBranch();
     void modelCheckedDuringEditing();
 };
 
@@ -663,6 +664,27 @@ void TestFrmSetting::skippedLinesAreReported()
     whenModal<frmSetting>([&](frmSetting *w) { PlanEditorDriver(w).modify(QStringLiteral("Root"), QStringLiteral("B"), QStringLiteral("11")); });
     frmSetting::showModal(nullptr);
     QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFolder::fileOf({"B,11", "1 P,20", "2 B,20"}));
+}
+
+// "1．1" (a full-width dot) looks like a branch of A1 but names no place: it
+// is listed as skipped, A1 keeps its two branches, and a change saves both.
+void TestFrmSetting::malformedPlaceIsSkippedNotAThirdBranch()
+{
+    RuleFolder dir;
+    const QStringList lines{"B,10", "1 P,20", "1.1 B,40", "1．1 B,45", "1.2 P,20", "2 B,20"};
+    QVERIFY(dir.write(QStringLiteral("R"), lines));
+    MessageCapture messages;
+    modCommon::SelectedRuleName = QStringLiteral("R");
+    whenModal<frmSetting>([&](frmSetting *w) {
+        const PlanEditorDriver e(w);
+        QCOMPARE(e.node(QStringLiteral("A1"))->Children(), 2);
+        QCOMPARE(e.model()->rowCount(e.index(QStringLiteral("A1"))), 2);
+        e.modify(QStringLiteral("A2"), QStringLiteral("B"), QStringLiteral("25"));
+    });
+    frmSetting::ShowModal(nullptr);
+    QCOMPARE(messages.count(), 1);
+    QVERIFY2(messages.last().contains(QStringLiteral("第4行“1．1 B,45”")), qPrintable(messages.last()));
+    QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFolder::fileOf({"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,25"}));
 }
 
 void TestFrmSetting::modelCheckedDuringEditing()
