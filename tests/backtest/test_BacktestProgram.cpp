@@ -4,6 +4,7 @@
 
 #include "fixtures/RuleFolder.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,6 +21,7 @@ private slots:
     void workedPlanOverRecordedShoes();
     void sessions_data();
     void sessions();
+    void reportPage();
     void refusesWithExitCode2_data();
     void refusesWithExitCode2();
     void helpAndVersion();
@@ -165,6 +167,27 @@ void TestBacktestProgram::sessions()
     QCOMPARE(sessions.value("sessions").toInt(), 2);
     QCOMPARE(sessions.value("ruin").toObject().value("value").toDouble(), ruined / 2.0);
     QCOMPARE(sessions.value("reached_goal").toObject().value("value").toDouble(), goal / 2.0);
+}
+
+void TestBacktestProgram::reportPage()
+{
+    QVERIFY(makeFixture());
+    const QString dir = m_dir.filePath(QStringLiteral("report"));
+    const Ran ran = run({"--rules", m_rules->path(), "--input", shoeFile(), "--report", dir,
+                         "--bankroll", "10", "--shoes-per-session", "1"});
+    QVERIFY2(ran.exitCode == 0, ran.err.constData());
+    QFile page(QDir(dir).filePath(QStringLiteral("index.html")));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    // The rule's row, the plain statement, the sessions and every picture.
+    QVERIFY(html.contains(QStringLiteral("<th>BPB</th>")));
+    QVERIFY(html.contains(QStringLiteral("2 recorded shoes show what happened, not an edge.")));
+    QVERIFY(html.contains(QStringLiteral("场次")));
+    for (const char *picture : {"cumulative", "per-shoe", "per-session", "first-shoe"}) {
+        const QString png = QString::fromLatin1(picture) + QStringLiteral(".png");
+        QVERIFY2(html.contains(QStringLiteral("src=\"") + png + QLatin1Char('"')), picture);
+        QVERIFY2(QImage(QDir(dir).filePath(png)).width() > 100, picture);
+    }
 }
 
 void TestBacktestProgram::refusesWithExitCode2_data()
