@@ -162,10 +162,14 @@ int main(int argc, char *argv[])
         printErr(QStringLiteral("There is no rule in \"%1\": 请先输入规则。\n").arg(QDir::toNativeSeparators(RuleFiles::ruleDirectory())));
         return 2;
     }
-    for (const Rule &rule : rules.rules())
+    for (const Rule &rule : rules.rules()) {
         if (!rule.refusal.isEmpty())
             printErr(QStringLiteral("Rule \"%1\" cannot be played; its signal starts no bet, as in the main window: %2\n")
                          .arg(rule.name, QString(rule.refusal).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        if (!rule.stakeProblem.isEmpty())
+            printErr(QStringLiteral("Rule \"%1\" has a stake that is no number; a game that reaches it stops there: %2\n")
+                         .arg(rule.name, rule.stakeProblem));
+    }
 
     // The shoes.
     if (!o.seedGiven)

@@ -170,6 +170,8 @@ QJsonObject toJson(const Summary &s, const RunSettingsText &settings)
         }
         if (!f.matchable)
             o.insert(QStringLiteral("never_matches"), true);
+        if (!f.stakeProblem.isEmpty())
+            o.insert(QStringLiteral("stake_not_a_number"), f.stakeProblem);
         rules.append(o);
     }
     const quint64 handCount = s.hands[0] + s.hands[1] + s.hands[2];
