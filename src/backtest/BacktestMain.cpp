@@ -141,8 +141,6 @@ int main(int argc, char *argv[])
         return 0;
     }
     ProgramOptions o = parsed.options;
-    if (o.bare)
-        o.report = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("BacktestReport"));
 
     // The rules, read once.
     if (!o.rules.isEmpty()) {
@@ -152,6 +150,10 @@ int main(int argc, char *argv[])
         }
         RuleFiles::setRuleDirectory(QFileInfo(o.rules).absoluteFilePath());
     }
+    // Without arguments the page goes beside the rule folder: beside the
+    // program where the rules are kept there.
+    if (o.bare)
+        o.report = QFileInfo(RuleFiles::RuleDirectory()).dir().filePath(QStringLiteral("BacktestReport"));
     QString folderError;
     const RuleSet rules = RuleSet::load(&folderError);
     if (!folderError.isEmpty()) {
