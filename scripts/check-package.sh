@@ -14,7 +14,7 @@ fail() {
 }
 
 id=com.example.DorvaneQuillet
-for file in usr/bin/DorvaneQuillet \
+for file in usr/bin/DorvaneQuillet usr/bin/DorvaneQuilletBacktest usr/share/man/man1/DorvaneQuilletBacktest.1.gz \
   "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml" \
   "usr/share/icons/hicolor/scalable/apps/$id.svg" \
   usr/share/doc/dorvanequillet/copyright usr/share/doc/dorvanequillet/changelog.gz \

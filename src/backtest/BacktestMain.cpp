@@ -141,8 +141,6 @@ int main(int argc, char *argv[])
         return 0;
     }
     ProgramOptions o = parsed.options;
-    if (o.bare)
-        o.report = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("BacktestReport"));
 
     // The rules, read once.
     if (!o.rules.isEmpty()) {
@@ -152,6 +150,10 @@ int main(int argc, char *argv[])
         }
         RuleFiles::setRuleDirectory(QFileInfo(o.rules).absoluteFilePath());
     }
+    // Without arguments the page goes beside the rule folder: beside the
+    // program where the rules are kept there.
+    if (o.bare)
+        o.report = QFileInfo(RuleFiles::RuleDirectory()).dir().filePath(QStringLiteral("BacktestReport"));
     QString folderError;
     const RuleSet rules = RuleSet::load(&folderError);
     if (!folderError.isEmpty()) {
@@ -162,10 +164,14 @@ int main(int argc, char *argv[])
         printErr(QStringLiteral("There is no rule in \"%1\": 请先输入规则。\n").arg(QDir::toNativeSeparators(RuleFiles::ruleDirectory())));
         return 2;
     }
-    for (const Rule &rule : rules.rules())
+    for (const Rule &rule : rules.rules()) {
         if (!rule.refusal.isEmpty())
             printErr(QStringLiteral("Rule \"%1\" cannot be played; its signal starts no bet, as in the main window: %2\n")
                          .arg(rule.name, QString(rule.refusal).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        if (!rule.stakeProblem.isEmpty())
+            printErr(QStringLiteral("Rule \"%1\" has a stake that is no number; a game that reaches it stops there: %2\n")
+                         .arg(rule.name, rule.stakeProblem));
+    }
 
     // The shoes.
     if (!o.seedGiven)

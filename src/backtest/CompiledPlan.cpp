@@ -119,6 +119,13 @@ RuleSet RuleSet::load(QString *error)
                 rule.refusal = QStringLiteral("文件“%1”是空的，没有第一注。").arg(QDir::toNativeSeparators(path));
             else
                 rule.plan = compilePlan(tree);
+            for (size_t i = 0; i < rule.plan.nodes.size(); ++i) {
+                if (!rule.plan.nodes[i].stakeIsNumber) {
+                    rule.stakeProblem = QStringLiteral("注码“%1”不是一个数字，走到这一注时无法计算战果，这一局到此为止。")
+                                            .arg(rule.plan.stakes.at(qsizetype(i)));
+                    break;
+                }
+            }
         }
         rules.push_back(std::move(rule));
     }

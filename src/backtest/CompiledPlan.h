@@ -67,6 +67,8 @@ struct Rule
     bool matchable = false;
     // Why the window refuses to start this plan ("" when it plays).
     QString refusal;
+    // A bet of the plan the window cannot settle: its stake is no number.
+    QString stakeProblem;
     CompiledPlan plan;
 };
 

@@ -135,8 +135,9 @@ QString tableText(const Summary &s)
     lines << QStringLiteral("max drawdown in a shoe         mean %1, 95% %2, worst %3")
                  .arg(num(t.drawdownMean), num(t.drawdown95), num(t.drawdownWorst));
     lines << QStringLiteral("largest stake, losing run      %1, %2").arg(num(t.largestStake)).arg(t.longestLosingRun);
-    lines << QStringLiteral("same bets flat at %1         %2 (per shoe %3)")
-                 .arg(num(t.meanStake), num(t.flatMoney), withInterval(t.flatPerShoe));
+    lines << QStringLiteral("%1 %2 (per shoe %3)")
+                 .arg(QStringLiteral("same bets flat at %1").arg(num(t.meanStake)), -30)
+                 .arg(num(t.flatMoney), withInterval(t.flatPerShoe));
     lines << QStringLiteral("flat banker every hand         %1 (per shoe %2)").arg(num(t.bankerMoney), withInterval(t.bankerPerShoe));
     lines << QStringLiteral("games over with/without result %1 / %2, stopped (stake/score) %3 / %4, unfinished %5, pushes %6")
                  .arg(t.overWithResult).arg(t.overWithoutResult).arg(t.stakeNoNumber).arg(t.scoreOutOfRange)
@@ -169,6 +170,8 @@ QJsonObject toJson(const Summary &s, const RunSettingsText &settings)
         }
         if (!f.matchable)
             o.insert(QStringLiteral("never_matches"), true);
+        if (!f.stakeProblem.isEmpty())
+            o.insert(QStringLiteral("stake_not_a_number"), f.stakeProblem);
         rules.append(o);
     }
     const quint64 handCount = s.hands[0] + s.hands[1] + s.hands[2];

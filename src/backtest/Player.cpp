@@ -56,7 +56,8 @@ void Player::money(const PlanNode &node, bool won, const Hand &dealt)
     double edge = 0.0;
     if (node.side == BetOn::Banker) {
         edge = m_bankerEdge;
-        units = !won ? -1.0 : m_options.noCommission6 && dealt.bankerWinsOnSix() ? 0.5 : m_bankerWin;
+        const double winUnits = m_options.noCommission6 && dealt.bankerWinsOnSix() ? 0.5 : m_bankerWin;
+        units = won ? winUnits : -1.0;
     } else if (node.side == BetOn::Player) {
         edge = m_playerEdge;
         units = won ? 1.0 : -1.0;
@@ -66,15 +67,10 @@ void Player::money(const PlanNode &node, bool won, const Hand &dealt)
     const double e = stake * edge;
     RuleTally &t = m_tally->rules[size_t(m_rule)];
     ++t.bets;
-    if (won) {
-        ++t.wins;
-        t.losingRun.win();
-        m_tally->total.losingRun.win();
-    } else {
-        ++t.losses;
-        t.losingRun.loss();
-        m_tally->total.losingRun.loss();
-    }
+    t.wins += won;
+    t.losses += !won;
+    t.losingRun.settle(won);
+    m_tally->total.losingRun.settle(won);
     if (node.side == BetOn::Neither)
         return;
     ++(node.side == BetOn::Banker ? t.bankerBets : t.playerBets);

@@ -154,11 +154,14 @@ QString writeReportPage(const QString &dir, const Summary &s, const RunSettingsT
     }
 
     QString refused;
-    for (const Figures &f : s.rules)
+    for (const Figures &f : s.rules) {
         if (!f.refusal.isEmpty())
             refused += QStringLiteral("<li>") + esc(f.name) + QStringLiteral("：") + esc(f.refusal) + QStringLiteral("</li>\n");
+        if (!f.stakeProblem.isEmpty())
+            refused += QStringLiteral("<li>") + esc(f.name) + QStringLiteral("：") + esc(f.stakeProblem) + QStringLiteral("</li>\n");
+    }
     if (!refused.isEmpty())
-        html += QStringLiteral("<h2>不能下注的规则 <small>Rules the main window refuses</small></h2>\n<ul>\n") + refused + QStringLiteral("</ul>\n");
+        html += QStringLiteral("<h2>有问题的规则 <small>Rules the main window refuses or cannot finish</small></h2>\n<ul>\n") + refused + QStringLiteral("</ul>\n");
     html += QStringLiteral("<p><small>金额以注码为单位；庄赢按 %1 赔付。区间为 95%。Money is in the units of the stakes; ranges are 95% intervals.</small></p>\n")
                 .arg(settings.noCommission6 ? QStringLiteral("1:1（6点赢 1:2）") : QStringLiteral("%1:1").arg(1.0 - settings.commission));
     html += QStringLiteral("</body></html>\n");

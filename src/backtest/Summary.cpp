@@ -117,6 +117,7 @@ Summary summarize(const RuleSet &rules, const PlayOptions &options, const RunRes
         Figures f = figuresOf(tally.rules[r], tally);
         f.name = rule.name;
         f.refusal = rule.refusal;
+        f.stakeProblem = rule.stakeProblem;
         f.matchable = rule.matchable;
         if (!rule.plan.nodes.empty()) {
             f.hasExact = true;

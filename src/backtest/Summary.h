@@ -29,6 +29,7 @@ struct Figures
 {
     QString name;
     QString refusal; // why the window refuses this rule, "" when it plays
+    QString stakeProblem; // a stake of the plan that is no number
     bool matchable = true;
     quint64 signalsSeen = 0, games = 0, bets = 0, wins = 0, losses = 0, pushes = 0;
     quint64 overWithResult = 0, overWithoutResult = 0, stakeNoNumber = 0, scoreOutOfRange = 0;

@@ -62,15 +62,14 @@ struct LosingRun
     quint64 tail = 0;
     quint64 longest = 0;
     bool anyWin = false;
-    void loss()
+    // Without a branch: a bet's outcome is as random as can be.
+    void settle(bool won)
     {
-        ++tail;
-        if (!anyWin)
-            head = tail;
-        if (tail > longest)
-            longest = tail;
+        tail = won ? 0 : tail + 1;
+        anyWin = anyWin || won;
+        head = anyWin ? head : tail;
+        longest = tail > longest ? tail : longest;
     }
-    void win() { anyWin = true; tail = 0; }
     void merge(const LosingRun &later);
 };
 

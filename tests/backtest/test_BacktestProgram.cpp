@@ -4,6 +4,7 @@
 
 #include "fixtures/RuleFolder.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,6 +21,10 @@ private slots:
     void workedPlanOverRecordedShoes();
     void sessions_data();
     void sessions();
+    void refusedRulesAreNamed();
+    void reportPage();
+    void exportReplaysTheSameShoes_data();
+    void exportReplaysTheSameShoes();
     void refusesWithExitCode2_data();
     void refusesWithExitCode2();
     void helpAndVersion();
@@ -165,6 +170,85 @@ void TestBacktestProgram::sessions()
     QCOMPARE(sessions.value("sessions").toInt(), 2);
     QCOMPARE(sessions.value("ruin").toObject().value("value").toDouble(), ruined / 2.0);
     QCOMPARE(sessions.value("reached_goal").toObject().value("value").toDouble(), goal / 2.0);
+}
+
+void TestBacktestProgram::refusedRulesAreNamed()
+{
+    // P B: PB matches, and its empty file starts nothing; B: BB starts B,10;
+    // B wins and announces 1 B,ten; B: the window cannot settle it.
+    QVERIFY(makeFixture());
+    QVERIFY(m_rules->writeBytes(QStringLiteral("PB"), QByteArray()));
+    QVERIFY(m_rules->write(QStringLiteral("BB"), {"B,10", "1 B,ten"}));
+    QFile shoes(m_dir.filePath(QStringLiteral("five.txt")));
+    QVERIFY(shoes.open(QIODevice::WriteOnly) && shoes.write("PBBBB\n") > 0);
+    shoes.close();
+    const Ran ran = run({"--rules", m_rules->path(), "--input", shoes.fileName(), "--json", "-"});
+    QVERIFY2(ran.exitCode == 0, ran.err.constData());
+    const QString err = QString::fromLocal8Bit(ran.err);
+    QVERIFY2(err.contains(QStringLiteral("\"PB\"")) && err.contains(QStringLiteral("\"BB\"")), ran.err.constData());
+    const QJsonObject json = QJsonDocument::fromJson(ran.out).object();
+    const QJsonArray refused = json.value("refused").toArray();
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused.first().toObject().value("name").toString(), QStringLiteral("PB"));
+    QHash<QString, QJsonObject> byName;
+    for (const QJsonValue &v : json.value("rules").toArray())
+        byName.insert(v.toObject().value("name").toString(), v.toObject());
+    QCOMPARE(byName.value("PB").value("signals_seen").toInt(), 1);
+    QCOMPARE(byName.value("PB").value("games").toInt(), 0);
+    const QJsonObject bb = byName.value("BB");
+    QVERIFY(bb.value("stake_not_a_number").toString().contains(QStringLiteral("ten")));
+    QCOMPARE(bb.value("games").toInt(), 1);
+    QCOMPARE(bb.value("bets").toInt(), 1);
+    QCOMPARE(bb.value("games_stopped_stake_not_a_number").toInt(), 1);
+    QCOMPARE(bb.value("result").toDouble(), 9.5);
+}
+
+void TestBacktestProgram::reportPage()
+{
+    QVERIFY(makeFixture());
+    const QString dir = m_dir.filePath(QStringLiteral("report"));
+    const Ran ran = run({"--rules", m_rules->path(), "--input", shoeFile(), "--report", dir,
+                         "--bankroll", "10", "--shoes-per-session", "1"});
+    QVERIFY2(ran.exitCode == 0, ran.err.constData());
+    QFile page(QDir(dir).filePath(QStringLiteral("index.html")));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    // The rule's row, the plain statement, the sessions and every picture.
+    QVERIFY(html.contains(QStringLiteral("<th>BPB</th>")));
+    QVERIFY(html.contains(QStringLiteral("2 recorded shoes show what happened, not an edge.")));
+    QVERIFY(html.contains(QStringLiteral("场次")));
+    for (const char *picture : {"cumulative", "per-shoe", "per-session", "first-shoe"}) {
+        const QString png = QString::fromLatin1(picture) + QStringLiteral(".png");
+        QVERIFY2(html.contains(QStringLiteral("src=\"") + png + QLatin1Char('"')), picture);
+        QVERIFY2(QImage(QDir(dir).filePath(png)).width() > 100, picture);
+    }
+}
+
+void TestBacktestProgram::exportReplaysTheSameShoes_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("letters") << "shoes.txt";
+    QTest::newRow("CSV") << "shoes.csv";
+    QTest::newRow("cards") << "shoes.cards";
+}
+
+void TestBacktestProgram::exportReplaysTheSameShoes()
+{
+    QFETCH(QString, file);
+    QVERIFY(makeFixture());
+    QVERIFY(m_rules->write(QStringLiteral("PP"), {"P,5.5", "2 B,7.5"}));
+    const QString exported = m_dir.filePath(QStringLiteral("out-") + file);
+    const Ran simulated = run({"--rules", m_rules->path(), "--shoes", "40", "--seed", "9", "--json", "-",
+                               "--export", exported});
+    QVERIFY2(simulated.exitCode == 0, simulated.err.constData());
+    const Ran replayed = run({"--rules", m_rules->path(), "--input", exported, "--json", "-"});
+    QVERIFY2(replayed.exitCode == 0, replayed.err.constData());
+    const QJsonObject a = QJsonDocument::fromJson(simulated.out).object();
+    const QJsonObject b = QJsonDocument::fromJson(replayed.out).object();
+    QCOMPARE(b.value("shoes").toInt(), 40);
+    QCOMPARE(b.value("hands").toObject(), a.value("hands").toObject());
+    QCOMPARE(b.value("rules").toArray(), a.value("rules").toArray());
+    QCOMPARE(b.value("total").toObject().value("result").toDouble(), a.value("total").toObject().value("result").toDouble());
 }
 
 void TestBacktestProgram::refusesWithExitCode2_data()
