@@ -98,7 +98,7 @@ int main(int argc, char **argv)
         return 2;
     const QString folder = base.filePath(QStringLiteral("Rules"));
     RuleFiles::SetRuleDirectory(folder);
-    RuleFiles::EnsureRuleDirectory();
+    RuleFiles::ensureRuleDirectory();
 
     // Small rules that no save touches, and the big one that is rewritten.
     const QList<QPair<QString, QByteArray>> others{
@@ -106,7 +106,7 @@ int main(int argc, char **argv)
         {QStringLiteral("PB"), QByteArray("P,5\r\n1 B,5\r\n2 P,10\r\n")},
         {QString::fromUtf8("庄闲"), QByteArray("B,1\r\n")}};
     for (const auto &rule : others) {
-        if (RuleFiles::WriteFileAtomically(RuleFiles::RuleFilePath(rule.first), rule.second))
+        if (RuleFiles::writeFileAtomically(RuleFiles::RuleFilePath(rule.first), rule.second))
             return 2;
     }
     const QString big = RuleFiles::RuleFilePath(QStringLiteral("BPBPB"));
@@ -114,8 +114,8 @@ int main(int argc, char **argv)
     QByteArray contents[2];
     for (int v = 0; v < 2; ++v) {
         const QStringList lines = bigPlan(15, v);
-        PlanFile::ReadPlanLines(lines, plans[v], PlanFile::Mode::Edit);
-        contents[v] = RuleFiles::JoinLines(lines);
+        PlanFile::readPlanLines(lines, plans[v], PlanFile::Mode::Edit);
+        contents[v] = RuleFiles::joinLines(lines);
     }
     const QStringList rules = sorted({QStringLiteral("B"), QStringLiteral("PB"), QString::fromUtf8("庄闲"),
                                       QStringLiteral("BPBPB")});
@@ -124,7 +124,7 @@ int main(int argc, char **argv)
     // bytes (as the new rule dialog saves). Each is timed once, to know how
     // long the moments to hit last.
     const auto save = [&](bool wholePlan, int v) {
-        return wholePlan ? PlanFile::WritePlan(big, plans[v]) : RuleFiles::WriteFileAtomically(big, contents[v]);
+        return wholePlan ? PlanFile::writePlan(big, plans[v]) : RuleFiles::writeFileAtomically(big, contents[v]);
     };
     qint64 saveTime[2] = {0, 0};
     for (bool wholePlan : {false, true}) {
@@ -170,11 +170,11 @@ int main(int argc, char **argv)
             if (bytesOf(RuleFiles::RuleFilePath(rule.first)) != rule.second)
                 fail("a rule that was not saved changed", round);
         }
-        FileError error;
-        if (sorted(RuleFiles::ListRuleFiles(&error)) != rules || error)
+        const FileResult<QStringList> listed = RuleFiles::listRuleFiles();
+        if (sorted(listed.value) != rules || listed.error)
             fail("the listing shows something else than the rules", round);
-        if (entries(folder).contains(RuleFiles::WorkFolderName())
-            && !entries(folder + QLatin1Char('/') + RuleFiles::WorkFolderName()).isEmpty())
+        if (entries(folder).contains(RuleFiles::workFolderName())
+            && !entries(folder + QLatin1Char('/') + RuleFiles::workFolderName()).isEmpty())
             ++sawLeftover;
 
         // The next save clears what the killed one left.

@@ -36,7 +36,7 @@ inline QByteArray bytes(const uint8_t *data, size_t size)
 // The lines of a rule file with these bytes, as every reader sees them.
 inline QStringList linesOf(const QByteArray &file)
 {
-    return RuleFiles::SplitLines(RuleFiles::DecodeText(file));
+    return RuleFiles::splitLines(RuleFiles::decodeText(file));
 }
 
 // Every node as "key<parent tag" in pre-order: two trees with the same
@@ -51,7 +51,7 @@ inline QStringList shape(const NodeTree &tree)
         const Node *n = pending.back();
         pending.pop_back();
         out << n->Key() + QLatin1Char('<') + (n->Parent() ? n->Parent()->Key() : QString()) + QLatin1Char(' ')
-                   + NodeText::BetOfTag(n->Tag());
+                   + NodeText::betOfTag(n->Tag());
         std::vector<const Node *> children;
         for (const Node *c = n->Child(); c; c = c->Next())
             children.push_back(c);
@@ -97,10 +97,10 @@ inline void checkPlanShape(const NodeTree &tree)
 // file the writer makes is read without a problem.
 inline void checkRoundTrip(const NodeTree &tree)
 {
-    const QByteArray written = RuleFiles::JoinLines(PlanFile::PlanLines(tree));
+    const QByteArray written = RuleFiles::joinLines(PlanFile::planLines(tree));
     for (PlanFile::Mode mode : {PlanFile::Mode::Edit, PlanFile::Mode::Play}) {
         NodeTree back;
-        const PlanFile::ReadResult r = PlanFile::ReadPlanLines(linesOf(written), back, mode);
+        const PlanFile::ReadResult r = PlanFile::readPlanLines(linesOf(written), back, mode);
         FUZZ_CHECK(r.problems.isEmpty());
         FUZZ_CHECK(r.hasRoot == !tree.IsEmpty());
         FUZZ_CHECK(shape(back) == shape(tree));

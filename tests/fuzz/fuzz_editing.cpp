@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzedDataProvider in(data, size);
     const std::string plan = in.ConsumeRandomLengthString(4096);
     NodeTree tree;
-    PlanFile::ReadPlanLines(FuzzChecks::linesOf(QByteArray(plan.data(), qsizetype(plan.size()))), tree,
+    PlanFile::readPlanLines(FuzzChecks::linesOf(QByteArray(plan.data(), qsizetype(plan.size()))), tree,
                             PlanFile::Mode::Edit);
 
     bool clicked = false;
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         case 3: // 删除
             if (current) {
-                FUZZ_CHECK(PlanEditing::DeleteNode(tree, current));
+                FUZZ_CHECK(PlanEditing::deleteNode(tree, current));
                 current = nullptr;
             }
             break;

@@ -13,13 +13,13 @@ namespace {
 // Where play goes from `current` after `outcome`, checked against the plan.
 const Node *followed(const NodeTree &tree, const Node *current, PlayRules::Outcome outcome)
 {
-    const QString digit = PlayRules::OutcomeDigit(outcome) + QLatin1Char(' ');
-    const PlayRules::Step step = PlayRules::FollowPlan(current, outcome);
+    const QString digit = PlayRules::outcomeDigit(outcome) + QLatin1Char(' ');
+    const PlayRules::Step step = PlayRules::followPlan(current, outcome);
     switch (step.kind) {
     case PlayRules::Step::NextBet:
         FUZZ_CHECK(step.node && step.node->Parent() == current);
         FUZZ_CHECK(step.node->Tag().startsWith(digit));
-        FUZZ_CHECK(step.betText == NodeText::BetOfTag(step.node->Tag()));
+        FUZZ_CHECK(step.betText == NodeText::betOfTag(step.node->Tag()));
         return step.node;
     case PlayRules::Step::GameOverWithResult:
         FUZZ_CHECK(current->Children() == 0);
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray file = FuzzChecks::bytes(data, size);
     NodeTree tree;
-    PlanFile::ReadPlanLines(FuzzChecks::linesOf(file), tree, PlanFile::Mode::Play);
+    PlanFile::readPlanLines(FuzzChecks::linesOf(file), tree, PlanFile::Mode::Play);
     FuzzChecks::checkPlanShape(tree);
     if (tree.IsEmpty())
         return 0;
@@ -60,23 +60,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     quint32 state = quint32(qHash(file)) | 1u;
     const Node *current = tree.Item1();
     QString side, stake;
-    modCommon::SplitBet(NodeText::BetOfTag(current->Tag()), side, stake);
+    modCommon::SplitBet(NodeText::betOfTag(current->Tag()), side, stake);
     qint16 score = 0;
     for (int hand = 0; hand < 256; ++hand) {
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
         const PlayRules::Outcome outcome = (state & 1) ? PlayRules::Outcome::Won : PlayRules::Outcome::Lost;
-        qint16 next = 7;
-        const PlayRules::ScoreStatus status = PlayRules::NextScore(score, stake, outcome, next);
-        if (status == PlayRules::ScoreStatus::Ok)
-            score = next;
-        else
-            FUZZ_CHECK(next == 7);
+        const PlayRules::NewScore next = PlayRules::nextScore(score, stake, outcome);
+        if (next.status == PlayRules::ScoreStatus::Ok)
+            score = next.score;
         current = followed(tree, current, outcome);
         if (current == tree.Item1())
             score = 0;
-        modCommon::SplitBet(NodeText::BetOfTag(current->Tag()), side, stake);
+        modCommon::SplitBet(NodeText::betOfTag(current->Tag()), side, stake);
     }
     return 0;
 }

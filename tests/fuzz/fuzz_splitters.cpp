@@ -28,7 +28,7 @@ void checkSplit(const QString &text, QChar sep, void (*split)(QString, QString &
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString text = RuleFiles::DecodeText(FuzzChecks::bytes(data, size));
+    const QString text = RuleFiles::decodeText(FuzzChecks::bytes(data, size));
     checkSplit(text, QLatin1Char(','), modCommon::SplitBet);
     checkSplit(text, QLatin1Char(' '), modCommon::SplitRecord);
 
@@ -46,23 +46,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     modCommon::ParsePlanPath(text, shortDepth, outcome);
     FUZZ_CHECK(shortDepth == qint16(std::min<qsizetype>(depth, std::numeric_limits<qint16>::max())));
 
-    double value = -12345.0;
-    if (modCommon::StakeToNumber(text, value)) {
-        FUZZ_CHECK(std::isfinite(value));
+    if (const std::optional<double> value = modCommon::stakeToNumber(text)) {
+        FUZZ_CHECK(std::isfinite(*value));
         for (PlayRules::Outcome o : {PlayRules::Outcome::Won, PlayRules::Outcome::Lost}) {
             for (qint16 score : {qint16(0), qint16(-32768), qint16(32767)}) {
-                qint16 next = 7;
-                const PlayRules::ScoreStatus status = PlayRules::NextScore(score, text, o, next);
-                FUZZ_CHECK(status != PlayRules::ScoreStatus::NotANumber);
-                if (status != PlayRules::ScoreStatus::Ok)
-                    FUZZ_CHECK(next == 7);
+                const PlayRules::NewScore next = PlayRules::nextScore(score, text, o);
+                FUZZ_CHECK(next.status != PlayRules::ScoreStatus::NotANumber);
+                if (next.status == PlayRules::ScoreStatus::Ok) {
+                    const double exact = o == PlayRules::Outcome::Won ? score + *value : score - *value;
+                    FUZZ_CHECK(std::fabs(double(next.score) - exact) <= 0.5);
+                }
             }
         }
     } else {
-        FUZZ_CHECK(value == -12345.0);
-        qint16 next = 7;
-        FUZZ_CHECK(PlayRules::NextScore(0, text, PlayRules::Outcome::Won, next) == PlayRules::ScoreStatus::NotANumber);
-        FUZZ_CHECK(next == 7);
+        FUZZ_CHECK(PlayRules::nextScore(0, text, PlayRules::Outcome::Won).status == PlayRules::ScoreStatus::NotANumber);
     }
     return 0;
 }

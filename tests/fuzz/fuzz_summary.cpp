@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QStringList lines = FuzzChecks::linesOf(FuzzChecks::bytes(data, size));
-    const QString text = modCommon::StrategyTextOfLines(lines);
+    const QString text = modCommon::strategyTextOfLines(lines);
     FUZZ_CHECK(text.endsWith(QStringLiteral("）信号")));
     FUZZ_CHECK(lines.isEmpty() ? text == QStringLiteral("）信号") : text.startsWith(QStringLiteral("出现（")));
     // One entry per record, each closed by ",".

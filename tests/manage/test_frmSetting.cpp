@@ -681,7 +681,7 @@ void TestFrmSetting::malformedPlaceIsSkippedNotAThirdBranch()
         QCOMPARE(e.model()->rowCount(e.index(QStringLiteral("A1"))), 2);
         e.modify(QStringLiteral("A2"), QStringLiteral("B"), QStringLiteral("25"));
     });
-    frmSetting::ShowModal(nullptr);
+    frmSetting::showModal(nullptr);
     QCOMPARE(messages.count(), 1);
     QVERIFY2(messages.last().contains(QStringLiteral("第4行“1．1 B,45”")), qPrintable(messages.last()));
     QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFolder::fileOf({"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,25"}));

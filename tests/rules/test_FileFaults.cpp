@@ -37,7 +37,7 @@ NodeTree largePlan()
         lines << place + QStringLiteral(" B,%1").arg(i);
     }
     NodeTree tree;
-    PlanFile::ReadPlanLines(lines, tree, PlanFile::Mode::Edit);
+    PlanFile::readPlanLines(lines, tree, PlanFile::Mode::Edit);
     return tree;
 }
 
@@ -162,7 +162,7 @@ void TestFileFaults::faults()
     const QString folder = RuleFiles::RuleDirectory();
     QVERIFY(QDir().mkpath(folder));
     for (const auto &rule : storedRules())
-        QVERIFY(!RuleFiles::WriteFileAtomically(RuleFiles::RuleFilePath(rule.first), rule.second));
+        QVERIFY(!RuleFiles::writeFileAtomically(RuleFiles::RuleFilePath(rule.first), rule.second));
     QList<QPair<QString, QByteArray>> kept = storedRules();
     const auto path = [&](const QString &name) { return RuleFiles::RuleFilePath(name); };
     const auto keep = [&](const QString &name, const QByteArray &bytes) {
@@ -189,7 +189,7 @@ void TestFileFaults::faults()
         disk->fill(16 * 1024);
     } else if (fault == QLatin1String("removed after listing")) {
         keep(file, "B,10\r\n");
-        QVERIFY(RuleFiles::ListRuleFiles().contains(file));
+        QVERIFY(RuleFiles::listRuleFiles().value.contains(file));
         QVERIFY(QFile::remove(acted));
         kept.removeLast();
     } else if (fault == QLatin1String("directory")) {
@@ -216,7 +216,9 @@ void TestFileFaults::faults()
 
     FileError error;
     if (action == QLatin1String("list")) {
-        QStringList listed = RuleFiles::ListRuleFiles(&error);
+        const FileResult<QStringList> read = RuleFiles::listRuleFiles();
+        error = read.error;
+        QStringList listed = read.value;
         if (!error) {
             QStringList names;
             for (const auto &rule : kept)
@@ -231,13 +233,13 @@ void TestFileFaults::faults()
         QCOMPARE(text.isEmpty(), false);
     } else if (action == QLatin1String("edit")) {
         NodeTree tree;
-        const PlanFile::ReadResult r = PlanFile::ReadPlan(acted, tree, PlanFile::Mode::Edit);
+        const PlanFile::ReadResult r = PlanFile::readPlan(acted, tree, PlanFile::Mode::Edit);
         error = r.error;
         QCOMPARE(tree.IsEmpty(), bool(error));
     } else if (action == QLatin1String("save")) {
-        error = PlanFile::WritePlan(acted, largePlan());
+        error = PlanFile::writePlan(acted, largePlan());
     } else if (action == QLatin1String("new")) {
-        error = RuleFiles::WriteFileAtomically(acted, "B,10\r\n");
+        error = RuleFiles::writeFileAtomically(acted, "B,10\r\n");
     } else if (action == QLatin1String("delete")) {
         error = RuleFiles::DeleteFileIfExists(acted);
     }
@@ -264,7 +266,7 @@ void TestFileFaults::faults()
         QVERIFY(::stat(undecodable.constData(), &st) == 0 && st.st_size == 5);
         ::unlink(undecodable.constData()); // the folder's own clean-up cannot see it either
     }
-    QVERIFY(!QFileInfo::exists(folder + QLatin1Char('/') + RuleFiles::WorkFolderName()));
+    QVERIFY(!QFileInfo::exists(folder + QLatin1Char('/') + RuleFiles::workFolderName()));
     if (fault == QLatin1String("folder is a file"))
         QCOMPARE(RuleFolder::bytesOf(acted), QByteArray("B,10\r\n"));
 #endif
