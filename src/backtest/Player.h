@@ -12,6 +12,7 @@
 #include "backtest/Odds.h"
 #include "backtest/Tally.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace backtest {
@@ -89,10 +90,8 @@ private:
             money += m;
             expected += e;
             flat += u;
-            if (money > peak)
-                peak = money;
-            else if (peak - money > drawdown)
-                drawdown = peak - money;
+            peak = std::max(peak, money);
+            drawdown = std::max(drawdown, peak - money);
         }
     };
 
