@@ -113,7 +113,7 @@ private:
     Tally *m_tally = nullptr;
 
     // The window's state; the road as the matcher's state.
-    qint32 m_road = 0;
+    quint32 m_road = 0;
     bool m_pending = false;
     int m_rule = -1;
     // The plan in play and its rule's figures, looked up once a game.
@@ -162,7 +162,7 @@ void Player::playShoe(const Shoe &shoe, Events &events)
         }
         // Waiting: the road moves on until a name matches. A tie leaves
         // the state as it is.
-        qint32 road = m_road;
+        quint32 road = m_road;
         int matched = -1;
         for (; index < hands; ++index) {
             const quint8 hand = quint8(shoe[index].result);
