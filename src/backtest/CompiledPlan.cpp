@@ -196,7 +196,7 @@ void RuleSet::buildAutomaton()
             }
         }
     }
-    const auto encoded = [&states](qint32 s) { return qint32(s << 1) | (states[size_t(s)].rule >= 0 ? 1 : 0); };
+    const auto encoded = [&states](qint32 s) { return quint32(s * 3) | (states[size_t(s)].rule >= 0 ? nameBit : 0u); };
     m_next.resize(states.size() * 3);
     m_rule.resize(states.size());
     for (size_t s = 0; s < states.size(); ++s) {

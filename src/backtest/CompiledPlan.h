@@ -87,18 +87,18 @@ public:
     // names: a state stands for the longest end of the road that begins a
     // name, so each hand costs one step whatever the names. State 0 is the
     // empty road. `hand` 0 banker, 1 player, 2 tie, which changes nothing.
-    qint32 nextState(qint32 state, quint8 hand) const { return m_next[size_t(state >> 1) * 3 + hand]; }
+    quint32 nextState(quint32 state, quint8 hand) const { return (m_next.data() + hand)[state & placeMask]; }
     // Whether the road ends with a name in this state: one bit of the state,
     // so that the step needs no second look-up.
-    static bool endsWithName(qint32 state) { return state & 1; }
+    static bool endsWithName(quint32 state) { return state & nameBit; }
     // The rule whose name is the longest that the road ends with in this
     // state, the earlier one of equal names; -1 when none.
-    qint32 ruleAt(qint32 state) const { return endsWithName(state) ? m_rule[size_t(state >> 1)] : -1; }
+    qint32 ruleAt(quint32 state) const { return endsWithName(state) ? m_rule[(state & placeMask) / 3] : -1; }
 
     // The same for a whole road, oldest hand first, 0 banker, 1 player.
     int match(const quint8 *road, int length) const
     {
-        qint32 state = 0;
+        quint32 state = 0;
         for (int i = 0; i < length; ++i)
             state = nextState(state, road[i]);
         return ruleAt(state);
@@ -111,8 +111,11 @@ private:
     void buildAutomaton();
 
     std::vector<Rule> m_rules;
-    // Three moves a state, each to (state << 1 | ends with a name).
-    std::vector<qint32> m_next;
+    // Three moves a state, each to the place of the next state's moves,
+    // with the top bit set when that state ends with a name.
+    static constexpr quint32 nameBit = 0x80000000u;
+    static constexpr quint32 placeMask = 0x7fffffffu;
+    std::vector<quint32> m_next;
     std::vector<qint32> m_rule;
     int m_maxNameLength = 0;
 };

@@ -65,7 +65,7 @@ void Player::money(const PlanNode &node, bool won, const Hand &dealt)
     const double stake = node.stake;
     const double m = stake * units;
     const double e = stake * edge;
-    RuleTally &t = m_tally->rules[size_t(m_rule)];
+    RuleTally &t = *m_ruleTally;
     ++t.bets;
     t.wins += won;
     t.losses += !won;

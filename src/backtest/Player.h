@@ -12,6 +12,7 @@
 #include "backtest/Odds.h"
 #include "backtest/Tally.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace backtest {
@@ -89,16 +90,14 @@ private:
             money += m;
             expected += e;
             flat += u;
-            if (money > peak)
-                peak = money;
-            else if (peak - money > drawdown)
-                drawdown = peak - money;
+            peak = std::max(peak, money);
+            drawdown = std::max(drawdown, peak - money);
         }
     };
 
     template<class Events>
     void settle(quint8 hand, const Hand &dealt, size_t index, Events &events);
-    const PlanNode &pendingNode() const { return m_rules.rules()[size_t(m_rule)].plan.nodes[size_t(m_node)]; }
+    const PlanNode &pendingNode() const { return m_plan[m_node]; }
     template<class Events>
     void endGame(GameEnd end, Events &events);
     void money(const PlanNode &node, bool won, const Hand &dealt);
@@ -114,9 +113,12 @@ private:
     Tally *m_tally = nullptr;
 
     // The window's state; the road as the matcher's state.
-    qint32 m_road = 0;
+    quint32 m_road = 0;
     bool m_pending = false;
     int m_rule = -1;
+    // The plan in play and its rule's figures, looked up once a game.
+    const PlanNode *m_plan = nullptr;
+    RuleTally *m_ruleTally = nullptr;
     qint32 m_node = 0;
     qint16 m_score = 0;
 
@@ -150,7 +152,7 @@ void Player::playShoe(const Shoe &shoe, Events &events)
         if (m_pending) {
             const Hand &dealt = shoe[index];
             if (dealt.result == Result::Tie) {
-                ++m_tally->rules[size_t(m_rule)].pushes;
+                ++m_ruleTally->pushes;
                 events.betPushed(index, pendingNode().side);
             } else {
                 settle(quint8(dealt.result), dealt, index, events);
@@ -160,7 +162,7 @@ void Player::playShoe(const Shoe &shoe, Events &events)
         }
         // Waiting: the road moves on until a name matches. A tie leaves
         // the state as it is.
-        qint32 road = m_road;
+        quint32 road = m_road;
         int matched = -1;
         for (; index < hands; ++index) {
             const quint8 hand = quint8(shoe[index].result);
@@ -180,6 +182,8 @@ void Player::playShoe(const Shoe &shoe, Events &events)
             continue;
         ++t.games;
         m_rule = matched;
+        m_plan = rules[size_t(matched)].plan.nodes.data();
+        m_ruleTally = &t;
         m_node = 0;
         m_pending = true;
         events.gameStarted(matched);
@@ -221,7 +225,7 @@ void Player::settle(quint8 hand, const Hand &dealt, size_t index, Events &events
 template<class Events>
 void Player::endGame(GameEnd end, Events &events)
 {
-    RuleTally &t = m_tally->rules[size_t(m_rule)];
+    RuleTally &t = *m_ruleTally;
     switch (end) {
     case GameEnd::WithResult: ++t.overWithResult; break;
     case GameEnd::WithoutResult: ++t.overWithoutResult; break;

@@ -7,16 +7,16 @@ namespace backtest {
 
 double Moments::mean(quint64 n) const
 {
-    return n ? double(sum / (long double)n) : 0.0;
+    return n ? sum / double(n) : 0.0;
 }
 
 double Moments::deviation(quint64 n) const
 {
     if (n < 2)
         return 0.0;
-    const long double m = sum / (long double)n;
-    const long double var = (sumSq - (long double)n * m * m) / (long double)(n - 1);
-    return var > 0 ? double(std::sqrt(var)) : 0.0;
+    const double m = sum / double(n);
+    const double var = (sumSq - double(n) * m * m) / double(n - 1);
+    return var > 0 ? std::sqrt(var) : 0.0;
 }
 
 double Moments::standardError(quint64 n) const

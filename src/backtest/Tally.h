@@ -17,9 +17,9 @@ namespace backtest {
 // where a rule never bet) cost nothing.
 struct Moments
 {
-    long double sum = 0;
-    long double sumSq = 0;
-    void add(double v) { sum += v; sumSq += (long double)v * v; }
+    double sum = 0;
+    double sumSq = 0;
+    void add(double v) { sum += v; sumSq += v * v; }
     void merge(const Moments &o) { sum += o.sum; sumSq += o.sumSq; }
     double mean(quint64 n) const;
     // Standard error of the mean over n draws.
@@ -146,8 +146,8 @@ struct Curve
     std::vector<Point> points; // the start (0, 0, 0) is not stored
     quint64 step = 1;
     quint64 shoes = 0;
-    long double money = 0;
-    long double expected = 0;
+    double money = 0;
+    double expected = 0;
     void add(double shoeMoney, double shoeExpected);
 };
 
