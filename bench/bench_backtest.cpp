@@ -138,7 +138,7 @@ void BM_ThreadScaling(benchmark::State &state)
     state.counters["goal"] = goal;
     state.counters["meets_goal"] = speedUp >= goal;
 }
-BENCHMARK(BM_ThreadScaling)->Arg(40000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThreadScaling)->Arg(160000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Peak memory of a run of `shoes` shoes against a run of 20000 (enough
 // blocks to keep every thread busy) in the same process.
