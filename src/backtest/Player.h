@@ -136,14 +136,16 @@ void Player::playShoe(const Shoe &shoe, Events &events)
 {
     if (!m_options.carryOver)
         resetPlay();
-    // Counted without a branch: the results are as random as can be.
+    // Counted without a branch: the results are as random as can be. Banker
+    // wins on 6 matter only where they pay 1:2.
     quint64 bankers = 0, players = 0, sixes = 0;
     for (const Hand &dealt : shoe) {
-        const bool banker = dealt.result == Result::Banker;
-        bankers += banker;
+        bankers += dealt.result == Result::Banker;
         players += dealt.result == Result::Player;
-        sixes += banker & dealt.totalsKnown & (dealt.bankerTotal == 6);
     }
+    if (m_options.noCommission6)
+        for (const Hand &dealt : shoe)
+            sixes += dealt.bankerWinsOnSix();
     const quint64 counts[3] = {bankers, players, quint64(shoe.size()) - bankers - players};
     const std::vector<Rule> &rules = m_rules.rules();
     const size_t hands = shoe.size();

@@ -161,7 +161,7 @@ struct Tally
     RuleTally total;
     quint64 shoes = 0;
     quint64 hands[3] = {0, 0, 0}; // banker, player, tie
-    quint64 bankerSixes = 0;
+    quint64 bankerSixes = 0; // counted in the no-commission game only
     Moments shoeBankerUnits; // flat banker on every hand, stake 1
     LogHistogram shoeResults; // the whole rule set's result per shoe
     SessionTally sessions;

@@ -25,6 +25,8 @@ private slots:
     void exactAgreesWithSimulated_data();
     void exactAgreesWithSimulated();
     void exactOfTheReadmePlan();
+    void payouts_data();
+    void payouts();
     void sameFiguresOnAnyNumberOfThreads_data();
     void sameFiguresOnAnyNumberOfThreads();
 };
@@ -104,6 +106,46 @@ void TestBacktest::exactOfTheReadmePlan()
     QCOMPARE(exact.scores.at(-70), p * p * p);
     QCOMPARE(exact.withoutResult, p * b);
     QCOMPARE(exact.ahead, b * p * b + b * b * p + p * b + p * p * b);
+}
+
+void TestBacktest::payouts_data()
+{
+    QTest::addColumn<bool>("noCommission6");
+    QTest::addColumn<double>("money");        // the rule's
+    QTest::addColumn<double>("bankerUnits");  // flat banker on every hand, stake 1
+    // The rule P bets B,10 after every player hand. The shoe: P, then a
+    // banker win with 6, P, a banker win with 7, P, a player win.
+    QTest::newRow("5% commission") << false << 9.5 + 9.5 - 10 << 0.95 * 2 - 4;
+    QTest::newRow("no commission, 1:2 on 6") << true << 5.0 + 10 - 10 << 0.5 + 1 - 4;
+}
+
+void TestBacktest::payouts()
+{
+    QFETCH(bool, noCommission6);
+    QFETCH(double, money);
+    QFETCH(double, bankerUnits);
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("P"), {"B,10"}));
+    const RuleSet rules = RuleSet::load();
+    const auto hand = [](Result result, int banker, int player) {
+        Hand h;
+        h.result = result;
+        h.totalsKnown = true;
+        h.bankerTotal = quint8(banker);
+        h.playerTotal = quint8(player);
+        return h;
+    };
+    const Shoe shoe{hand(Result::Player, 2, 7), hand(Result::Banker, 6, 5), hand(Result::Player, 0, 9),
+                    hand(Result::Banker, 7, 1), hand(Result::Player, 3, 8), hand(Result::Player, 4, 6)};
+    PlayOptions options;
+    options.noCommission6 = noCommission6;
+    Player player(rules, options);
+    Tally tally(rules.ruleCount());
+    player.startBlock(tally);
+    player.playShoe(shoe);
+    QCOMPARE(tally.rules[0].bets, quint64(3));
+    QCOMPARE(tally.rules[0].money, money);
+    QCOMPARE(tally.shoeBankerUnits.sum, bankerUnits);
 }
 
 void TestBacktest::sameFiguresOnAnyNumberOfThreads_data()
