@@ -1,6 +1,10 @@
 #pragma once
 
-#include <QTableWidget>
+#include <QTableView>
+
+#include <functional>
+
+class RuleGridModel;
 
 // The rule list's grid. Rows are counted as the rule list sees them: row 0
 // is the heading row (drawn as the table's header, so it stays in view when
@@ -11,14 +15,19 @@
 // with the keys, and nothing else: a current cell set by code is not
 // highlighted, and emptying the body forgets the choice. Tab leaves the grid
 // for the next control instead of walking its cells.
-class RuleGrid : public QTableWidget
+//
+// A whole body can be given in one step, its second column produced only
+// when a cell is first shown or read: a list of thousands of rules opens at
+// once and reads only the files of the rows in view.
+class RuleGrid : public QTableView
 {
     Q_OBJECT
 public:
     explicit RuleGrid(QWidget *parent = nullptr);
+    ~RuleGrid() override;
 
     // Number of rows, the heading row included.
-    int Rows() const { return rowCount() + 1; }
+    int Rows() const;
     // A larger count appends empty rows, a smaller one drops rows at the end.
     void SetRows(int rows);
     void SetCols(int cols);
@@ -27,6 +36,8 @@ public:
     int Col() const { return m_col; }
     void SetRow(int row);
     void SetCol(int col);
+    // Both at once: the current cell moves only once.
+    void setCell(int row, int col);
 
     // Text of the current cell.
     QString Text() const { return textAt(m_row, m_col); }
@@ -36,6 +47,12 @@ public:
     void setColWidthTwips(int col, int twips);
     // Empties every body cell; the headings stay. No row is chosen then.
     void clearBody();
+
+    // Replaces the body of a two-column grid in one step: one row per entry
+    // of `firstColumn`, in order, and in the second column what
+    // `secondColumn` gives for that entry, asked for when the cell is first
+    // shown or read. The current cell stays where it is; no row is chosen.
+    void setBody(const QStringList &firstColumn, std::function<QString(const QString &)> secondColumn);
 
     // Whether the user has chosen a row since the body was last emptied; the
     // highlight is on that row.
@@ -55,6 +72,7 @@ private:
     // chosen, highlighted one.
     void choose(const QModelIndex &index);
 
+    RuleGridModel *m_model;
     int m_row = 0;
     int m_col = 0;
     int m_chosenRow = 0; // counted as Row() is; 0 for none

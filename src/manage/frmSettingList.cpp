@@ -114,20 +114,17 @@ void frmSettingList::FillRuleGrid()
     const QStringList &names = listed.value;
     if (names.isEmpty())
         return;
-    for (const QString &name : names) {
-        grdSetting->SetCol(0);
-        grdSetting->SetRows(grdSetting->Rows() + 1);
-        grdSetting->SetRow(grdSetting->Rows() - 2);
-        grdSetting->SetText(name);
-        grdSetting->SetCol(1);
-        const FileResult<QString> summary = modCommon::strategyText(name);
+    // All rows in one step, each rule's file read when its row is first
+    // shown; the current cell ends on the last row's summary.
+    const QString folder = RuleFiles::ruleDirectory();
+    grdSetting->setBody(names, [folder](const QString &name) {
+        const FileResult<QString> summary = modCommon::strategyTextUpTo(folder + QLatin1Char('/') + name, SummaryLimit);
         if (summary.error)
-            grdSetting->SetText(QStringLiteral("（无法读取这个规则文件：")
-                                + summary.error.message().replace(QLatin1Char('\n'), QLatin1Char(' ')) + QStringLiteral("）"));
-        else
-            grdSetting->SetText(summary.value);
-    }
-    grdSetting->SetRows(grdSetting->Rows() - 1);
+            return QStringLiteral("（无法读取这个规则文件：")
+                   + summary.error.message().replace(QLatin1Char('\n'), QLatin1Char(' ')) + QStringLiteral("）");
+        return summary.value;
+    });
+    grdSetting->setCell(grdSetting->Rows() - 1, 1);
 }
 
 void frmSettingList::DeleteSelectedRule()

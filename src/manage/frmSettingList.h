@@ -19,6 +19,10 @@ public:
     // front without refilling it.
     static void showOrRaise();
 
+    // A summary longer than this many characters is cut and ends in "…":
+    // a plan of hundreds of thousands of bets is read only as far as that.
+    static constexpr int SummaryLimit = 4000;
+
 private slots:
     void cmdAdd_Click();
     void cmdDel_Click();

@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -361,11 +362,32 @@ FileResult<QStringList> listRuleFiles()
     listed.error = ensureRuleDirectory();
     if (listed.error)
         return listed;
+#ifdef Q_OS_WIN
     QDirIterator it(ruleDirectory(), QDir::Files | QDir::Hidden | QDir::System);
     while (it.hasNext()) {
         it.next();
         listed.value.append(it.fileName());
     }
+#else
+    // Every entry but a folder (or a link to one), hidden ones, pipes and
+    // dangling links included. The entry's type comes with the listing, so
+    // only links and the rare entry of unknown type are looked at.
+    const QByteArray folder = QFile::encodeName(ruleDirectory());
+    if (DIR *dir = ::opendir(folder.constData())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            bool isFolder = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+                struct stat st;
+                isFolder = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+            }
+            // A name that no text can hold is no rule: it is left out.
+            const QString name = QFile::decodeName(entry->d_name);
+            if (!isFolder && QFile::encodeName(name) == entry->d_name)
+                listed.value.append(name);
+        }
+        ::closedir(dir);
+    }
+#endif
     return listed;
 }
 
@@ -416,6 +438,69 @@ FileResult<QStringList> readLines(const QString &path)
     if (file.error() != QFileDevice::NoError)
         return {{}, FileError::make(FileError::ReadFailed, path, file.errorString())};
     return {splitLines(decodeText(bytes)), {}};
+}
+
+FileError readLinesUntil(const QString &path, const std::function<bool(const QString &line)> &take)
+{
+    // The rule list reads thousands of files this way, so the checks are
+    // made on the open file: opening without waiting, which a pipe would
+    // otherwise make us do, then asking what was opened.
+    QFile file;
+    qint64 chunkSize = 64 * 1024;
+#ifdef Q_OS_WIN
+    if (FileError e = checkReadable(path))
+        return e;
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return FileError::make(FileError::OpenFailed, path, file.errorString());
+#else
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return FileError::make(FileError::NotFound, path);
+        return FileError::make(FileError::OpenFailed, path, systemReason());
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return FileError::make(FileError::NotAFile, path);
+    }
+    // A small file is read in one go.
+    chunkSize = qBound<qint64>(1, qint64(st.st_size) + 1, chunkSize);
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return FileError::make(FileError::OpenFailed, path, file.errorString());
+    }
+#endif
+    // Lines are cut in the bytes (CR and LF are never part of a multi-byte
+    // character of an 8-bit code page) and decoded one by one. A CR at the
+    // end of a chunk waits for the next one, which may open with its LF.
+    QByteArray pending;
+    for (bool atEnd = false; !atEnd;) {
+        const QByteArray chunk = file.read(chunkSize);
+        chunkSize = 64 * 1024;
+        if (file.error() != QFileDevice::NoError)
+            return FileError::make(FileError::ReadFailed, path, file.errorString());
+        atEnd = chunk.isEmpty();
+        pending += chunk;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < pending.size(); ++i) {
+            const char c = pending.at(i);
+            if (c != '\r' && c != '\n')
+                continue;
+            if (c == '\r' && i + 1 == pending.size() && !atEnd)
+                break;
+            if (!take(decodeText(pending.mid(start, i - start))))
+                return {};
+            if (c == '\r' && i + 1 < pending.size() && pending.at(i + 1) == '\n')
+                ++i;
+            start = i + 1;
+        }
+        pending.remove(0, start);
+    }
+    if (!pending.isEmpty())
+        take(decodeText(pending));
+    return {};
 }
 
 FileResult<QString> readFirstLineOfFile(const QString &path)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The rule directory and the plain file operations on rule files.
 //
 // Rule files are 8-bit text in the system's code page (the ANSI code page on
@@ -76,6 +78,11 @@ QStringList splitLines(const QString &text);
 // Reads a whole text file into lines. Only regular files are read; a
 // folder, pipe or device gives NotAFile.
 FileResult<QStringList> readLines(const QString &path);
+
+// Reads the file line by line, handing each line to `take` until it returns
+// false or the file ends, so that a long file is read only as far as the
+// caller needs. The same lines as readLines, and the same checks.
+FileError readLinesUntil(const QString &path, const std::function<bool(const QString &line)> &take);
 
 // Reads only as far as the end of the first line: that line, or "" for an
 // empty file.

@@ -86,37 +86,79 @@ FileError DeleteFileIfExists(const QString &path)
     return RuleFiles::DeleteFileIfExists(path);
 }
 
-QString strategyTextOfLines(const QStringList &lines)
+namespace {
+
+// The summary, built line by line in file order.
+class StrategyText
 {
-    QString opening, text, side, stake, path, bet, outcome;
+public:
+    void addLine(const QString &line)
+    {
+        if (m_first) {
+            m_first = false;
+            SplitBet(line, m_side, m_stake);
+            m_opening = QStringLiteral("出现（") + NodeText::rootSentence(m_side, m_stake);
+            return;
+        }
+        if (line.isEmpty())
+            return;
+        SplitRecord(line, m_path, m_bet);
+        qsizetype depth = 0;
+        ParsePlanPath(m_path, depth, m_outcome);
+        if (depth > m_previousDepth)
+            m_text += QLatin1Char('(');
+        else if (depth < m_previousDepth)
+            m_text += QLatin1Char(')');
+        m_previousDepth = depth;
+        if (m_outcome == QLatin1String("W"))
+            m_text += QStringLiteral("赢");
+        else if (m_outcome == QLatin1String("L"))
+            m_text += QStringLiteral("输");
+        SplitBet(m_bet, m_side, m_stake);
+        m_text += NodeText::rewrittenRootSentence(m_side, m_stake) + QLatin1Char(',');
+    }
+
+    // Characters so far, without the closing.
+    qsizetype size() const { return m_opening.size() + m_text.size(); }
+    QString result() const { return m_opening + m_text + QStringLiteral("）信号"); }
+
+private:
+    bool m_first = true;
+    QString m_opening, m_text, m_side, m_stake, m_path, m_bet, m_outcome;
     // Plans can be deeper than 16 bits count, so the depths are compared
     // at full width.
-    qsizetype previousDepth = 0;
+    qsizetype m_previousDepth = 0;
+};
 
-    if (!lines.isEmpty()) {
-        SplitBet(lines.first(), side, stake);
-        opening = QStringLiteral("出现（") + NodeText::rootSentence(side, stake);
+} // namespace
+
+QString strategyTextOfLines(const QStringList &lines)
+{
+    StrategyText summary;
+    for (const QString &line : lines)
+        summary.addLine(line);
+    return summary.result();
+}
+
+FileResult<QString> strategyTextUpTo(const QString &path, qsizetype limit)
+{
+    StrategyText summary;
+    // Once the summary is longer than the limit, what follows is cut anyway.
+    if (const FileError e = RuleFiles::readLinesUntil(path, [&](const QString &line) {
+            summary.addLine(line);
+            return summary.size() <= limit;
+        }))
+        return {{}, e};
+    QString text = summary.result();
+    if (text.size() > limit) {
+        // Never half a surrogate pair before the mark.
+        qsizetype cut = qMax<qsizetype>(0, limit);
+        if (cut > 0 && text.at(cut - 1).isHighSurrogate())
+            --cut;
+        text.truncate(cut);
+        text += QChar(0x2026); // …
     }
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
-        if (line.isEmpty())
-            continue;
-        SplitRecord(line, path, bet);
-        qsizetype depth = 0;
-        ParsePlanPath(path, depth, outcome);
-        if (depth > previousDepth)
-            text += QLatin1Char('(');
-        else if (depth < previousDepth)
-            text += QLatin1Char(')');
-        previousDepth = depth;
-        if (outcome == QLatin1String("W"))
-            text += QStringLiteral("赢");
-        else if (outcome == QLatin1String("L"))
-            text += QStringLiteral("输");
-        SplitBet(bet, side, stake);
-        text += NodeText::rewrittenRootSentence(side, stake) + QLatin1Char(',');
-    }
-    return opening + text + QStringLiteral("）信号");
+    return {text, {}};
 }
 
 FileResult<QString> strategyText(const QString &name)

@@ -48,6 +48,10 @@ FileError DeleteFileIfExists(const QString &path);
 FileResult<QString> strategyText(const QString &name);
 // The same through the caller's variable, which keeps its value on error.
 FileError GetStrategyText(const QString &name, QString &text);
+// The summary of the file at `path` as a list shows it: when it is longer
+// than `limit` characters, its first `limit` characters followed by "…".
+// The file is read only as far as that needs.
+FileResult<QString> strategyTextUpTo(const QString &path, qsizetype limit);
 // The same summary built from lines already read.
 QString strategyTextOfLines(const QStringList &lines);
 

@@ -36,6 +36,7 @@ private slots:
     void createsMissingDirectory();
     void directoryCannotBeMade();
     void unreadableFileGetsItsRow();
+    void manyRulesAndALongOne();
     void clickSelectsRule_data();
     void clickSelectsRule();
     void pressLetGoElsewhere_data();
@@ -233,7 +234,7 @@ void TestFrmSettingList::gridAfterRefresh()
     RuleGrid *grid = gridOf(list);
     // The same after the load and after a refresh by a button.
     for (int pass = 0; pass < 2; ++pass) {
-        QCOMPARE(grid->columnCount(), 2);
+        QCOMPARE(grid->model()->columnCount(), 2);
         QCOMPARE(grid->textAt(0, 0), QStringLiteral("规则名称"));
         QCOMPARE(grid->textAt(0, 1), QStringLiteral("下注策略"));
         if (files.isEmpty()) {
@@ -247,8 +248,8 @@ void TestFrmSettingList::gridAfterRefresh()
             for (int row = 1; row < grid->Rows(); ++row)
                 QCOMPARE(grid->textAt(row, 1), QStringLiteral("出现（下一局请下10个注码到B，赢下注20到P,）信号"));
             QCOMPARE(grid->Row(), files.size());
-            QCOMPARE(grid->currentRow(), files.size() - 1);
-            QCOMPARE(grid->currentColumn(), 1);
+            QCOMPARE(grid->currentIndex().row(), files.size() - 1);
+            QCOMPARE(grid->currentIndex().column(), 1);
         }
         QCOMPARE(grid->Col(), 1);
         button(list, "cmdDel")->click(); // nothing selected: deletes nothing, refreshes
@@ -319,6 +320,47 @@ void TestFrmSettingList::unreadableFileGetsItsRow()
     QCOMPARE(messages.count(), 0);
 }
 
+// More rows than the grid shows, and one plan of a hundred thousand bets:
+// every row has its name and summary, the long one cut, and a refresh of the
+// shown list leaves its last row in view.
+void TestFrmSettingList::manyRulesAndALongOne()
+{
+    RuleFolder dir;
+    for (int i = 0; i < 300; ++i) {
+        QString name;
+        for (int bit = 0; bit < 9; ++bit)
+            name += (i >> bit) & 1 ? QLatin1Char('B') : QLatin1Char('P');
+        QVERIFY(dir.write(name, {"B,10", "1 P," + QString::number(i)}));
+    }
+    QStringList plan{"P,5"};
+    for (int i = 0; i < 100000; ++i)
+        plan << (i % 2 ? "2 B,10" : "1 P,20");
+    QVERIFY(dir.write(QStringLiteral("LONG"), plan));
+    MessageCapture messages;
+
+    frmSettingList *list = openList();
+    RuleGrid *grid = gridOf(list);
+    for (int pass = 0; pass < 2; ++pass) {
+        const QStringList names = RuleFiles::listRuleFiles().value;
+        QCOMPARE(grid->Rows(), 302);
+        QCOMPARE(column(grid, 0), names);
+        QCOMPARE(grid->Row(), 301);
+        QCOMPARE(grid->Col(), 1);
+        for (int row = 1; row < grid->Rows(); ++row) {
+            QString summary = modCommon::strategyText(names.at(row - 1)).value;
+            if (names.at(row - 1) == QLatin1String("LONG")) {
+                QVERIFY(summary.size() > 500000);
+                summary = summary.left(frmSettingList::SummaryLimit) + QStringLiteral("…");
+            }
+            QCOMPARE(grid->textAt(row, 1), summary);
+        }
+        if (pass == 1)
+            QTRY_VERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(300, 1))));
+        button(list, "cmdDel")->click(); // nothing selected: only the refresh
+    }
+    QCOMPARE(messages.count(), 0);
+}
+
 void TestFrmSettingList::clickSelectsRule_data()
 {
     QTest::addColumn<QStringList>("files");
@@ -344,8 +386,8 @@ void TestFrmSettingList::clickSelectsRule()
     QCOMPARE(modCommon::SelectedRuleName, files.isEmpty() ? QString() : RuleFiles::listRuleFiles().value.at(row - 1));
     QCOMPARE(grid->Row(), row);
     QCOMPARE(grid->Col(), 0);
-    QCOMPARE(grid->currentRow(), row - 1);
-    QCOMPARE(grid->currentColumn(), 0);
+    QCOMPARE(grid->currentIndex().row(), row - 1);
+    QCOMPARE(grid->currentIndex().column(), 0);
     QCOMPARE(modCommon::RulesChanged, qint16(0));
     // A click on the heading does not change the selected rule.
     QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
@@ -385,10 +427,10 @@ void TestFrmSettingList::pressLetGoElsewhere()
     QCOMPARE(modCommon::SelectedRuleName, grid->textAt(row, 0));
     QCOMPARE(grid->Row(), row);
     QCOMPARE(grid->Col(), 0);
-    QCOMPARE(grid->currentRow(), row - 1);
-    QCOMPARE(grid->currentColumn(), 0);
-    QCOMPARE(grid->selectedItems().size(), 1);
-    QCOMPARE(grid->selectedItems().first()->row(), row - 1);
+    QCOMPARE(grid->currentIndex().row(), row - 1);
+    QCOMPARE(grid->currentIndex().column(), 0);
+    QCOMPARE(grid->selectionModel()->selectedIndexes().size(), 1);
+    QCOMPARE(grid->selectionModel()->selectedIndexes().first().row(), row - 1);
 }
 
 void TestFrmSettingList::keysChooseTheHighlightedRule()
@@ -403,7 +445,7 @@ void TestFrmSettingList::keysChooseTheHighlightedRule()
     // Up one row with the keys: that row is highlighted and its rule is the
     // one 删除规则 removes; the clicked one stays.
     QTest::keyClick(grid, Qt::Key_Up);
-    QCOMPARE(grid->currentRow(), 1);
+    QCOMPARE(grid->currentIndex().row(), 1);
     const QString highlighted = grid->textAt(2, 0);
     QCOMPARE(modCommon::SelectedRuleName, highlighted);
     button(list, "cmdDel")->click();
@@ -430,8 +472,8 @@ void TestFrmSettingList::tabLeavesTheGrid()
         QCOMPARE(QApplication::focusWidget(), button(list, next));
     }
     QCOMPARE(modCommon::SelectedRuleName, chosen);
-    QCOMPARE(grid->currentRow(), 0);
-    QCOMPARE(grid->currentColumn(), 0);
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QCOMPARE(grid->currentIndex().column(), 0);
 }
 
 void TestFrmSettingList::refreshChoosesNothing_data()
@@ -466,9 +508,9 @@ void TestFrmSettingList::refreshChoosesNothing()
             clickCell(grid, 1, 0, true);
     }
     QCOMPARE(modCommon::SelectedRuleName, names.first());
-    QCOMPARE(grid->currentRow(), 2);
-    QCOMPARE(grid->currentColumn(), 1);
-    QVERIFY(grid->selectedItems().isEmpty());
+    QCOMPARE(grid->currentIndex().row(), 2);
+    QCOMPARE(grid->currentIndex().column(), 1);
+    QVERIFY(grid->selectionModel()->selectedIndexes().isEmpty());
     button(list, "cmdDel")->click();
     QCOMPARE(dir.names().size(), 3);
     QCOMPARE(column(grid, 0), names);
@@ -477,8 +519,8 @@ void TestFrmSettingList::refreshChoosesNothing()
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Left);
     QCOMPARE(modCommon::SelectedRuleName, names.last());
-    QCOMPARE(grid->selectedItems().size(), 1);
-    QCOMPARE(grid->selectedItems().first()->row(), 2);
+    QCOMPARE(grid->selectionModel()->selectedIndexes().size(), 1);
+    QCOMPARE(grid->selectionModel()->selectedIndexes().first().row(), 2);
     button(list, "cmdDel")->click();
     QVERIFY(!dir.exists(names.last()));
     QCOMPARE(dir.names().size(), 2);
@@ -492,8 +534,8 @@ void TestFrmSettingList::refreshChoosesNothing()
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, below);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, below);
     QCOMPARE(modCommon::SelectedRuleName, names.first());
-    QCOMPARE(grid->selectedItems().size(), 1);
-    QCOMPARE(grid->selectedItems().first()->row(), 0);
+    QCOMPARE(grid->selectionModel()->selectedIndexes().size(), 1);
+    QCOMPARE(grid->selectionModel()->selectedIndexes().first().row(), 0);
     QCOMPARE(messages.count(), 0);
 }
 

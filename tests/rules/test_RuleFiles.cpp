@@ -58,6 +58,8 @@ private slots:
     void splitLines_data();
     void splitLines();
     void readLinesOfFile();
+    void readLinesUntil_data();
+    void readLinesUntil();
     void joinLinesEndsEveryLineWithCrLf_data();
     void joinLinesEndsEveryLineWithCrLf();
 
@@ -417,6 +419,43 @@ void TestRuleFiles::readLinesOfFile()
     const FileResult<QStringList> chinese = RuleFiles::readLines(dir.file(QStringLiteral("C")));
     QVERIFY(!chinese.error);
     QCOMPARE(chinese.value, (QStringList{QStringLiteral("B,10"), QString::fromUtf8("1 闲,20")}));
+}
+
+void TestRuleFiles::readLinesUntil_data()
+{
+    splitLines_data();
+}
+
+// Line by line, the same lines as a whole read, also when a line end falls
+// across the chunks the file is read in; and no further than asked.
+void TestRuleFiles::readLinesUntil()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    RuleFolder dir;
+    const QString path = dir.file(QStringLiteral("B"));
+    for (const int before : {0, 65531, 65533, 65534, 65535, 65536}) {
+        const QString padding(before, QLatin1Char('x'));
+        const QString whole = before ? padding + QLatin1Char('\n') + text : text;
+        QVERIFY(dir.writeBytes(QStringLiteral("B"), RuleFiles::encodeText(whole)));
+        const QStringList expected = before ? QStringList{padding} + lines : lines;
+        QStringList got;
+        QVERIFY(!RuleFiles::readLinesUntil(path, [&](const QString &line) {
+            got << line;
+            return true;
+        }));
+        QCOMPARE(got, expected);
+
+        got.clear();
+        QVERIFY(!RuleFiles::readLinesUntil(path, [&](const QString &line) {
+            got << line;
+            return got.size() < 2;
+        }));
+        QCOMPARE(got, expected.mid(0, 2));
+    }
+    const auto any = [](const QString &) { return true; };
+    QCOMPARE(RuleFiles::readLinesUntil(dir.file(QStringLiteral("none")), any).kind, FileError::NotFound);
+    QCOMPARE(RuleFiles::readLinesUntil(dir.path(), any).kind, FileError::NotAFile);
 }
 
 void TestRuleFiles::joinLinesEndsEveryLineWithCrLf_data()

@@ -40,6 +40,8 @@ private slots:
     void strategyText();
     void strategyTextDepthBeyondSixteenBits();
     void strategyTextErrors();
+    void strategyTextCut_data();
+    void strategyTextCut();
 };
 
 // Outputs start as "old" so that a kept value is visible.
@@ -387,6 +389,10 @@ void TestModCommon::strategyText()
     QVERIFY2(!e, qPrintable(e.message()));
     QCOMPARE(got, text);
     QCOMPARE(dir.bytes(QStringLiteral("BPB")), bytes); // reading changes nothing
+    // Read line by line for the list, with room to spare: the same text.
+    const FileResult<QString> listed = strategyTextUpTo(dir.file(QStringLiteral("BPB")), text.size());
+    QVERIFY(!listed.error);
+    QCOMPARE(listed.value, text);
 }
 
 // A record 32,768 levels below the root is deeper than the one before it:
@@ -413,6 +419,55 @@ void TestModCommon::strategyTextErrors()
     e = GetStrategyText(QStringLiteral("folder"), got);
     QCOMPARE(e.kind, FileError::NotAFile);
     QCOMPARE(got, QStringLiteral("old"));
+}
+
+void TestModCommon::strategyTextCut_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("shown"); // characters of the whole summary kept, -1: all of it
+
+    const QByteArray example("B,10\r\n1 P,20\r\n1.1 B,40\r\n1.2 P,20\r\n2 B,20\r\n2.2 B,40\r\n");
+    const int whole = 62; // characters of the worked example's summary
+    QTest::newRow("exactly the limit") << example << whole << -1;
+    QTest::newRow("one over the limit") << example << whole - 1 << whole - 1;
+    QTest::newRow("only the closing over") << example << whole - 2 << whole - 2;
+    // A character outside the basic plane is never split by the cut.
+    QTest::newRow("no half character") << QString::fromUtf8("B,\xF0\x9F\x98\x80\r\n").toUtf8() << 9 << 8;
+    // Larger than the chunks the file is read in, with every kind of line
+    // end, so that lines and line ends are cut across chunks.
+    QByteArray records;
+    for (int i = 0; i < 40000; ++i)
+        records += QByteArray::number(1 + i % 2) + (i % 3 ? " P,20\r\n" : " B,5\r\n");
+    const QByteArray big = "B,10\r\n" + records;
+    QTest::newRow("large, CR LF") << big << 1000000 << -1;
+    QTest::newRow("large, LF") << QByteArray(big).replace("\r\n", "\n") << 1000000 << -1;
+    QTest::newRow("large, CR") << QByteArray(big).replace("\r\n", "\r") << 1000000 << -1;
+    // A plan of hundreds of thousands of bets shows its first characters.
+    QTest::newRow("large, cut") << big.repeated(8) << 4000 << 4000;
+}
+
+void TestModCommon::strategyTextCut()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, limit);
+    QFETCH(int, shown);
+    if (QByteArray(QTest::currentDataTag()) == "no half character"
+        && RuleFiles::decodeText(bytes) != QString::fromUtf8(bytes))
+        QSKIP("the system's code page is not UTF-8");
+    RuleFolder dir;
+    QVERIFY(dir.writeBytes(QStringLiteral("BPB"), bytes));
+    const FileResult<QString> whole = modCommon::strategyText(QStringLiteral("BPB"));
+    QVERIFY(!whole.error);
+    const FileResult<QString> got = strategyTextUpTo(dir.file(QStringLiteral("BPB")), limit);
+    QVERIFY2(!got.error, qPrintable(got.error.message()));
+    if (shown < 0)
+        QCOMPARE(got.value, whole.value);
+    else
+        QCOMPARE(got.value, whole.value.left(shown) + QStringLiteral("…"));
+
+    // A file that cannot be read gives the reader's error.
+    QCOMPARE(strategyTextUpTo(dir.file(QStringLiteral("gone")), limit).error.kind, FileError::NotFound);
 }
 
 QTEST_GUILESS_MAIN(TestModCommon)
