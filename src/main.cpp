@@ -68,13 +68,14 @@ int main(int argc, char *argv[])
 
     // Ties the windows to the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.example.DorvaneQuillet"));
-    QApplication::setWindowIcon(UiStyle::appIcon());
     // Every window's default font: 宋体 9 pt.
     QApplication::setFont(UiStyle::songFont(9));
 
-    frmMain mainWindow;
+    // The window is drawn first; its icon and the rule names follow at once.
+    frmMain mainWindow(nullptr, frmMain::StartUp::PaintFirst);
     // "自定义规则" opens the one rule list window, or brings it to the front.
     mainWindow.SetRuleListOpener(&frmSettingList::showOrRaise);
-    mainWindow.show();
+    mainWindow.showFirst();
+    QApplication::setWindowIcon(UiStyle::appIcon());
     return QCoreApplication::exec();
 }

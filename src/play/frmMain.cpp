@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -72,13 +74,12 @@ QString boxText(QString log)
 
 } // namespace
 
-frmMain::frmMain(QWidget *parent)
+frmMain::frmMain(QWidget *parent, StartUp startUp)
     : QMainWindow(parent)
     , m_openSite(&SiteAddress::Open)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(Messages::AppTitle());
-    setWindowIcon(UiStyle::AppIcon());
     setFont(SongFont(9));
 
     CreateMenus();
@@ -93,7 +94,13 @@ frmMain::frmMain(QWidget *parent)
         menuHeight = menuBar()->sizeHint().height();
     resize(width, UiStyle::Tw(7680) + menuHeight);
 
-    Form_Load();
+    if (startUp == StartUp::Whole) {
+        Form_Load();
+    } else {
+        // The empty road, score and log, and the hidden bet, are what the
+        // first paint shows.
+        clearSession();
+    }
 }
 
 frmMain::~frmMain() = default;
@@ -225,7 +232,34 @@ void frmMain::CreateControls()
 
 void frmMain::Form_Load()
 {
-    ResetSession();
+    clearSession();
+    finishStartUp();
+}
+
+void frmMain::showFirst()
+{
+    show();
+    // Everything but input is handled until the window has been painted;
+    // a window that is never painted (shown minimised) waits a moment only.
+    QTimer late;
+    late.setSingleShot(true);
+    late.start(2000);
+    QEventLoop waiting;
+    while (!m_painted && late.isActive())
+        waiting.processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    finishStartUp();
+}
+
+void frmMain::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    m_painted = true;
+}
+
+void frmMain::finishStartUp()
+{
+    setWindowIcon(UiStyle::appIcon());
+    LoadRuleNames();
 }
 
 void frmMain::Form_Activate()
@@ -251,6 +285,12 @@ void frmMain::changeEvent(QEvent *event)
 
 void frmMain::ResetSession()
 {
+    clearSession();
+    LoadRuleNames();
+}
+
+void frmMain::clearSession()
+{
     m_engine.ResetSession();
     // Emptying the road box runs matching on the empty road.
     showRoad();
@@ -258,7 +298,6 @@ void frmMain::ResetSession()
     txtScore->setText(QString());
     setBetPending(false);
     HideBet();
-    LoadRuleNames();
 }
 
 void frmMain::NewGame()

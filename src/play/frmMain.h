@@ -22,8 +22,17 @@ class frmMain : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit frmMain(QWidget *parent = nullptr);
+    // How much of the start-up runs in the constructor: all of it, or only
+    // what drawing the window needs, the rest coming with showFirst.
+    enum class StartUp { Whole, PaintFirst };
+
+    explicit frmMain(QWidget *parent = nullptr, StartUp startUp = StartUp::Whole);
     ~frmMain() override;
+
+    // For a window made with StartUp::PaintFirst: shows it and, once it has
+    // been painted, sets its icon and reads the rule names. Until then the
+    // user's input waits, so no press reaches a window without its names.
+    void showFirst();
 
     // "自定义规则" calls this to show the rule list window.
     void SetRuleListOpener(std::function<void()> opener);
@@ -36,6 +45,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private slots:
     void cmdA_Click();
@@ -57,6 +67,8 @@ private:
     void Form_Load();
     void Form_Activate();
     void ResetSession();
+    void clearSession();
+    void finishStartUp();
     void NewGame();
     void ShowBet(const QString &side, const QString &stake);
     void HideBet();
@@ -70,6 +82,7 @@ private:
     PlayEngine m_engine;
 
     bool m_activating = false; // inside Form_Activate's reload
+    bool m_painted = false;
 
     // How much of LogText the log box shows, and the box's revision then:
     // a different revision means the user has edited the box since.

@@ -4,6 +4,7 @@
 #include "support/Platform.h"
 #include "rules/RuleFiles.h"
 #include "play/frmMain.h"
+#include "ui/UiStyle.h"
 #include "rules/modCommon.h"
 
 #include <QLabel>
@@ -62,6 +63,8 @@ private slots:
     void malformedPlaceStopsThePlan();
     void ruleFolderThatCannotBeCreated();
     void ruleFolderLostBeforeActivation();
+    void startUpPaintsFirst_data();
+    void startUpPaintsFirst();
     void settingButtonCallsTheOpener();
 
 private:
@@ -879,6 +882,50 @@ void TestFrmMain::ruleFolderThatCannotBeCreated()
     click("cmdA");
     QCOMPARE(m_messages->last(), NoRules);
     QCOMPARE(w->engine().RoadText(), QStringLiteral("B"));
+}
+
+void TestFrmMain::startUpPaintsFirst_data()
+{
+    QTest::addColumn<bool>("folderUsable");
+    QTest::newRow("rules read after the first paint") << true;
+    QTest::newRow("folder message over the painted window") << false;
+}
+
+// At start-up the window is painted before its icon is set and the rule
+// folder is read; once showFirst returns it plays as after a whole start.
+void TestFrmMain::startUpPaintsFirst()
+{
+    QFETCH(bool, folderUsable);
+    if (folderUsable) {
+        writeRule("B", "B,10\r\n");
+    } else {
+        const QString blocker = m_dir->parentPath() + QStringLiteral("/not-a-folder");
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        RuleFiles::SetRuleDirectory(blocker + QStringLiteral("/Rules"));
+    }
+    w = std::make_unique<frmMain>(nullptr, frmMain::StartUp::PaintFirst);
+    QCOMPARE(w->engine().RuleCount(), 0);
+    QVERIFY(w->windowIcon().cacheKey() != UiStyle::appIcon().cacheKey());
+    QCOMPARE(edit("txtInput")->text(), QString());
+    QVERIFY(!control<QPushButton>("cmdWin")->isEnabled());
+    bool shownFirst = false;
+    m_messages->whileShown = [&](const QString &) { shownFirst = w->isVisible() && w->windowHandle()->isExposed(); };
+
+    w->showFirst();
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->windowIcon().cacheKey(), UiStyle::appIcon().cacheKey());
+    if (folderUsable) {
+        QCOMPARE(m_messages->count(), 0);
+        QCOMPARE(w->engine().RuleCount(), 1);
+        click("cmdA");
+        QCOMPARE(shownBet(), QStringLiteral("下注到B，注码10"));
+        QCOMPARE(logBox("txtOutput")->toPlainText(), QStringLiteral("出现（B）信号"));
+    } else {
+        QCOMPARE(m_messages->count(), 1);
+        QVERIFY(shownFirst);
+        QCOMPARE(w->engine().RuleCount(), 0);
+    }
 }
 
 void TestFrmMain::ruleFolderLostBeforeActivation()
