@@ -1,12 +1,16 @@
 // How long the rule store takes for the sizes a heavy user reaches: a rule
 // folder of thousands of files, plans of thousands of bets, trees of a
-// hundred thousand nodes.
+// hundred thousand nodes, matching a road against 32,767 names.
 #include "rules/NodeTree.h"
 #include "rules/PlanFile.h"
+#include "rules/PlayRules.h"
 #include "rules/RuleFiles.h"
+#include "rules/SignalIndex.h"
+#include "Measure.h"
 #include "SampleRules.h"
 #include "rules/modCommon.h"
 
+#include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
 
@@ -165,6 +169,89 @@ void BM_NodeTreeFind(benchmark::State &state)
     }
 }
 BENCHMARK(BM_NodeTreeFind)->Arg(100000);
+
+// Rule names of signal length 1 to 15 and roads of 20 hands, as a heavy
+// user's folder and a long shoe give them.
+QString randomSignal(QRandomGenerator &random, int length)
+{
+    QString s;
+    for (int i = 0; i < length; ++i)
+        s += random.bounded(2) ? QLatin1Char('B') : QLatin1Char('P');
+    return s;
+}
+
+struct MatchingSample
+{
+    explicit MatchingSample(int count)
+    {
+        QRandomGenerator random(42);
+        for (int i = 0; i < count; ++i)
+            names << randomSignal(random, 1 + int(random.bounded(15)));
+        for (int i = 0; i < 256; ++i)
+            roads << randomSignal(random, 20);
+        index.rebuild(names, count);
+    }
+    // Seconds per match over all roads, by the index and by the plain scan.
+    double indexSeconds(int rounds) const
+    {
+        const auto start = BenchClock::now();
+        for (int r = 0; r < rounds; ++r)
+            for (const QString &road : roads)
+                benchmark::DoNotOptimize(index.longestSignal(road));
+        return secondsSince(start) / double(rounds * roads.size());
+    }
+    // The scan is slow: it looks at every 16th road only.
+    double scanSeconds() const
+    {
+        const auto start = BenchClock::now();
+        for (qsizetype r = 0; r < roads.size(); r += 16)
+            benchmark::DoNotOptimize(PlayRules::longestSignal(names, int(names.size()), roads.at(r)));
+        return secondsSince(start) / double(roads.size() / 16);
+    }
+    QStringList names;
+    QStringList roads;
+    SignalIndex index;
+};
+
+// Matching a road by the index against the plain scan over the same names
+// in the same run: at 32,767 names the index must be at least 50 times
+// faster. Each iteration times both; the counters give each per match.
+void BM_MatchByIndex(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const MatchingSample sample(count);
+    double index = 0, scan = 0;
+    for (auto _ : state) {
+        index += sample.indexSeconds(20);
+        scan += sample.scanSeconds();
+    }
+    state.counters["index_ns"] = 1e9 * index / double(state.iterations());
+    state.counters["scan_ns"] = 1e9 * scan / double(state.iterations());
+    reportGoal(state, scan / index, count >= 32767 ? 50.0 : 1.0, Better::Higher);
+}
+BENCHMARK(BM_MatchByIndex)->Arg(1000)->Arg(32767)->Unit(benchmark::kMillisecond);
+
+// The index's cost does not grow with the names: 32,767 names against
+// 1,000 in the same run.
+void BM_MatchByIndexFlat(benchmark::State &state)
+{
+    const MatchingSample small(1000), large(32767);
+    double s = 0, l = 0;
+    for (auto _ : state) {
+        s += small.indexSeconds(10);
+        l += large.indexSeconds(10);
+    }
+    state.counters["index_ns_1000"] = 1e9 * s / double(state.iterations());
+    state.counters["index_ns_32767"] = 1e9 * l / double(state.iterations());
+    reportGoal(state, l / s, 1.5, Better::Lower);
+    peakKib(true);
+    {
+        const MatchingSample sample(32767);
+        benchmark::DoNotOptimize(sample.indexSeconds(1));
+    }
+    state.counters["peak_kib"] = double(peakKib(false));
+}
+BENCHMARK(BM_MatchByIndexFlat)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

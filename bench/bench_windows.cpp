@@ -1,9 +1,12 @@
-// How long the windows take with a heavy user's rule folder: refreshing the
-// rule list over thousands of rules, reloading the main window's rule names
-// and matching a road against them, opening the plan editor on a large plan.
+// How long the windows take with a heavy user's rule folder and plans:
+// refreshing and opening the rule list over thousands of rules, reloading the
+// main window's rule names, a key press to the painted bet, opening and
+// closing the plan editor on a large plan. Each compares with its floor in
+// the same run.
 // Runs headless (offscreen) unless QT_QPA_PLATFORM says otherwise.
 #include "rules/RuleFiles.h"
 #include "ui/Messages.h"
+#include "Measure.h"
 #include "SampleRules.h"
 #include "play/frmMain.h"
 #include "manage/frmSetting.h"
@@ -11,10 +14,21 @@
 #include "rules/modCommon.h"
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QTableView>
+#include <QTemporaryFile>
+#include <QWindow>
 #include <QPushButton>
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -22,6 +36,13 @@ namespace {
 void click(QWidget *window, const char *button)
 {
     window->findChild<QPushButton *>(QLatin1String(button))->click();
+}
+
+void waitExposed(QWidget *window)
+{
+    const auto start = BenchClock::now();
+    while (!(window->windowHandle() && window->windowHandle()->isExposed()) && secondsSince(start) < 5)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
 
 void BM_RuleListRefresh(benchmark::State &state)
@@ -51,52 +72,375 @@ void BM_MainWindowReloadNames(benchmark::State &state)
 }
 BENCHMARK(BM_MainWindowReloadNames)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-void BM_MainWindowMatchRoad(benchmark::State &state)
+// ---------------------------------------------------------------------------
+// A key press to the painted bet
+
+// A main window, shown, over a rule folder of its own: `rules` rules, the
+// one-bet rule "B" among them, and a log of `logLines` lines.
+struct PlayWindow
 {
-    SampleRules folder(int(state.range(0)), QStringLiteral("P"));
+    PlayWindow(int rules, int logLines)
+        : folder(rules - 1)
+    {
+        ok = folder.write(QStringLiteral("B"), {QStringLiteral("B,10")});
+        window = std::make_unique<frmMain>();
+        window->show();
+        waitExposed(window.get());
+        cmdA = window->findChild<QPushButton *>(QStringLiteral("cmdA"));
+        cmdWin = window->findChild<QPushButton *>(QStringLiteral("cmdWin"));
+        for (int i = 0; i < logLines; ++i)
+            game(false);
+        // The log box lays out the lines and the window paints once, so
+        // that no timed press pays for them.
+        game();
+    }
+    // "庄（B）" announces the bet of rule B, "赢" ends its game and puts the
+    // result into the log. Returns the seconds from the press to the
+    // painted bet.
+    double game(bool paint = true)
+    {
+        RuleFiles::SetRuleDirectory(folder.path());
+        const auto start = BenchClock::now();
+        cmdA->click();
+        if (paint)
+            QApplication::processEvents(); // the window's update: the painted bet
+        const double seconds = secondsSince(start);
+        cmdWin->click();
+        if (paint)
+            QApplication::processEvents();
+        return seconds;
+    }
+    SampleRules folder;
+    bool ok = false;
+    std::unique_ptr<frmMain> window;
+    QPushButton *cmdA = nullptr;
+    QPushButton *cmdWin = nullptr;
+};
+
+// The press with many rules or a long log against the press with two
+// rules and an empty log, alternately in the same run: within 1.2 times.
+void BM_KeyPressToPaint(benchmark::State &state)
+{
+    const int rules = int(state.range(0)), logLines = int(state.range(1));
+    peakKib(true);
+    PlayWindow base(2, 0), subject(rules, logLines);
+    if (!base.folder.ready(state) || !subject.folder.ready(state) || !base.ok || !subject.ok)
+        return;
+    // The medians, so that a press the machine held up counts for little.
+    std::vector<double> baseTimes, subjectTimes;
+    bool baseFirst = true;
+    for (auto _ : state) {
+        // Turn about, so that neither gains from going second.
+        if (baseFirst) {
+            baseTimes.push_back(base.game());
+            subjectTimes.push_back(subject.game());
+        } else {
+            subjectTimes.push_back(subject.game());
+            baseTimes.push_back(base.game());
+        }
+        baseFirst = !baseFirst;
+        state.SetIterationTime(subjectTimes.back());
+        // The floor's log stays empty.
+        RuleFiles::SetRuleDirectory(base.folder.path());
+        click(base.window.get(), "cmdReset");
+    }
+    const double baseSeconds = median(baseTimes), subjectSeconds = median(subjectTimes);
+    state.counters["press_us"] = 1e6 * subjectSeconds;
+    state.counters["floor_press_us"] = 1e6 * baseSeconds;
+    state.counters["peak_kib"] = double(peakKib(false));
+    reportGoal(state, subjectSeconds / baseSeconds, 1.2, Better::Lower);
+}
+BENCHMARK(BM_KeyPressToPaint)
+    ->ArgNames({"rules", "log"})
+    ->UseManualTime()
+    ->Args({2, 10000})
+    ->Args({32767, 0})
+    ->Args({32767, 10000})
+    ->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------------------
+// The rule list: first paint, complete fill, and the longest block
+
+// The longest time the event loop did not come round, from start() on.
+class BlockProbe : public QObject
+{
+public:
+    void start()
+    {
+        m_last = BenchClock::now();
+        m_longest = 0;
+        m_timer = startTimer(1, Qt::PreciseTimer);
+    }
+    double stop()
+    {
+        tick();
+        killTimer(m_timer);
+        return m_longest;
+    }
+
+protected:
+    void timerEvent(QTimerEvent *) override { tick(); }
+
+private:
+    void tick()
+    {
+        m_longest = qMax(m_longest, secondsSince(m_last));
+        m_last = BenchClock::now();
+    }
+    BenchClock::time_point m_last;
+    double m_longest = 0;
+    int m_timer = 0;
+};
+
+// Sets a flag at a widget's first paint.
+class PaintSeen : public QObject
+{
+public:
+    bool seen = false;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            seen = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The floor: listing the folder and reading every file whole.
+double bareRead(const QString &folder)
+{
+    const auto start = BenchClock::now();
+    qint64 bytes = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            bytes += file.readAll().size();
+    }
+    benchmark::DoNotOptimize(bytes);
+    return secondsSince(start);
+}
+
+// Opening the rule list to its first painted grid, then reading every row's
+// summary through the grid a page at a time (as scrolling to the end does),
+// against a bare read of the same files: first paint under 100 ms, the whole
+// within 1.5 times the bare read, and the event loop never held up for more
+// than 50 ms.
+void BM_RuleListOpen(benchmark::State &state)
+{
+    const int rules = int(state.range(0));
+    SampleRules folder(rules, QStringLiteral("P"));
     if (!folder.ready(state))
         return;
-    frmMain window;
-    // A road that ends in B matches no signal, so every press searches all
-    // the names; "后退" runs the search once more.
-    for (int i = 0; i < 12; ++i)
-        click(&window, "cmdB");
+    double floorSeconds = 0, firstSeconds = 0, fillSeconds = 0, longest = 0;
+    long peak = 0;
     for (auto _ : state) {
-        click(&window, "cmdA");
-        click(&window, "cmdBack");
-    }
-    state.SetItemsProcessed(state.iterations() * 2 * state.range(0));
-}
-BENCHMARK(BM_MainWindowMatchRoad)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
-
-void BM_EditorOpenLargePlan(benchmark::State &state)
-{
-    RuleFolder dir;
-    // A complete plan `levels` deep, in the order the editor writes it.
-    const int levels = int(state.range(0));
-    QStringList lines{QStringLiteral("B,10")};
-    std::vector<QString> pending{QStringLiteral("2"), QStringLiteral("1")};
-    while (!pending.empty()) {
-        const QString path = pending.back();
-        pending.pop_back();
-        lines << path + QStringLiteral(" P,20");
-        if (path.count(QLatin1Char('.')) + 1 < levels) {
-            pending.push_back(path + QStringLiteral(".2"));
-            pending.push_back(path + QStringLiteral(".1"));
+        floorSeconds += bareRead(folder.path());
+        peakKib(true);
+        BlockProbe probe;
+        PaintSeen painted;
+        probe.start();
+        const auto start = BenchClock::now();
+        auto *list = new frmSettingList();
+        auto *grid = list->findChild<QTableView *>(QStringLiteral("grdSetting"));
+        grid->viewport()->installEventFilter(&painted);
+        list->show();
+        while (!painted.seen)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const double first = secondsSince(start);
+        QAbstractItemModel *model = grid->model();
+        for (int row = 0; row < model->rowCount();) {
+            for (const int end = qMin(row + 50, model->rowCount()); row < end; ++row)
+                benchmark::DoNotOptimize(model->data(model->index(row, 1)));
+            QApplication::processEvents();
         }
+        const double fill = secondsSince(start);
+        longest = qMax(longest, probe.stop());
+        peak = qMax(peak, peakKib(false));
+        delete list;
+        firstSeconds += first;
+        fillSeconds += fill;
+        state.SetIterationTime(fill);
     }
-    if (!dir.write(QStringLiteral("BIG"), lines)) {
-        state.SkipWithError("could not write the plan");
+    const double n = double(state.iterations());
+    state.counters["first_paint_ms"] = 1e3 * firstSeconds / n;
+    state.counters["fill_ms"] = 1e3 * fillSeconds / n;
+    state.counters["floor_read_ms"] = 1e3 * floorSeconds / n;
+    state.counters["longest_block_ms"] = 1e3 * longest;
+    state.counters["peak_kib"] = double(peak);
+    reportGoal(state, fillSeconds / floorSeconds, 1.5, Better::Lower,
+               firstSeconds / n < 0.100 && longest < 0.050);
+}
+BENCHMARK(BM_RuleListOpen)->Arg(1000)->Arg(5000)->Arg(32767)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------
+// The plan editor: open, paint and close (which writes the plan back)
+
+// Lines of a plan of `bets` bets: a balanced tree (every bet's branches
+// filled level by level) or one chain of wins.
+QStringList planOf(int bets, bool chain)
+{
+    QStringList lines{QStringLiteral("B,10")};
+    if (chain) {
+        QString path;
+        for (int i = 1; i < bets; ++i) {
+            path += path.isEmpty() ? QStringLiteral("1") : QStringLiteral(".1");
+            lines << path + QStringLiteral(" P,20");
+        }
+        return lines;
+    }
+    // Bet k (from 1) has its branches at 2k and 2k + 1, in the writer's
+    // order: every bet before what lies below it.
+    std::vector<std::pair<int, QString>> pending{{3, QStringLiteral("2")}, {2, QStringLiteral("1")}};
+    while (!pending.empty()) {
+        const auto [k, path] = pending.back();
+        pending.pop_back();
+        if (k > bets)
+            continue;
+        lines << path + (path.endsWith(QLatin1Char('1')) ? QStringLiteral(" P,20") : QStringLiteral(" B,40"));
+        pending.push_back({2 * k + 1, path + QStringLiteral(".2")});
+        pending.push_back({2 * k, path + QStringLiteral(".1")});
+    }
+    return lines;
+}
+
+// Seconds to open the editor on the rule, paint it and close it.
+double openAndClose(const QString &name)
+{
+    modCommon::SelectedRuleName = name;
+    const auto start = BenchClock::now();
+    frmSetting editor;
+    editor.show();
+    QApplication::processEvents();
+    editor.close(); // closing writes the plan back
+    return secondsSince(start);
+}
+
+// Against the smallest plan of the same shape in the same run, per byte of
+// the file: linear within 1.5 times; 100,000 bets under half a second.
+void BM_EditorOpenClose(benchmark::State &state)
+{
+    const bool chain = state.range(0) == 1;
+    const int bets = int(state.range(1)), smallest = chain ? 1000 : 10000;
+    RuleFolder dir;
+    const QStringList big = planOf(bets, chain), small = planOf(smallest, chain);
+    if (!dir.write(QStringLiteral("BIG"), big) || !dir.write(QStringLiteral("SMALL"), small)) {
+        state.SkipWithError("could not write the plans");
         return;
     }
-    modCommon::SelectedRuleName = QStringLiteral("BIG");
+    const double bigBytes = double(QFileInfo(dir.file(QStringLiteral("BIG"))).size());
+    const double smallBytes = double(QFileInfo(dir.file(QStringLiteral("SMALL"))).size());
+    double bigSeconds = 0, smallSeconds = 0;
+    long peak = 0;
     for (auto _ : state) {
-        frmSetting editor; // loads the plan; deleted without closing, so nothing is written
-        benchmark::DoNotOptimize(editor.isLoaded());
+        smallSeconds += openAndClose(QStringLiteral("SMALL"));
+        peakKib(true);
+        const double seconds = openAndClose(QStringLiteral("BIG"));
+        peak = qMax(peak, peakKib(false));
+        bigSeconds += seconds;
+        state.SetIterationTime(seconds);
     }
-    state.SetItemsProcessed(state.iterations() * lines.size());
+    const double n = double(state.iterations());
+    state.counters["file_kib"] = bigBytes / 1024;
+    state.counters["floor_ms"] = 1e3 * smallSeconds / n;
+    state.counters["peak_kib"] = double(peak);
+    reportGoal(state, (bigSeconds / bigBytes) / (smallSeconds / smallBytes), 1.5, Better::Lower,
+               bets < 100000 || bigSeconds / n < 0.5);
 }
-BENCHMARK(BM_EditorOpenLargePlan)->Arg(8)->Arg(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorOpenClose)
+    ->ArgNames({"chain", "bets"})
+    ->Args({0, 10000})
+    ->Args({0, 100000})
+    ->Args({1, 1000})
+    ->Args({1, 5000})
+    ->Args({1, 10000})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+struct ProcessRun
+{
+    double seconds = -1; // -1: it did not run to its end
+    long peakKib = 0;
+};
+
+// Runs the start-up probe once as a whole process; it prints its own peak
+// memory.
+ProcessRun runProbe(const QStringList &arguments)
+{
+    const QByteArray program = QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/dq_startup_probe"));
+    std::vector<QByteArray> args{program};
+    for (const QString &a : arguments)
+        args.push_back(QFile::encodeName(a));
+    std::vector<char *> argv;
+    for (QByteArray &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ProcessRun run;
+    QTemporaryFile out;
+    if (!out.open())
+        return run;
+    const QByteArray outPath = QFile::encodeName(out.fileName());
+    // Qt's notes about the environment go nowhere.
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, outPath.constData(), O_WRONLY | O_TRUNC, 0);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    const auto start = BenchClock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.constData(), &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0)
+        return run;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return run;
+    run.seconds = secondsSince(start);
+    run.peakKib = out.readAll().trimmed().toLong();
+    return run;
+}
+
+// The program's start to its painted window against a bare Qt window's,
+// run after run in turn: within 1.3 times with no rules, 1.5 times with
+// 32,767. Probes run with the environment's platform (offscreen unless
+// QT_QPA_PLATFORM says otherwise).
+void BM_StartUp(benchmark::State &state)
+{
+    const int rules = int(state.range(0));
+    SampleRules folder(rules);
+    if (!folder.ready(state))
+        return;
+    double program = 0, bare = 0, text = 0;
+    long peak = 0;
+    runProbe({QStringLiteral("bare")}); // the first start of all loads the libraries
+    for (auto _ : state) {
+        const double before = program;
+        for (int i = 0; i < 5; ++i) {
+            const ProcessRun b = runProbe({QStringLiteral("bare")});
+            const ProcessRun p = runProbe({QStringLiteral("main"), folder.path()});
+            const ProcessRun t = runProbe({QStringLiteral("text")});
+            if (b.seconds < 0 || p.seconds < 0 || t.seconds < 0) {
+                state.SkipWithError("the start-up probe failed");
+                return;
+            }
+            bare += b.seconds;
+            text += t.seconds;
+            program += p.seconds;
+            peak = qMax(peak, p.peakKib);
+        }
+        state.SetIterationTime((program - before) / 5);
+    }
+    const double runs = double(5 * state.iterations());
+    state.counters["start_ms"] = 1e3 * program / runs;
+    state.counters["floor_start_ms"] = 1e3 * bare / runs;
+    // Not the floor, but what any window with text pays: beside it, the
+    // share of the start that is the program's own.
+    state.counters["text_window_ms"] = 1e3 * text / runs;
+    state.counters["peak_kib"] = double(peak);
+    reportGoal(state, program / bare, rules > 0 ? 1.5 : 1.3, Better::Lower);
+}
+BENCHMARK(BM_StartUp)->Arg(0)->Arg(32767)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,18 +2,28 @@
 # Installs what is missing, builds DorvaneQuillet with warnings as errors and
 # runs the whole test suite twice: once in a normal build and once built with
 # AddressSanitizer and UndefinedBehaviorSanitizer. Any failure or sanitizer
-# report fails the run. The benchmarks are built and run once, briefly. The
-# Debian package is built and checked. The fuzz targets run for 20 s each.
+# report fails the run. The benchmarks are built and run once, briefly (the
+# largest sizes left out). The Debian package is built and checked. The fuzz
+# targets run for 20 s each.
 #
-#   scripts/test.sh --long   the same, with each fuzz target running for ten
-#                            minutes and 1,000 saves killed in the crash test
+#   scripts/test.sh --long        the same, with each fuzz target running for
+#                                 ten minutes and 1,000 saves killed in the
+#                                 crash test
+#   scripts/test.sh --benchmarks  only builds and runs every benchmark in
+#                                 full, each against its floor, and keeps the
+#                                 figures in build-test/bench-results/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 long=0
+benchmarks_only=0
 if [ "${1:-}" = "--long" ]; then
   long=1
+elif [ "${1:-}" = "--benchmarks" ]; then
+  benchmarks_only=1
 fi
+benches=(build-test/bench/dq_bench build-test/bench/dq_bench_windows build-test/bench/dq_bench_shoes
+         build-test/bench/dq_bench_backtest)
 
 scripts/setup.sh
 jobs="${DQ_JOBS:-$(nproc)}"
@@ -21,12 +31,26 @@ jobs="${DQ_JOBS:-$(nproc)}"
 echo "== build and test =="
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDQ_WERROR=ON -DDQ_BUILD_BENCH=ON >/dev/null
 cmake --build build-test -j"$jobs"
+
+if [ "$benchmarks_only" = 1 ]; then
+  echo "== benchmarks, full run =="
+  mkdir -p build-test/bench-results
+  for b in "${benches[@]}"; do
+    [ -x "$b" ] || continue
+    "$b" --benchmark_out="build-test/bench-results/$(basename "$b").json" --benchmark_out_format=json
+  done
+  exit 0
+fi
+
 ctest --test-dir build-test --output-on-failure -j"$jobs"
 
 echo "== benchmarks, one short pass =="
-for b in build-test/bench/dq_bench build-test/bench/dq_bench_windows build-test/bench/dq_bench_shoes build-test/bench/dq_bench_backtest; do
+# The sizes that take seconds to set up (tens of thousands of rule files, a
+# plan of a hundred thousand bets, a chain of ten thousand) wait for the
+# full run.
+for b in "${benches[@]}"; do
   [ -x "$b" ] || continue
-  "$b" --benchmark_min_time=0.01 >/dev/null
+  "$b" --benchmark_min_time=0.01 --benchmark_filter='-(32767|bets:100000|chain:1/bets:10000)' >/dev/null
   echo "ran $(basename "$b")"
 done
 

@@ -1,0 +1,39 @@
+#pragma once
+
+// What every benchmark reports beside its time: how it compares with its
+// floor measured in the same run (the counters ratio, goal and meets_goal);
+// and the process's peak memory (PeakMemory.h).
+
+#include "PeakMemory.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+using BenchClock = std::chrono::steady_clock;
+
+inline double secondsSince(BenchClock::time_point start)
+{
+    return std::chrono::duration<double>(BenchClock::now() - start).count();
+}
+
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+// `ratio` compared with `goal`: met when the ratio is at most the goal, or,
+// for a speed-up, at least the goal.
+enum class Better { Lower, Higher };
+inline void reportGoal(benchmark::State &state, double ratio, double goal, Better better, bool alsoMet = true)
+{
+    state.counters["ratio"] = ratio;
+    state.counters["goal"] = goal;
+    const bool met = better == Better::Lower ? ratio <= goal : ratio >= goal;
+    state.counters["meets_goal"] = met && alsoMet ? 1 : 0;
+}
