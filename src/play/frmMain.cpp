@@ -408,7 +408,10 @@ void frmMain::ShowLog()
         m_logShown = log.size();
         m_logRevision = document->revision();
     }
-    txtOutput->setTextCursor(QTextCursor(document));
+    // At its start already, the box is not drawn again for the cursor.
+    const QTextCursor cursor = txtOutput->textCursor();
+    if (cursor.position() != 0 || cursor.hasSelection())
+        txtOutput->setTextCursor(QTextCursor(document));
 }
 
 void frmMain::setLogBoxText(const QString &log)
