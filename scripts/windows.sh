@@ -160,6 +160,7 @@ for needed in DorvaneQuillet.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms
 done
 [ -d "$folder/Rules" ] && [ -z "$(ls -A "$folder/Rules")" ] || { echo "The zip lacks an empty Rules folder" >&2; exit 1; }
 (cd "$folder" && WINEPATH= QT_PLUGIN_PATH= "$wine" "$folder/DorvaneQuillet.exe" >"$build/zip-check.log" 2>&1 </dev/null) &
+program_pid=$!
 sleep 15
 if ! pgrep -f "$folder/DorvaneQuillet.exe" >/dev/null; then
   echo "The program from the zip did not start; Wine said:" >&2
@@ -167,6 +168,6 @@ if ! pgrep -f "$folder/DorvaneQuillet.exe" >/dev/null; then
   exit 1
 fi
 "$wineserver" -k >/dev/null 2>&1 || true
-wait || true
+wait "$program_pid" || true
 rm -rf "$check"
 echo "Windows: every test passed under Wine; the zip is $zip_file"

@@ -3,6 +3,7 @@
 // the same file; and the arguments and inputs it refuses with exit code 2.
 
 #include "fixtures/RuleFolder.h"
+#include "support/CodePage.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -276,6 +277,9 @@ void TestBacktestProgram::refusesWithExitCode2()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
+    // What the program says reaches stderr in the system code page.
+    if (!codePageHolds(message))
+        DQ_SKIP_UNLESS_CODE_PAGE_HOLDS_CHINESE();
     QVERIFY(makeFixture());
     QFile bad(m_dir.filePath("bad.txt"));
     QVERIFY(bad.open(QIODevice::WriteOnly) && bad.write("BPT\nBPXB\n") > 0);

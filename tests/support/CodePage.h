@@ -6,10 +6,14 @@
 // Rule files are written in the system's code page. Cases that put Chinese
 // into a rule file need a code page that holds it (UTF-8 on Linux, GBK on a
 // Chinese Windows); elsewhere (a Western Windows) they are skipped, saying why.
+inline bool codePageHolds(const QString &text)
+{
+    return QString::fromLocal8Bit(text.toLocal8Bit()) == text;
+}
+
 inline bool codePageHoldsChinese()
 {
-    const QString chinese = QStringLiteral("庄闲规则注码");
-    return QString::fromLocal8Bit(chinese.toLocal8Bit()) == chinese;
+    return codePageHolds(QStringLiteral("庄闲规则注码"));
 }
 
 #define DQ_SKIP_UNLESS_CODE_PAGE_HOLDS_CHINESE()                                                                       \
