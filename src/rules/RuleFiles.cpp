@@ -187,9 +187,13 @@ bool createTemporary(const QString &folder, QFile &file, QString &temp, QString 
     // Another save that just finished may remove the (then empty) folder
     // between our making it and our file's creation: try again then.
     for (int attempt = 0; attempt < 50; ++attempt) {
-        if (!QDir().mkdir(folder) && !QFileInfo(folder).isDir()) {
+        if (!QDir().mkdir(folder)) {
             reason = systemReason();
-            return false;
+            const QFileInfo now(folder);
+            if (!now.exists())
+                continue; // gone again, or not to be made: the last attempt tells
+            if (!now.isDir())
+                return false;
         }
         if (!cleared) {
             const QDir work(folder);
