@@ -24,6 +24,7 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -184,6 +185,19 @@ int main(int argc, char *argv[])
         if (!recorded->ok()) {
             printErr(recorded->error + QLatin1Char('\n'));
             return 2;
+        }
+        // A banker win pays 1:2 with a 6 only where the totals are known.
+        if (o.play.noCommission6) {
+            for (size_t n = 0; n < recorded->shoes.size(); ++n) {
+                const Shoe &shoe = recorded->shoes[n];
+                if (std::any_of(shoe.begin(), shoe.end(), [](const Hand &h) { return !h.totalsKnown; })) {
+                    printErr(QStringLiteral("--no-commission-6 needs the banker's totals, and shoe %1 of \"%2\" holds "
+                                            "results only (B/P/T): record it as cards or as CSV with banker_total.\n")
+                                 .arg(n + 1)
+                                 .arg(QDir::toNativeSeparators(o.input)));
+                    return 2;
+                }
+            }
         }
         supply.count = recorded->shoes.size();
         // One block: with --carry-over the whole file is one sitting.

@@ -79,8 +79,10 @@ Figures figuresOf(const RuleTally &t, const Tally &tally)
     f.drawdownWorst = t.worstDrawdown;
     f.flatMoney = f.meanStake * double(t.flatUnits);
     f.flatPerShoe = scaled(meanInterval(t.shoeFlat, shoes), f.meanStake);
-    const quint64 hands = tally.hands[0] + tally.hands[1] + tally.hands[2];
-    const double perHand = hands ? f.staked / double(hands) : 0.0;
+    // The rule's stake counts decided bets only (a tie pushes), so the
+    // comparison spreads it over the decided hands.
+    const quint64 decided = tally.hands[0] + tally.hands[1];
+    const double perHand = decided ? f.staked / double(decided) : 0.0;
     f.bankerMoney = perHand * double(tally.shoeBankerUnits.sum);
     f.bankerPerShoe = scaled(meanInterval(tally.shoeBankerUnits, shoes), perHand);
     f.gamesEnded = t.overWithResult + t.overWithoutResult + t.stakeNoNumber + t.scoreOutOfRange;

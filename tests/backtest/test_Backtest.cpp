@@ -27,6 +27,7 @@ private slots:
     void exactOfTheReadmePlan();
     void payouts_data();
     void payouts();
+    void flatBankerSpreadsTheStakeOverDecidedHands();
     void sameFiguresOnAnyNumberOfThreads_data();
     void sameFiguresOnAnyNumberOfThreads();
 };
@@ -146,6 +147,32 @@ void TestBacktest::payouts()
     QCOMPARE(tally.rules[0].bets, quint64(3));
     QCOMPARE(tally.rules[0].money, money);
     QCOMPARE(tally.shoeBankerUnits.sum, bankerUnits);
+}
+
+void TestBacktest::flatBankerSpreadsTheStakeOverDecidedHands()
+{
+    // The rule B bets B,10 on the hand after a banker win. In a shoe of
+    // banker wins and ties every decided hand pays 0.95 a unit, so the rule
+    // and flat banker with the same total stake must end level: the same
+    // expectation, whatever the ties.
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("B"), {"B,10"}));
+    const RuleSet rules = RuleSet::load();
+    Shoe shoe;
+    for (const Result r : {Result::Banker, Result::Tie, Result::Banker, Result::Tie, Result::Tie, Result::Banker,
+                           Result::Banker, Result::Tie, Result::Banker})
+        shoe.push_back(Hand{r});
+    const PlayOptions options;
+    Player player(rules, options);
+    RunResult run;
+    run.tally = std::make_unique<Tally>(rules.ruleCount());
+    player.startBlock(*run.tally);
+    player.playShoe(shoe);
+    player.endBlock();
+    const Summary summary = summarize(rules, options, run, true);
+    QCOMPARE(summary.total.bets, quint64(2));
+    QCOMPARE(summary.total.money, 19.0);
+    QCOMPARE(summary.total.bankerMoney, summary.total.money);
 }
 
 void TestBacktest::sameFiguresOnAnyNumberOfThreads_data()

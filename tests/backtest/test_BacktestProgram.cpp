@@ -28,6 +28,7 @@ private slots:
     void exportReplaysTheSameShoes();
     void refusesWithExitCode2_data();
     void refusesWithExitCode2();
+    void noCommissionPlaysShoesWithTotals();
     void helpAndVersion();
 
 private:
@@ -269,6 +270,8 @@ void TestBacktestProgram::refusesWithExitCode2_data()
     QTest::newRow("missing shoe file") << QStringList{"--input", "@missing"} << "missing.txt";
     QTest::newRow("a bad hand") << QStringList{"--input", "@bad"} << "bad.txt:2:3";
     QTest::newRow("an empty shoe file") << QStringList{"--input", "@empty"} << "empty.txt";
+    QTest::newRow("no commission without totals") << QStringList{"--input", "@shoes", "--no-commission-6"}
+                                                  << "--no-commission-6";
     QTest::newRow("missing rule folder") << QStringList{"--rules", "@nofolder"} << "nofolder";
     QTest::newRow("a rule folder without rules") << QStringList{"--rules", "@emptyfolder"} << "请先输入规则";
 }
@@ -298,6 +301,18 @@ void TestBacktestProgram::refusesWithExitCode2()
     QCOMPARE(ran.exitCode, 2);
     QVERIFY2(QString::fromLocal8Bit(ran.err).contains(message), ran.err.constData());
     QVERIFY(ran.out.isEmpty());
+}
+
+void TestBacktestProgram::noCommissionPlaysShoesWithTotals()
+{
+    // Shoes of letters are refused (see above); cards know the banker's total.
+    QVERIFY(makeFixture());
+    QFile cards(m_dir.filePath(QStringLiteral("cards.txt")));
+    QVERIFY(cards.open(QIODevice::WriteOnly) && cards.write("cards: 9 K K K 2 3 4 4\n") > 0);
+    cards.close();
+    const Ran ran = run({"--rules", m_rules->path(), "--input", cards.fileName(), "--no-commission-6", "--json", "-"});
+    QVERIFY2(ran.exitCode == 0, ran.err.constData());
+    QCOMPARE(QJsonDocument::fromJson(ran.out).object().value("shoes").toInt(), 1);
 }
 
 void TestBacktestProgram::helpAndVersion()
