@@ -187,13 +187,12 @@ bool createTemporary(const QString &folder, QFile &file, QString &temp, QString 
     // Another save that just finished may remove the (then empty) folder
     // between our making it and our file's creation: try again then.
     for (int attempt = 0; attempt < 50; ++attempt) {
+        // Not made and not there as a folder: gone again, or not to be made
+        // at all, which the last attempt tells.
         if (!QDir().mkdir(folder)) {
             reason = systemReason();
-            const QFileInfo now(folder);
-            if (!now.exists())
-                continue; // gone again, or not to be made: the last attempt tells
-            if (!now.isDir())
-                return false;
+            if (!QFileInfo(folder).isDir())
+                continue;
         }
         if (!cleared) {
             const QDir work(folder);
