@@ -60,9 +60,16 @@ QJsonObject figures(const Figures &f)
                                                            {QStringLiteral("per_shoe"), interval(f.flatPerShoe)}}},
         {QStringLiteral("flat_banker_every_hand"), QJsonObject{{QStringLiteral("result"), f.bankerMoney},
                                                                {QStringLiteral("per_shoe"), interval(f.bankerPerShoe)}}},
-        {QStringLiteral("games_ended"), double(f.gamesEnded)},
-        {QStringLiteral("game_score"), interval(f.gameScore)},
-        {QStringLiteral("game_ends_ahead"), interval(f.gameAhead)},
+        {QStringLiteral("simulated_game"),
+         QJsonObject{{QStringLiteral("counts"), QStringLiteral("every game started; one open at a shoe's end is played on "
+                                                              "over the next shoe's hands for these figures alone")},
+                     {QStringLiteral("games"), double(f.gamesEnded)},
+                     {QStringLiteral("left_open"), double(f.gamesLeftOpen)},
+                     {QStringLiteral("mean_score"), interval(f.gameScore)},
+                     {QStringLiteral("ends_ahead"), interval(f.gameAhead)},
+                     {QStringLiteral("over_with_result"), interval(f.gameWithResult)},
+                     {QStringLiteral("over_without_result"), interval(f.gameWithoutResult)},
+                     {QStringLiteral("mean_result"), interval(f.gameMoney)}}},
     };
     if (f.hasExact) {
         QJsonArray distribution;
@@ -98,7 +105,7 @@ QString tableText(const Summary &s)
                  .arg(s.hands[2])
                  .arg(num(s.seconds, 1));
     lines << QString();
-    const QString header = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+    const QString header = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
                                .arg(QStringLiteral("rule"), -16)
                                .arg(QStringLiteral("signals"), 9)
                                .arg(QStringLiteral("games"), 9)
@@ -107,12 +114,17 @@ QString tableText(const Summary &s)
                                .arg(QStringLiteral("lost"), 9)
                                .arg(QStringLiteral("result"), 12)
                                .arg(QStringLiteral("expected"), 12)
-                               .arg(QStringLiteral("game: sim / exact"), 24);
+                               .arg(QStringLiteral("game score sim / exact"), 24)
+                               .arg(QStringLiteral("money/game sim / exact"), 24);
     lines << header;
     const auto row = [&](const Figures &f, const QString &name) {
-        const QString game = f.hasExact ? QStringLiteral("%1 / %2").arg(num(f.gameScore.value), num(f.exact.meanScore))
-                                        : QString();
-        lines << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+        // One game simulated beside exact; a rule that played no game has no mean.
+        const auto game = [&f](double simulated, double exact) {
+            if (!f.hasExact)
+                return QString();
+            return f.gamesEnded ? QStringLiteral("%1 / %2").arg(num(simulated), num(exact)) : QStringLiteral("—");
+        };
+        lines << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
                      .arg(name.left(16), -16)
                      .arg(f.signalsSeen, 9)
                      .arg(f.games, 9)
@@ -121,12 +133,17 @@ QString tableText(const Summary &s)
                      .arg(f.losses, 9)
                      .arg(num(f.money), 12)
                      .arg(num(f.expected), 12)
-                     .arg(game, 24);
+                     .arg(game(f.gameScore.value, f.exact.meanScore), 24)
+                     .arg(game(f.gameMoney.value, f.exact.meanMoney), 24);
     };
     for (const Figures &f : s.rules)
         if (f.refusal.isEmpty() && f.matchable)
             row(f, f.name);
     row(s.total, QStringLiteral("all rules"));
+    lines << QStringLiteral("game: one game's window score and money, simulated over every game started (one open at a")
+          << QStringLiteral("      shoe's end played on over the next shoe for these columns alone, %1 left open at the end)")
+                 .arg(s.total.gamesLeftOpen)
+          << QStringLiteral("      beside the exact distribution under independent hands");
     lines << QString();
     const Figures &t = s.total;
     lines << QStringLiteral("result per shoe                %1").arg(withInterval(t.perShoe));
@@ -223,7 +240,8 @@ QByteArray toCsv(const Summary &s)
                             "stopped_stake,stopped_score,unfinished,staked,largest_stake,longest_losing_run,result,"
                             "result_per_shoe,per_shoe_low,per_shoe_high,shoe_ahead,expected,excess_per_shoe_low,"
                             "excess_per_shoe_high,drawdown_mean,drawdown_p95,drawdown_worst,flat_result,flat_banker_result,"
-                            "game_score_simulated,game_score_exact,game_ahead_simulated,game_ahead_exact,refused");
+                            "game_score_simulated,game_score_exact,game_ahead_simulated,game_ahead_exact,"
+                            "game_result_simulated,game_result_exact,refused");
     const auto row = [&](const Figures &f, const QString &name) {
         QString refusal = f.refusal;
         refusal.replace(QLatin1Char('"'), QStringLiteral("\"\"")).replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -239,6 +257,7 @@ QByteArray toCsv(const Summary &s)
                           num(f.drawdown95), num(f.drawdownWorst), num(f.flatMoney), num(f.bankerMoney),
                           num(f.gameScore.value, 4), f.hasExact ? num(f.exact.meanScore, 4) : QString(),
                           num(f.gameAhead.value, 4), f.hasExact ? num(f.exact.ahead, 4) : QString(),
+                          num(f.gameMoney.value, 4), f.hasExact ? num(f.exact.meanMoney, 4) : QString(),
                           refusal.isEmpty() ? QString() : QLatin1Char('"') + refusal + QLatin1Char('"')};
         lines << cells.join(QLatin1Char(','));
     };

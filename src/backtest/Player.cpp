@@ -36,6 +36,7 @@ void Player::startBlock(Tally &tally)
     tally.shoeMoneyTrail.reserve(1024);
     tally.shoeExpectedTrail.reserve(1024);
     resetPlay();
+    m_openGames.clear();
     m_shoesInSession = 0;
     m_sessionMoney = 0;
     m_sessionOpen = true;
@@ -47,21 +48,70 @@ void Player::resetPlay()
     m_pending = false;
     m_score = 0;
     m_node = 0;
+    m_gameMoney = 0;
+}
+
+double Player::unitsFor(const PlanNode &node, bool won, const Hand &dealt) const
+{
+    // A side that is neither banker nor player is no bet at the table.
+    if (node.side == BetOn::Banker)
+        return won ? (m_options.noCommission6 && dealt.bankerWinsOnSix() ? 0.5 : m_bankerWin) : -1.0;
+    if (node.side == BetOn::Player)
+        return won ? 1.0 : -1.0;
+    return 0.0;
+}
+
+void Player::countGame(RuleTally::GameFigures &g, GameEnd end, qint16 score, double money)
+{
+    ++g.ended;
+    switch (end) {
+    case GameEnd::WithResult: ++g.withResult; break;
+    case GameEnd::WithoutResult: ++g.withoutResult; break;
+    case GameEnd::StakeNoNumber: ++g.stakeNoNumber; break;
+    case GameEnd::ScoreOutOfRange: ++g.scoreOutOfRange; break;
+    case GameEnd::Unfinished: break;
+    }
+    g.ahead += score > 0;
+    g.score.add(score);
+    g.money.add(money);
+}
+
+void Player::playOpenGames(const Shoe &shoe)
+{
+    // The games of earlier shoes read this shoe's hands from its start, as
+    // they would have read them at the table; nothing of it is counted but
+    // their end.
+    size_t kept = 0;
+    for (OpenGame g : m_openGames) {
+        const PlanNode *plan = m_rules.rules()[size_t(g.rule)].plan.nodes.data();
+        bool open = true;
+        for (const Hand &dealt : shoe) {
+            if (dealt.result == Result::Tie)
+                continue;
+            const PlanNode &node = plan[g.node];
+            const bool won = quint8(node.side) == quint8(dealt.result);
+            GameEnd end = GameEnd::WithResult;
+            bool settled = false;
+            const qint32 next = playBet(node, won, g.score, end, settled);
+            if (settled)
+                g.money += node.stake * unitsFor(node, won, dealt);
+            if (next < 0) {
+                countGame(m_tally->rules[size_t(g.rule)].game, end, g.score, g.money);
+                open = false;
+                break;
+            }
+            g.node = next;
+        }
+        if (open)
+            m_openGames[kept++] = g;
+    }
+    m_openGames.resize(kept);
 }
 
 void Player::money(const PlanNode &node, bool won, const Hand &dealt)
 {
-    // A side that is neither banker nor player is no bet at the table.
-    double units = 0.0;
-    double edge = 0.0;
-    if (node.side == BetOn::Banker) {
-        edge = m_bankerEdge;
-        const double winUnits = m_options.noCommission6 && dealt.bankerWinsOnSix() ? 0.5 : m_bankerWin;
-        units = won ? winUnits : -1.0;
-    } else if (node.side == BetOn::Player) {
-        edge = m_playerEdge;
-        units = won ? 1.0 : -1.0;
-    }
+    const double units = unitsFor(node, won, dealt);
+    const double edge = node.side == BetOn::Banker ? m_bankerEdge : node.side == BetOn::Player ? m_playerEdge : 0.0;
     const double stake = node.stake;
     const double m = stake * units;
     const double e = stake * edge;
@@ -77,6 +127,7 @@ void Player::money(const PlanNode &node, bool won, const Hand &dealt)
     t.largestStake = std::max(t.largestStake, stake);
     t.staked += stake;
     t.money += m;
+    m_gameMoney += m;
     t.expected += e;
     t.flatUnits += units;
 

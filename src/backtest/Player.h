@@ -54,6 +54,33 @@ struct NoEvents
     void betPushed(size_t hand, BetOn side) { Q_UNUSED(hand) Q_UNUSED(side) }
 };
 
+// The bet of `node` won or lost in a game with the window's `score`: the
+// next node, or -1 when the game ended, and then how in `end`. `settled`
+// tells whether the bet was settled at all (the window settles none whose
+// stake is no number); the score moves as the window's.
+inline qint32 playBet(const PlanNode &node, bool won, qint16 &score, GameEnd &end, bool &settled)
+{
+    qint16 next = 0;
+    switch (nextScore(node, score, won, next)) {
+    case ScoreStep::NotANumber:
+        settled = false;
+        end = GameEnd::StakeNoNumber;
+        return -1;
+    case ScoreStep::OutOfRange:
+        // The bet was made at the table; only the window cannot show it.
+        settled = true;
+        end = GameEnd::ScoreOutOfRange;
+        return -1;
+    case ScoreStep::Ok:
+        break;
+    }
+    settled = true;
+    score = next;
+    const qint32 branch = node.next[won ? 0 : 1];
+    end = branch == OverWithResult ? GameEnd::WithResult : GameEnd::WithoutResult;
+    return branch < 0 ? -1 : branch;
+}
+
 class Player
 {
 public:
@@ -68,7 +95,8 @@ public:
         NoEvents none;
         playShoe(shoe, none);
     }
-    // Ends the block: a game still open is unfinished.
+    // Ends the block: a game still open is unfinished, and left out of the
+    // game figures with those played on from earlier shoes.
     template<class Events = NoEvents>
     void endBlock(Events &events);
     void endBlock()
@@ -95,8 +123,23 @@ private:
         }
     };
 
+    // A game still open at a shoe's end, played on over the next shoes'
+    // hands for the game figures only.
+    struct OpenGame
+    {
+        int rule;
+        qint32 node;
+        qint16 score;
+        double money;
+    };
+
     template<class Events>
     void settle(quint8 hand, const Hand &dealt, size_t index, Events &events);
+    template<class Events>
+    void endPlay(Events &events);
+    void playOpenGames(const Shoe &shoe);
+    static void countGame(RuleTally::GameFigures &g, GameEnd end, qint16 score, double money);
+    double unitsFor(const PlanNode &node, bool won, const Hand &dealt) const;
     const PlanNode &pendingNode() const { return m_plan[m_node]; }
     template<class Events>
     void endGame(GameEnd end, Events &events);
@@ -121,6 +164,8 @@ private:
     RuleTally *m_ruleTally = nullptr;
     qint32 m_node = 0;
     qint16 m_score = 0;
+    double m_gameMoney = 0;
+    std::vector<OpenGame> m_openGames;
 
     std::vector<ShoeFigures> m_shoeRules;
     std::vector<int> m_touched;
@@ -134,8 +179,11 @@ private:
 template<class Events>
 void Player::playShoe(const Shoe &shoe, Events &events)
 {
-    if (!m_options.carryOver)
+    if (!m_options.carryOver) {
         resetPlay();
+        if (!m_openGames.empty())
+            playOpenGames(shoe);
+    }
     // Counted without a branch: the results are as random as can be. Banker
     // wins on 6 matter only where they pay 1:2.
     quint64 bankers = 0, players = 0, sixes = 0;
@@ -191,8 +239,11 @@ void Player::playShoe(const Shoe &shoe, Events &events)
         events.gameStarted(matched);
     }
     endShoe(counts, sixes);
-    if (!m_options.carryOver)
-        endBlock(events);
+    if (!m_options.carryOver) {
+        if (m_pending)
+            m_openGames.push_back({m_rule, m_node, m_score, m_gameMoney});
+        endPlay(events);
+    }
 }
 
 template<class Events>
@@ -200,28 +251,17 @@ void Player::settle(quint8 hand, const Hand &dealt, size_t index, Events &events
 {
     const PlanNode &node = pendingNode();
     const bool won = quint8(node.side) == hand;
-    qint16 next = 0;
-    switch (nextScore(node, m_score, won, next)) {
-    case ScoreStep::NotANumber:
-        endGame(GameEnd::StakeNoNumber, events);
-        return;
-    case ScoreStep::OutOfRange:
-        // The bet was made at the table; only the window cannot show it.
+    GameEnd end = GameEnd::WithResult;
+    bool settled = false;
+    const qint32 next = playBet(node, won, m_score, end, settled);
+    if (settled) {
         money(node, won, dealt);
         events.betSettled(index, node.side, won);
-        endGame(GameEnd::ScoreOutOfRange, events);
-        return;
-    case ScoreStep::Ok:
-        break;
     }
-    money(node, won, dealt);
-    events.betSettled(index, node.side, won);
-    m_score = next;
-    const qint32 branch = node.next[won ? 0 : 1];
-    if (branch >= 0)
-        m_node = branch;
+    if (next >= 0)
+        m_node = next;
     else
-        endGame(branch == OverWithResult ? GameEnd::WithResult : GameEnd::WithoutResult, events);
+        endGame(end, events);
 }
 
 template<class Events>
@@ -238,23 +278,33 @@ void Player::endGame(GameEnd end, Events &events)
         t.unfinishedScore += m_score;
         break;
     }
-    if (end != GameEnd::Unfinished) {
-        t.gameScore.add(m_score);
-        t.gamesAhead += m_score > 0;
-    }
+    if (end != GameEnd::Unfinished)
+        countGame(t.game, end, m_score, m_gameMoney);
     events.gameEnded(m_rule, end, m_score);
     // The new game: an empty road, score 0, waiting for a signal.
     m_road = 0;
     m_score = 0;
+    m_gameMoney = 0;
     m_pending = false;
+}
+
+template<class Events>
+void Player::endPlay(Events &events)
+{
+    if (m_pending)
+        endGame(GameEnd::Unfinished, events);
+    resetPlay();
 }
 
 template<class Events>
 void Player::endBlock(Events &events)
 {
     if (m_pending)
-        endGame(GameEnd::Unfinished, events);
-    resetPlay();
+        ++m_ruleTally->game.leftOpen;
+    endPlay(events);
+    for (const OpenGame &g : m_openGames)
+        ++m_tally->rules[size_t(g.rule)].game.leftOpen;
+    m_openGames.clear();
 }
 
 } // namespace backtest

@@ -85,9 +85,14 @@ Figures figuresOf(const RuleTally &t, const Tally &tally)
     const double perHand = decided ? f.staked / double(decided) : 0.0;
     f.bankerMoney = perHand * double(tally.shoeBankerUnits.sum);
     f.bankerPerShoe = scaled(meanInterval(tally.shoeBankerUnits, shoes), perHand);
-    f.gamesEnded = t.overWithResult + t.overWithoutResult + t.stakeNoNumber + t.scoreOutOfRange;
-    f.gameScore = meanInterval(t.gameScore, f.gamesEnded);
-    f.gameAhead = wilsonInterval(t.gamesAhead, f.gamesEnded);
+    const RuleTally::GameFigures &g = t.game;
+    f.gamesEnded = g.ended;
+    f.gamesLeftOpen = g.leftOpen;
+    f.gameScore = meanInterval(g.score, g.ended);
+    f.gameAhead = wilsonInterval(g.ahead, g.ended);
+    f.gameWithResult = wilsonInterval(g.withResult, g.ended);
+    f.gameWithoutResult = wilsonInterval(g.withoutResult, g.ended);
+    f.gameMoney = meanInterval(g.money, g.ended);
     return f;
 }
 
@@ -188,8 +193,8 @@ Summary summarize(const RuleSet &rules, const PlayOptions &options, const RunRes
               .arg(-100 * s.bankerExpectation, 0, 'f', 4).arg(-100 * s.playerExpectation, 0, 'f', 4);
     en << QStringLiteral("Hands do not depend on the road before them: no plan that reads the road changes the expectation of a bet (banker %1%, player %2% of the stake). A plan only changes how wins and losses are spread: many small wins for one large loss, or the other way.")
               .arg(-100 * s.bankerExpectation, 0, 'f', 4).arg(-100 * s.playerExpectation, 0, 'f', 4);
-    zh << QStringLiteral("“精确”一栏是在各手独立的假设下按规则树算出的一局结果；模拟一栏只计完成的局，未完成的局（靴结束时仍在进行）不在其中。");
-    en << QStringLiteral("The exact columns give one game's result from the plan tree under independent hands; the simulated columns count the games that ended, not those still open at a shoe's end.");
+    zh << QStringLiteral("“精确”一栏是在各手独立的假设下按规则树算出的一局结果；模拟一栏计每一局开始的局：靴结束时仍在进行的局，只为这一栏接着用下一靴的牌打完（战果和每靴的数字仍按窗口每靴重来计算）。");
+    en << QStringLiteral("The exact columns give one game's result from the plan tree under independent hands; the simulated columns count every game started: one still open at a shoe's end is played on over the next shoe's hands for these columns alone (the money and the per-shoe figures stay as the window plays each shoe).");
     return s;
 }
 

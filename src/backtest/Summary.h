@@ -47,10 +47,14 @@ struct Figures
     Interval flatPerShoe;
     double bankerMoney = 0; // flat banker on every hand, the same total stake
     Interval bankerPerShoe;
-    // One game: simulated (games that ended) and exact.
-    quint64 gamesEnded = 0;
-    Interval gameScore;
-    Interval gameAhead;
+    // One game, simulated and exact. The simulated figures count every game
+    // started, those open at a shoe's end played on over the next shoe's
+    // hands; only the games open when play ended are left out.
+    quint64 gamesEnded = 0, gamesLeftOpen = 0;
+    Interval gameScore;   // the window's score
+    Interval gameAhead;   // P(score > 0)
+    Interval gameWithResult, gameWithoutResult;
+    Interval gameMoney;   // at the table's payout
     bool hasExact = false;
     ExactGame exact;
 };

@@ -141,8 +141,7 @@ void RuleTally::mergeCounts(const RuleTally &o)
     scoreOutOfRange += o.scoreOutOfRange;
     unfinished += o.unfinished;
     unfinishedScore += o.unfinishedScore;
-    gameScore.merge(o.gameScore);
-    gamesAhead += o.gamesAhead;
+    game.merge(o.game);
     bankerBets += o.bankerBets;
     playerBets += o.playerBets;
     largestStake = std::max(largestStake, o.largestStake);
@@ -150,6 +149,19 @@ void RuleTally::mergeCounts(const RuleTally &o)
     money += o.money;
     expected += o.expected;
     flatUnits += o.flatUnits;
+}
+
+void RuleTally::GameFigures::merge(const GameFigures &o)
+{
+    ended += o.ended;
+    withResult += o.withResult;
+    withoutResult += o.withoutResult;
+    stakeNoNumber += o.stakeNoNumber;
+    scoreOutOfRange += o.scoreOutOfRange;
+    ahead += o.ahead;
+    leftOpen += o.leftOpen;
+    score.merge(o.score);
+    money.merge(o.money);
 }
 
 void RuleTally::mergeShoes(const RuleTally &o)

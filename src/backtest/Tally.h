@@ -88,9 +88,22 @@ struct RuleTally
     quint64 scoreOutOfRange = 0; // games stopped: the score would leave 16 bits
     quint64 unfinished = 0;      // games open when play ended
     double unfinishedScore = 0;
-    // Scores of the games that ended (all but the unfinished).
-    Moments gameScore;
-    quint64 gamesAhead = 0;
+    // One game as it ends, for the figures shown beside the exact game: a
+    // game still open at a shoe's end that the next shoe starts afresh is
+    // played on over the next shoes' hands for these figures alone (the
+    // counts above and the money stay as the window plays), so that long
+    // games count as often as short ones. Only games open when play ended
+    // are left out.
+    struct GameFigures
+    {
+        quint64 ended = 0;
+        quint64 withResult = 0, withoutResult = 0, stakeNoNumber = 0, scoreOutOfRange = 0;
+        quint64 ahead = 0;    // ended with a score above 0
+        quint64 leftOpen = 0; // still open when play ended
+        Moments score;
+        Moments money;        // at the table's payout
+        void merge(const GameFigures &o);
+    } game;
 
     // Money at the table.
     quint64 bankerBets = 0;

@@ -41,48 +41,69 @@ const QStringList readmePlan{"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,20",
 void TestBacktest::exactAgreesWithSimulated_data()
 {
     QTest::addColumn<QStringList>("plan");
-    QTest::newRow("the README's plan") << readmePlan;
-    QTest::newRow("halves, rounded to even") << QStringList{"P,5.5", "1 P,2.5", "2 B,7.5", "2.1 P,1.5", "2.2 P,0.5"};
-    QTest::newRow("doubling up to six losses")
-        << QStringList{"B,1", "2 B,2", "2.2 B,4", "2.2.2 B,8", "2.2.2.2 B,16", "2.2.2.2.2 B,32"};
-    QTest::newRow("a score leaving 16 bits") << QStringList{"B,20000", "1 B,20000", "2 P,20000", "2.2 P,20000"};
+    QTest::addColumn<bool>("carryOver");
+    QList<QPair<const char *, QStringList>> plans{
+        {"the README's plan", readmePlan},
+        {"halves, rounded to even", {"P,5.5", "1 P,2.5", "2 B,7.5", "2.1 P,1.5", "2.2 P,0.5"}},
+        {"doubling up to six losses", {"B,1", "2 B,2", "2.2 B,4", "2.2.2 B,8", "2.2.2.2 B,16", "2.2.2.2.2 B,32"}},
+        {"a score leaving 16 bits", {"B,20000", "1 B,20000", "2 P,20000", "2.2 P,20000"}},
+    };
+    // Long games lose: the ones a shoe's end cuts off are the worst.
+    QStringList untilWon{"B,1"};
+    for (int depth = 1; depth < 12; ++depth)
+        untilWon << QStringLiteral("%1 B,1").arg(QStringList(depth, "2").join('.'));
+    plans.append({"flat until won, up to twelve bets", untilWon});
+    // Each shoe from an empty road, as users run it, cuts the long games
+    // off most often; carried over, only the very last game is cut off.
+    for (const auto &[name, plan] : plans) {
+        QTest::addRow("%s, each shoe alone", name) << plan << false;
+        QTest::addRow("%s, carried over", name) << plan << true;
+    }
 }
 
 void TestBacktest::exactAgreesWithSimulated()
 {
     QFETCH(QStringList, plan);
+    QFETCH(bool, carryOver);
     RuleFolder dir;
     QVERIFY(dir.write(QStringLiteral("BP"), plan));
     const RuleSet rules = RuleSet::load();
     PlayOptions options;
-    // One sitting: only the very last game can be cut off by the end.
-    options.carryOver = true;
-    Player player(rules, options);
-    Tally tally(rules.ruleCount());
-    player.startBlock(tally);
-    IndependentHands hands(11);
-    for (int shoe = 0; shoe < 2500; ++shoe)
-        player.playShoe(hands.shoe(80));
-    player.endBlock();
-
-    const RuleTally &t = tally.rules[0];
-    const quint64 ended = t.overWithResult + t.overWithoutResult + t.stakeNoNumber + t.scoreOutOfRange;
-    QVERIFY2(ended > 20000, qPrintable(QString::number(ended)));
-    const ExactGame exact = exactGame(rules.rules()[0].plan, options);
-    const double n = double(ended);
-    const auto within = [n](double simulated, double expected, double deviation) {
-        return std::fabs(simulated - expected) <= 4 * deviation / std::sqrt(n) + 1e-12;
+    options.carryOver = carryOver;
+    // Dealt 8-deck shoes, in blocks as a run plays them.
+    ShoeSupply supply;
+    // Enough games that cutting off the games open at a shoe's end would
+    // show by 6 standard errors and more; the sanitizer build plays fewer.
+#ifdef DQ_FEWER_HANDS
+    supply.count = 2500;
+#else
+    supply.count = 20000;
+#endif
+    supply.blockShoes = carryOver ? supply.count : 0;
+    supply.makeDealer = [] {
+        auto dealer = std::make_shared<Dealer>(ShoeRules());
+        return DealShoe([dealer](quint64 n, Shoe &hands) { dealer->deal(11, n, hands); });
     };
-    const double mean = t.gameScore.mean(ended);
-    QVERIFY2(within(mean, exact.meanScore, exact.deviation),
-             qPrintable(QStringLiteral("mean %1, exact %2 ± %3").arg(mean).arg(exact.meanScore).arg(exact.deviation)));
-    const double ahead = double(t.gamesAhead) / n;
-    QVERIFY2(within(ahead, exact.ahead, std::sqrt(exact.ahead * (1 - exact.ahead))),
-             qPrintable(QStringLiteral("ahead %1, exact %2").arg(ahead).arg(exact.ahead)));
-    const double withResult = double(t.overWithResult) / n;
-    QVERIFY(within(withResult, exact.withResult, std::sqrt(exact.withResult * (1 - exact.withResult))));
-    const double outOfRange = double(t.scoreOutOfRange) / n;
-    QVERIFY(within(outOfRange, exact.scoreOutOfRange, std::sqrt(exact.scoreOutOfRange * (1 - exact.scoreOutOfRange))));
+    const RunResult run = runShoes(rules, options, supply, RunControl());
+
+    const RuleTally::GameFigures &g = run.tally->rules[0].game;
+    QVERIFY2(g.ended > 20000, qPrintable(QString::number(g.ended)));
+    // Left out: only a game open at the end of a block of shoes.
+    QVERIFY(g.leftOpen * 1000 <= g.ended);
+    const ExactGame exact = exactGame(rules.rules()[0].plan, options);
+    const double n = double(g.ended);
+    // Within 4.5 standard errors of one game, its deviation `sd`.
+    const auto check = [n](const char *what, double simulated, double expected, double sd) {
+        QVERIFY2(std::fabs(simulated - expected) <= 4.5 * sd / std::sqrt(n) + 1e-12,
+                 qPrintable(QStringLiteral("%1: simulated %2, exact %3, sd %4").arg(what).arg(simulated).arg(expected).arg(sd)));
+    };
+    const auto share = [n](quint64 k) { return double(k) / n; };
+    const auto binomial = [](double p) { return std::sqrt(p * (1 - p)); };
+    check("mean score", g.score.mean(g.ended), exact.meanScore, exact.deviation);
+    check("ahead", share(g.ahead), exact.ahead, binomial(exact.ahead));
+    check("with result", share(g.withResult), exact.withResult, binomial(exact.withResult));
+    check("out of range", share(g.scoreOutOfRange), exact.scoreOutOfRange, binomial(exact.scoreOutOfRange));
+    check("money", g.money.mean(g.ended), exact.meanMoney, g.money.deviation(g.ended));
     double total = exact.withResult + exact.withoutResult + exact.stakeNoNumber + exact.scoreOutOfRange;
     QCOMPARE(total, 1.0);
 }

@@ -89,10 +89,13 @@ void TestBacktestProgram::workedPlanOverRecordedShoes_data()
     QTest::addColumn<double>("money");
     QTest::addColumn<double>("worstDrawdown");
     QTest::addColumn<int>("losingRun");
-    QTest::addColumn<double>("gameScore"); // mean of the games that ended
+    QTest::addColumn<double>("gameScore"); // mean of one game, beside the exact game
 
+    // For one game's figures the third game goes on over shoe 2's hands as
+    // the window would have played it: B,40 wins on the first hand (score
+    // 10); the four games score 10, 10, 10 and -10.
     QTest::newRow("each shoe from an empty road")
-        << QStringList() << 4 << 10 << 5 << 2 << 1 << 1 << -22.0 << 40.0 << 2 << 10.0 / 3;
+        << QStringList() << 4 << 10 << 5 << 2 << 1 << 1 << -22.0 << 40.0 << 2 << 5.0;
     // The third game goes on into shoe 2: its B,40 wins on the first hand
     // (score 10, money +38) and ends with its result; the rest of shoe 2
     // (P B B P P) shows no BPB.
@@ -143,7 +146,9 @@ void TestBacktestProgram::workedPlanOverRecordedShoes()
     QCOMPARE(rule.value("max_drawdown").toObject().value("worst").toDouble(), worstDrawdown);
     QCOMPARE(rule.value("longest_losing_run").toInt(), losingRun);
     QCOMPARE(rule.value("largest_stake").toDouble(), 40.0);
-    QCOMPARE(rule.value("game_score").toObject().value("value").toDouble(), gameScore);
+    const QJsonObject game = rule.value("simulated_game").toObject();
+    QCOMPARE(game.value("games").toInt(), games);
+    QCOMPARE(game.value("mean_score").toObject().value("value").toDouble(), gameScore);
     QCOMPARE(json.value("total").toObject().value("result").toDouble(), money);
 }
 
