@@ -17,6 +17,7 @@
 
 namespace {
 
+#ifdef Q_OS_UNIX
 // The rules every row starts with, and checks at its end.
 const QList<QPair<QString, QByteArray>> &storedRules()
 {
@@ -41,7 +42,6 @@ NodeTree largePlan()
     return tree;
 }
 
-#ifdef Q_OS_UNIX
 // A small file system of its own for the rule folder, so that it can be
 // filled up. Only root may mount one.
 class SmallDisk
