@@ -99,7 +99,7 @@ struct PlayWindow
     // painted bet.
     double game(bool paint = true)
     {
-        RuleFiles::SetRuleDirectory(folder.path());
+        RuleFiles::setRuleDirectory(folder.path());
         const auto start = BenchClock::now();
         cmdA->click();
         if (paint)
@@ -141,7 +141,7 @@ void BM_KeyPressToPaint(benchmark::State &state)
         baseFirst = !baseFirst;
         state.SetIterationTime(subjectTimes.back());
         // The floor's log stays empty.
-        RuleFiles::SetRuleDirectory(base.folder.path());
+        RuleFiles::setRuleDirectory(base.folder.path());
         click(base.window.get(), "cmdReset");
     }
     const double baseSeconds = median(baseTimes), subjectSeconds = median(subjectTimes);

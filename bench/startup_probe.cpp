@@ -57,7 +57,7 @@ int main(int argc, char *argv[])
     }
     if (argc < 3)
         return 2;
-    RuleFiles::SetRuleDirectory(QString::fromLocal8Bit(argv[2]));
+    RuleFiles::setRuleDirectory(QString::fromLocal8Bit(argv[2]));
     // As the program's own start.
     QApplication::setApplicationName(QStringLiteral("DorvaneQuillet"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));

@@ -154,7 +154,7 @@ int main(int argc, char *argv[])
     // Without arguments the page goes beside the rule folder: beside the
     // program where the rules are kept there.
     if (o.bare)
-        o.report = QFileInfo(RuleFiles::RuleDirectory()).dir().filePath(QStringLiteral("BacktestReport"));
+        o.report = QFileInfo(RuleFiles::ruleDirectory()).dir().filePath(QStringLiteral("BacktestReport"));
     QString folderError;
     const RuleSet rules = RuleSet::load(&folderError);
     if (!folderError.isEmpty()) {

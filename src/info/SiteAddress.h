@@ -16,7 +16,4 @@ QString displayText(const QString &address);
 // Hands the address to the user's web browser; the result is not examined.
 void open();
 
-// The earlier spelling, kept while the main window still uses it.
-inline void Open() { open(); }
-
 } // namespace SiteAddress

@@ -1,12 +1,13 @@
 #include "play/frmMain.h"
 
-#include "ui/Controls.h"
-#include "ui/Messages.h"
 #include "play/Shape.h"
 #include "info/SiteAddress.h"
-#include "ui/UiStyle.h"
 #include "info/frmAbout.h"
 #include "info/frmHelp.h"
+#include "ui/Controls.h"
+#include "ui/Messages.h"
+#include "ui/Title.h"
+#include "ui/UiStyle.h"
 #include "rules/modCommon.h"
 
 #include <QAction>
@@ -24,8 +25,8 @@
 
 #include <limits>
 
-using UiStyle::SongFont;
-using UiStyle::TwRect;
+using UiStyle::songFont;
+using UiStyle::twRect;
 
 namespace {
 
@@ -45,14 +46,14 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, con
 
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &text, const QRect &at, const QFont &font)
 {
-    QPushButton *button = Controls::Button(parent, name, text, at);
+    QPushButton *button = Controls::button(parent, name, text, at);
     button->setFont(font);
     return button;
 }
 
 QLineEdit *makeLineEdit(QWidget *parent, const char *name, const QRect &at, const QFont &font)
 {
-    QLineEdit *edit = Controls::TextBox(parent, name, at);
+    QLineEdit *edit = Controls::textBox(parent, name, at);
     edit->setFont(font);
     // A road has no length limit of its own.
     edit->setMaxLength(std::numeric_limits<int>::max());
@@ -76,11 +77,11 @@ QString boxText(QString log)
 
 frmMain::frmMain(QWidget *parent, StartUp startUp)
     : QMainWindow(parent)
-    , m_openSite(&SiteAddress::Open)
+    , m_openSite(&SiteAddress::open)
 {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(Messages::AppTitle());
-    setFont(SongFont(9));
+    setWindowTitle(Title::programTitle());
+    setFont(songFont(9));
 
     CreateMenus();
     CreateControls();
@@ -88,11 +89,11 @@ frmMain::frmMain(QWidget *parent, StartUp startUp)
     // whatever size the user gives the window.
     // The menu bar gets the height it asks for at the window's width, which
     // some styles (Windows) make a pixel more than its size hint.
-    const int width = UiStyle::Tw(10875);
+    const int width = UiStyle::tw(10875);
     int menuHeight = menuBar()->heightForWidth(width);
     if (menuHeight < 0)
         menuHeight = menuBar()->sizeHint().height();
-    resize(width, UiStyle::Tw(7680) + menuHeight);
+    resize(width, UiStyle::tw(7680) + menuHeight);
 
     if (startUp == StartUp::Whole) {
         Form_Load();
@@ -112,7 +113,7 @@ void frmMain::SetRuleListOpener(std::function<void()> opener)
 
 void frmMain::SetSiteOpener(std::function<void()> opener)
 {
-    m_openSite = opener ? std::move(opener) : std::function<void()>(&SiteAddress::Open);
+    m_openSite = opener ? std::move(opener) : std::function<void()>(&SiteAddress::open);
 }
 
 void frmMain::CreateMenus()
@@ -148,41 +149,41 @@ void frmMain::CreateControls()
     // of the bet display, the labels, then the boxes and buttons.
     Shape3 = new Shape(client);
     Shape3->setObjectName(QStringLiteral("Shape3"));
-    Shape3->setGeometry(TwRect(0, 0, 12000, 2655));
+    Shape3->setGeometry(twRect(0, 0, 12000, 2655));
     Shape3->SetFill(QColor(254, 237, 231));
 
     Shape2 = new Shape(client);
     Shape2->setObjectName(QStringLiteral("Shape2"));
-    Shape2->setGeometry(TwRect(0, 2640, 10935, 5055));
+    Shape2->setGeometry(twRect(0, 2640, 10935, 5055));
     Shape2->SetFill(QColor(176, 211, 240));
 
     Shape1 = new Shape(client);
     Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setGeometry(TwRect(2160, 1080, 3495, 495));
+    Shape1->setGeometry(twRect(2160, 1080, 3495, 495));
     Shape1->SetFrame(Qt::black);
 
-    const QFont big = SongFont(15);
-    const QFont bet = SongFont(12);
-    const QFont betBold = SongFont(12, true);
+    const QFont big = songFont(15);
+    const QFont bet = songFont(12);
+    const QFont betBold = songFont(12, true);
     const QColor red(255, 0, 0);
 
-    Label1 = makeLabel(client, QStringLiteral("Label1"), QStringLiteral("当前输入："), TwRect(360, 480, 1500, 300), big);
-    Label3 = makeLabel(client, QStringLiteral("Label3"), QStringLiteral("下一步提示："), TwRect(360, 1200, 1800, 300), big);
-    Label4 = makeLabel(client, QStringLiteral("Label4"), QStringLiteral("下注到"), TwRect(2400, 1200, 720, 240), bet);
-    lblStake = makeLabel(client, QStringLiteral("lblStake"), QString(), TwRect(3240, 1200, 135, 240), betBold);
+    Label1 = makeLabel(client, QStringLiteral("Label1"), QStringLiteral("当前输入："), twRect(360, 480, 1500, 300), big);
+    Label3 = makeLabel(client, QStringLiteral("Label3"), QStringLiteral("下一步提示："), twRect(360, 1200, 1800, 300), big);
+    Label4 = makeLabel(client, QStringLiteral("Label4"), QStringLiteral("下注到"), twRect(2400, 1200, 720, 240), bet);
+    lblStake = makeLabel(client, QStringLiteral("lblStake"), QString(), twRect(3240, 1200, 135, 240), betBold);
     setTextColour(lblStake, red);
-    Label5 = makeLabel(client, QStringLiteral("Label5"), QStringLiteral("，注码"), TwRect(3480, 1200, 720, 240), bet);
-    lblCount = makeLabel(client, QStringLiteral("lblCount"), QString(), TwRect(4320, 1200, 135, 240), betBold);
+    Label5 = makeLabel(client, QStringLiteral("Label5"), QStringLiteral("，注码"), twRect(3480, 1200, 720, 240), bet);
+    lblCount = makeLabel(client, QStringLiteral("lblCount"), QString(), twRect(4320, 1200, 135, 240), betBold);
     setTextColour(lblCount, red);
-    Label2 = makeLabel(client, QStringLiteral("Label2"), QStringLiteral("当前战果："), TwRect(6120, 1200, 1500, 300), big);
+    Label2 = makeLabel(client, QStringLiteral("Label2"), QStringLiteral("当前战果："), twRect(6120, 1200, 1500, 300), big);
 
-    txtInput = makeLineEdit(client, "txtInput", TwRect(1920, 360, 8175, 495), big);
-    txtScore = makeLineEdit(client, "txtScore", TwRect(7680, 1080, 2415, 495), big);
+    txtInput = makeLineEdit(client, "txtInput", twRect(1920, 360, 8175, 495), big);
+    txtScore = makeLineEdit(client, "txtScore", twRect(7680, 1080, 2415, 495), big);
 
     txtOutput = new QPlainTextEdit(client);
     txtOutput->setObjectName(QStringLiteral("txtOutput"));
-    txtOutput->setFont(SongFont(10.5));
-    txtOutput->setGeometry(TwRect(480, 2880, 9855, 3495));
+    txtOutput->setFont(songFont(10.5));
+    txtOutput->setGeometry(twRect(480, 2880, 9855, 3495));
     txtOutput->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtOutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtOutput->setTabChangesFocus(true);
@@ -193,13 +194,13 @@ void frmMain::CreateControls()
         txtOutput->setPalette(pal);
     }
 
-    cmdA = makeButton(client, "cmdA", QStringLiteral("庄（B）"), TwRect(1320, 1920, 1500, 615), big);
-    cmdB = makeButton(client, "cmdB", QStringLiteral("闲（P）"), TwRect(3435, 1920, 1500, 615), big);
-    cmdWin = makeButton(client, "cmdWin", QStringLiteral("赢"), TwRect(5520, 1920, 1500, 615), big);
-    cmdLost = makeButton(client, "cmdLost", QStringLiteral("输"), TwRect(7680, 1920, 1500, 615), big);
-    cmdBack = makeButton(client, "cmdBack", QStringLiteral("后退"), TwRect(1560, 6600, 1500, 615), big);
-    cmdReset = makeButton(client, "cmdReset", QStringLiteral("重来"), TwRect(4080, 6600, 1500, 615), big);
-    cmdSetting = makeButton(client, "cmdSetting", QStringLiteral("自定义规则"), TwRect(6480, 6600, 1935, 615), SongFont(14.25));
+    cmdA = makeButton(client, "cmdA", QStringLiteral("庄（B）"), twRect(1320, 1920, 1500, 615), big);
+    cmdB = makeButton(client, "cmdB", QStringLiteral("闲（P）"), twRect(3435, 1920, 1500, 615), big);
+    cmdWin = makeButton(client, "cmdWin", QStringLiteral("赢"), twRect(5520, 1920, 1500, 615), big);
+    cmdLost = makeButton(client, "cmdLost", QStringLiteral("输"), twRect(7680, 1920, 1500, 615), big);
+    cmdBack = makeButton(client, "cmdBack", QStringLiteral("后退"), twRect(1560, 6600, 1500, 615), big);
+    cmdReset = makeButton(client, "cmdReset", QStringLiteral("重来"), twRect(4080, 6600, 1500, 615), big);
+    cmdSetting = makeButton(client, "cmdSetting", QStringLiteral("自定义规则"), twRect(6480, 6600, 1935, 615), songFont(14.25));
     cmdWin->setEnabled(false);
     cmdLost->setEnabled(false);
 

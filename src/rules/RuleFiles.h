@@ -106,9 +106,4 @@ FileError DeleteFileIfExists(const QString &path);
 // Name of the working folder, inside the folder of the file being written.
 QString workFolderName();
 
-// The earlier spellings, kept while the main window's tests still use them.
-inline QString RuleDirectory() { return ruleDirectory(); }
-inline void SetRuleDirectory(const QString &path) { setRuleDirectory(path); }
-inline QString RuleFilePath(const QString &name) { return ruleFilePath(name); }
-
 } // namespace RuleFiles

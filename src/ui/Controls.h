@@ -26,11 +26,4 @@ QLineEdit *textBox(QWidget *parent, const char *name, const QRect &at);
 // starting empty.
 QComboBox *sideBox(QWidget *parent, const char *name, const QRect &at);
 
-// The earlier spellings, kept while the main window still uses them.
-inline QPushButton *Button(QWidget *parent, const char *name, const QString &text, const QRect &at)
-{
-    return button(parent, name, text, at);
-}
-inline QLineEdit *TextBox(QWidget *parent, const char *name, const QRect &at) { return textBox(parent, name, at); }
-
 } // namespace Controls

@@ -1,5 +1,7 @@
 #include "ui/Messages.h"
 
+#include "ui/Title.h"
+
 #include <QMessageBox>
 #include <QAbstractButton>
 

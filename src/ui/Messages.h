@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui/Title.h"
-
 #include <QString>
 
 #include <functional>
@@ -11,10 +9,6 @@ class QWidget;
 // Every message of the program goes through here: a modal box with the
 // text, one OK button, no icon, titled with the program's title.
 namespace Messages {
-
-// The earlier place of the program's title, kept while the main window
-// still uses it.
-inline QString AppTitle() { return Title::programTitle(); }
 
 using Sink = std::function<void(QWidget *parent, const QString &text)>;
 

@@ -25,10 +25,4 @@ QIcon appIcon();
 // Centres `window` over `over`, or on the screen when `over` is null.
 void centreOver(QWidget *window, const QWidget *over);
 
-// The earlier spellings, kept while the main window still uses them.
-constexpr int Tw(int twips) { return tw(twips); }
-inline QRect TwRect(int left, int top, int width, int height) { return twRect(left, top, width, height); }
-inline QFont SongFont(qreal pointSize, bool bold = false) { return songFont(pointSize, bold); }
-inline QIcon AppIcon() { return appIcon(); }
-
 } // namespace UiStyle

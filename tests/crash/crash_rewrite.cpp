@@ -97,7 +97,7 @@ int main(int argc, char **argv)
     if (!base.isValid())
         return 2;
     const QString folder = base.filePath(QStringLiteral("Rules"));
-    RuleFiles::SetRuleDirectory(folder);
+    RuleFiles::setRuleDirectory(folder);
     RuleFiles::ensureRuleDirectory();
 
     // Small rules that no save touches, and the big one that is rewritten.
@@ -106,10 +106,10 @@ int main(int argc, char **argv)
         {QStringLiteral("PB"), QByteArray("P,5\r\n1 B,5\r\n2 P,10\r\n")},
         {QString::fromUtf8("庄闲"), QByteArray("B,1\r\n")}};
     for (const auto &rule : others) {
-        if (RuleFiles::writeFileAtomically(RuleFiles::RuleFilePath(rule.first), rule.second))
+        if (RuleFiles::writeFileAtomically(RuleFiles::ruleFilePath(rule.first), rule.second))
             return 2;
     }
-    const QString big = RuleFiles::RuleFilePath(QStringLiteral("BPBPB"));
+    const QString big = RuleFiles::ruleFilePath(QStringLiteral("BPBPB"));
     NodeTree plans[2];
     QByteArray contents[2];
     for (int v = 0; v < 2; ++v) {
@@ -167,7 +167,7 @@ int main(int argc, char **argv)
             fail("the big rule is neither the old nor the new content", round);
         }
         for (const auto &rule : others) {
-            if (bytesOf(RuleFiles::RuleFilePath(rule.first)) != rule.second)
+            if (bytesOf(RuleFiles::ruleFilePath(rule.first)) != rule.second)
                 fail("a rule that was not saved changed", round);
         }
         const FileResult<QStringList> listed = RuleFiles::listRuleFiles();

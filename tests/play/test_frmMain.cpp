@@ -311,7 +311,7 @@ void TestFrmMain::matching()
 
     // Each rule's stake is its position in the list, so the display tells
     // which one was taken.
-    QVERIFY(QFile::remove(RuleFiles::RuleFilePath("X")));
+    QVERIFY(QFile::remove(RuleFiles::ruleFilePath("X")));
     for (int i = 0; i < rules.size(); ++i)
         writeRule(rules.at(i), "B," + QByteArray::number(i + 1) + "\r\n");
     modCommon::RulesChanged = 1;
@@ -571,7 +571,7 @@ void TestFrmMain::lastRuleDeletedLeavesNoRules()
     // counted: the road matches nothing and the user is told to add rules.
     writeRule("B", "B,10\r\n");
     createWindow();
-    QVERIFY(QFile::remove(RuleFiles::RuleFilePath("B")));
+    QVERIFY(QFile::remove(RuleFiles::ruleFilePath("B")));
     modCommon::RulesChanged = 1;
     activateElsewhereAndBack();
     QCOMPARE(int(w->engine().RuleCount()), 0);
@@ -679,7 +679,7 @@ void TestFrmMain::deletedRuleKeepsItsPlanInPlay()
     writeRule("P", "P,10\r\n");
     createWindow();
     click("cmdA");
-    QVERIFY(QFile::remove(RuleFiles::RuleFilePath("B")));
+    QVERIFY(QFile::remove(RuleFiles::ruleFilePath("B")));
     modCommon::RulesChanged = 1;
     activateElsewhereAndBack();
     QCOMPARE(w->engine().RuleNames().mid(0, w->engine().RuleCount()), QStringList{"P"});
@@ -697,9 +697,9 @@ void TestFrmMain::moreRulesThanA16BitCount()
     // Names that never match fill the folder past 32,767 files; every one
     // of them is read, and the one that matches is still found.
     const int fillers = 32800;
-    QDir().mkpath(RuleFiles::RuleDirectory());
+    QDir().mkpath(RuleFiles::ruleDirectory());
     for (int i = 0; i < fillers; ++i) {
-        QFile file(RuleFiles::RuleFilePath(QStringLiteral("x%1").arg(i)));
+        QFile file(RuleFiles::ruleFilePath(QStringLiteral("x%1").arg(i)));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     writeRule("PB", "P,10\r\n");
@@ -739,7 +739,7 @@ void TestFrmMain::unusableMatchedRuleIsRefused()
     activateElsewhereAndBack();
     QCOMPARE(int(w->engine().RuleCount()), 2);
     if (deleted)
-        QVERIFY(QFile::remove(RuleFiles::RuleFilePath("B")));
+        QVERIFY(QFile::remove(RuleFiles::ruleFilePath("B")));
 
     logBox("txtOutput")->setPlainText(QStringLiteral("typed over"));
     // The log box is refreshed, as after every search, before the user is
@@ -872,7 +872,7 @@ void TestFrmMain::ruleFolderThatCannotBeCreated()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     const QString folder = blocker + QStringLiteral("/Rules");
-    RuleFiles::SetRuleDirectory(folder);
+    RuleFiles::setRuleDirectory(folder);
 
     createWindow();
     QCOMPARE(m_messages->count(), 1);
@@ -902,7 +902,7 @@ void TestFrmMain::startUpPaintsFirst()
         const QString blocker = m_dir->parentPath() + QStringLiteral("/not-a-folder");
         QFile file(blocker);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        RuleFiles::SetRuleDirectory(blocker + QStringLiteral("/Rules"));
+        RuleFiles::setRuleDirectory(blocker + QStringLiteral("/Rules"));
     }
     w = std::make_unique<frmMain>(nullptr, frmMain::StartUp::PaintFirst);
     QCOMPARE(w->engine().RuleCount(), 0);
@@ -936,7 +936,7 @@ void TestFrmMain::ruleFolderLostBeforeActivation()
     QFile file(blocker);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    RuleFiles::SetRuleDirectory(blocker + QStringLiteral("/Rules"));
+    RuleFiles::setRuleDirectory(blocker + QStringLiteral("/Rules"));
 
     // Closing the message makes the main window active again while the
     // names are still being reloaded; that must not reload them (and tell

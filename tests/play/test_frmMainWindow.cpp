@@ -17,7 +17,7 @@
 
 #include <memory>
 
-using UiStyle::TwRect;
+using UiStyle::twRect;
 
 // The main window's appearance: every control's place, font and colour, the
 // stacking and focus order, the menus and the windows they open.
@@ -106,26 +106,26 @@ void TestFrmMainWindow::controls_data()
     auto row = [](const char *name, const char *text, QRect rect, double points, bool bold, bool label) {
         QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(text) << rect << points << bold << label;
     };
-    row("Label1", "当前输入：", TwRect(360, 480, 1500, 300), 15, false, true);
-    row("txtInput", "", TwRect(1920, 360, 8175, 495), 15, false, false);
-    row("Label3", "下一步提示：", TwRect(360, 1200, 1800, 300), 15, false, true);
-    row("Shape1", "", TwRect(2160, 1080, 3495, 495), 9, false, false);
-    row("Label4", "下注到", TwRect(2400, 1200, 720, 240), 12, false, true);
-    row("lblStake", "", TwRect(3240, 1200, 135, 240), 12, true, true);
-    row("Label5", "，注码", TwRect(3480, 1200, 720, 240), 12, false, true);
-    row("lblCount", "", TwRect(4320, 1200, 135, 240), 12, true, true);
-    row("Label2", "当前战果：", TwRect(6120, 1200, 1500, 300), 15, false, true);
-    row("txtScore", "", TwRect(7680, 1080, 2415, 495), 15, false, false);
-    row("cmdA", "庄（B）", TwRect(1320, 1920, 1500, 615), 15, false, false);
-    row("cmdB", "闲（P）", TwRect(3435, 1920, 1500, 615), 15, false, false);
-    row("cmdWin", "赢", TwRect(5520, 1920, 1500, 615), 15, false, false);
-    row("cmdLost", "输", TwRect(7680, 1920, 1500, 615), 15, false, false);
-    row("txtOutput", "", TwRect(480, 2880, 9855, 3495), 10.5, false, false);
-    row("cmdBack", "后退", TwRect(1560, 6600, 1500, 615), 15, false, false);
-    row("cmdReset", "重来", TwRect(4080, 6600, 1500, 615), 15, false, false);
-    row("cmdSetting", "自定义规则", TwRect(6480, 6600, 1935, 615), 14.25, false, false);
-    row("Shape2", "", TwRect(0, 2640, 10935, 5055), 9, false, false);
-    row("Shape3", "", TwRect(0, 0, 12000, 2655), 9, false, false);
+    row("Label1", "当前输入：", twRect(360, 480, 1500, 300), 15, false, true);
+    row("txtInput", "", twRect(1920, 360, 8175, 495), 15, false, false);
+    row("Label3", "下一步提示：", twRect(360, 1200, 1800, 300), 15, false, true);
+    row("Shape1", "", twRect(2160, 1080, 3495, 495), 9, false, false);
+    row("Label4", "下注到", twRect(2400, 1200, 720, 240), 12, false, true);
+    row("lblStake", "", twRect(3240, 1200, 135, 240), 12, true, true);
+    row("Label5", "，注码", twRect(3480, 1200, 720, 240), 12, false, true);
+    row("lblCount", "", twRect(4320, 1200, 135, 240), 12, true, true);
+    row("Label2", "当前战果：", twRect(6120, 1200, 1500, 300), 15, false, true);
+    row("txtScore", "", twRect(7680, 1080, 2415, 495), 15, false, false);
+    row("cmdA", "庄（B）", twRect(1320, 1920, 1500, 615), 15, false, false);
+    row("cmdB", "闲（P）", twRect(3435, 1920, 1500, 615), 15, false, false);
+    row("cmdWin", "赢", twRect(5520, 1920, 1500, 615), 15, false, false);
+    row("cmdLost", "输", twRect(7680, 1920, 1500, 615), 15, false, false);
+    row("txtOutput", "", twRect(480, 2880, 9855, 3495), 10.5, false, false);
+    row("cmdBack", "后退", twRect(1560, 6600, 1500, 615), 15, false, false);
+    row("cmdReset", "重来", twRect(4080, 6600, 1500, 615), 15, false, false);
+    row("cmdSetting", "自定义规则", twRect(6480, 6600, 1935, 615), 14.25, false, false);
+    row("Shape2", "", twRect(0, 2640, 10935, 5055), 9, false, false);
+    row("Shape3", "", twRect(0, 0, 12000, 2655), 9, false, false);
 }
 
 void TestFrmMainWindow::controls()
@@ -176,7 +176,7 @@ void TestFrmMainWindow::betDisplayGrowsToTheRight()
     QVERIFY(!stake->isVisible() && !count->isVisible());
     QVERIFY(!control("Label4")->isVisible() && !control("Label5")->isVisible());
 
-    QFile rule(RuleFiles::RuleFilePath("B"));
+    QFile rule(RuleFiles::ruleFilePath("B"));
     QVERIFY(rule.open(QIODevice::WriteOnly));
     rule.write("PPPP,12345\r\n");
     rule.close();
@@ -185,13 +185,13 @@ void TestFrmMainWindow::betDisplayGrowsToTheRight()
 
     QVERIFY(stake->isVisible() && count->isVisible());
     QCOMPARE(count->text(), QStringLiteral("12345"));
-    QCOMPARE(count->pos(), TwRect(4320, 1200, 135, 240).topLeft());
+    QCOMPARE(count->pos(), twRect(4320, 1200, 135, 240).topLeft());
     QCOMPARE(count->size(), count->sizeHint());
-    QVERIFY(count->width() > UiStyle::Tw(135));
+    QVERIFY(count->width() > UiStyle::tw(135));
     QCOMPARE(stake->text(), QStringLiteral("PPPP"));
-    QCOMPARE(stake->pos(), TwRect(3240, 1200, 135, 240).topLeft());
+    QCOMPARE(stake->pos(), twRect(3240, 1200, 135, 240).topLeft());
     QCOMPARE(stake->size(), stake->sizeHint());
-    QVERIFY(stake->width() > UiStyle::Tw(135));
+    QVERIFY(stake->width() > UiStyle::tw(135));
 }
 
 void TestFrmMainWindow::stackingOrder()
@@ -230,7 +230,7 @@ void TestFrmMainWindow::colours()
     QCOMPARE(image.pixelColor(5, 5), QColor(254, 237, 231));
     QCOMPARE(image.pixelColor(5, 300), QColor(176, 211, 240));
     QCOMPARE(image.pixelColor(300, 300), QColor(255, 255, 192));
-    const QRect frame = TwRect(2160, 1080, 3495, 495);
+    const QRect frame = twRect(2160, 1080, 3495, 495);
     QCOMPARE(image.pixelColor(frame.left() + 20, frame.top()), QColor(Qt::black));
     QCOMPARE(image.pixelColor(frame.left() + 20, frame.top() + 3), QColor(254, 237, 231));
 }

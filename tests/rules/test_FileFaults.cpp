@@ -91,7 +91,7 @@ class TestFileFaults : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { RuleFiles::SetRuleDirectory(QString()); }
+    void cleanup() { RuleFiles::setRuleDirectory(QString()); }
     void faults_data();
     void faults();
 };
@@ -157,14 +157,14 @@ void TestFileFaults::faults()
         disk = std::make_unique<SmallDisk>(dir.parentPath() + QStringLiteral("/disk"));
         if (!disk->mounted())
             QSKIP("a full disk is made with a small tmpfs, which only root may mount");
-        RuleFiles::SetRuleDirectory(dir.parentPath() + QStringLiteral("/disk/Rules"));
+        RuleFiles::setRuleDirectory(dir.parentPath() + QStringLiteral("/disk/Rules"));
     }
-    const QString folder = RuleFiles::RuleDirectory();
+    const QString folder = RuleFiles::ruleDirectory();
     QVERIFY(QDir().mkpath(folder));
     for (const auto &rule : storedRules())
-        QVERIFY(!RuleFiles::writeFileAtomically(RuleFiles::RuleFilePath(rule.first), rule.second));
+        QVERIFY(!RuleFiles::writeFileAtomically(RuleFiles::ruleFilePath(rule.first), rule.second));
     QList<QPair<QString, QByteArray>> kept = storedRules();
-    const auto path = [&](const QString &name) { return RuleFiles::RuleFilePath(name); };
+    const auto path = [&](const QString &name) { return RuleFiles::ruleFilePath(name); };
     const auto keep = [&](const QString &name, const QByteArray &bytes) {
         QFile f(path(name));
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
@@ -178,11 +178,11 @@ void TestFileFaults::faults()
         QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
     } else if (fault == QLatin1String("folder not creatable")) {
         acted = dir.parentPath() + QStringLiteral("/missing/Rules");
-        RuleFiles::SetRuleDirectory(acted);
+        RuleFiles::setRuleDirectory(acted);
     } else if (fault == QLatin1String("folder is a file")) {
         acted = dir.parentPath() + QStringLiteral("/Taken");
         QVERIFY(dir.writeBytes(QStringLiteral("../Taken"), "B,10\r\n"));
-        RuleFiles::SetRuleDirectory(acted);
+        RuleFiles::setRuleDirectory(acted);
     } else if (fault == QLatin1String("full disk")) {
         disk->fill(0);
     } else if (fault == QLatin1String("nearly full disk")) {
