@@ -42,8 +42,9 @@ PlayEngine::Match PlayEngine::matchRoad()
         match.kind = Match::NoSignal;
         return match;
     }
-    if (!LoadMatchedPlan(match.signal, match.message)) {
+    if (const std::optional<QString> refusal = LoadMatchedPlan(match.signal)) {
         match.kind = Match::Refused;
+        match.message = *refusal;
         return match;
     }
 
@@ -64,7 +65,7 @@ PlayEngine::Match PlayEngine::matchRoad()
     return match;
 }
 
-bool PlayEngine::LoadMatchedPlan(const QString &name, QString &refusal)
+std::optional<QString> PlayEngine::LoadMatchedPlan(const QString &name)
 {
     // The new plan is read into a tree of its own and replaces the old one
     // only when it has a first bet.
@@ -74,18 +75,16 @@ bool PlayEngine::LoadMatchedPlan(const QString &name, QString &refusal)
     const FileStamp stamp = FileStamp::of(path);
     if (stamp.isValid() && stamp == m_planStamp && name == m_planRuleName && m_plan.Item1()) {
         m_current = m_plan.Item1();
-        return true;
+        return std::nullopt;
     }
     NodeTree plan;
     const PlanFile::ReadResult read = PlanFile::readPlan(path, plan, PlanFile::Mode::Play);
     if (read.error) {
-        refusal = QStringLiteral("无法读取规则“%1”的文件，这个信号不能下注。\n").arg(name) + read.error.message();
-        return false;
+        return QStringLiteral("无法读取规则“%1”的文件，这个信号不能下注。\n").arg(name) + read.error.message();
     }
     if (!read.hasRoot) {
-        refusal = QStringLiteral("无法读取规则“%1”的文件，这个信号不能下注。\n文件“%2”是空的，没有第一注。")
-                      .arg(name, QDir::toNativeSeparators(path));
-        return false;
+        return QStringLiteral("无法读取规则“%1”的文件，这个信号不能下注。\n文件“%2”是空的，没有第一注。")
+            .arg(name, QDir::toNativeSeparators(path));
     }
     // Reading stopped at a record it could not place: the plan ends at the
     // line before it. The plan editor lists such lines.
@@ -93,7 +92,7 @@ bool PlayEngine::LoadMatchedPlan(const QString &name, QString &refusal)
     m_current = m_plan.Item1();
     m_planRuleName = name;
     m_planStamp = stamp;
-    return true;
+    return std::nullopt;
 }
 
 PlayEngine::Resolution PlayEngine::resolveBet(PlayRules::Outcome outcome)

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class PlayEngine
 {
 public:
@@ -104,7 +106,9 @@ public:
     void ResetSession();
 
 private:
-    bool LoadMatchedPlan(const QString &name, QString &refusal);
+    // Puts the rule's plan in play at its root; gives what to tell the user
+    // when the file has no usable first bet, and the plan in play stays.
+    std::optional<QString> LoadMatchedPlan(const QString &name);
 
     QString m_road;
     QString m_log;
