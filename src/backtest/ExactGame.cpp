@@ -34,7 +34,8 @@ ExactGame exactGame(const CompiledPlan &plan, const PlayOptions &options)
         const double win = node.side == BetOn::Banker ? bankerWins
                            : node.side == BetOn::Player ? 1.0 - bankerWins
                                                        : 0.0;
-        game.meanBets += v.chance;
+        if (node.atTable)
+            game.meanBets += v.chance;
         if (node.side == BetOn::Banker)
             game.meanMoney += v.chance * node.stake * (win * bankerWinUnits - (1.0 - win));
         else if (node.side == BetOn::Player)

@@ -189,6 +189,8 @@ QJsonObject toJson(const Summary &s, const RunSettingsText &settings)
             o.insert(QStringLiteral("never_matches"), true);
         if (!f.stakeProblem.isEmpty())
             o.insert(QStringLiteral("stake_not_a_number"), f.stakeProblem);
+        if (!f.notAtTable.isEmpty())
+            o.insert(QStringLiteral("bets_not_at_the_table"), QJsonArray::fromStringList(f.notAtTable));
         rules.append(o);
     }
     const quint64 handCount = s.hands[0] + s.hands[1] + s.hands[2];

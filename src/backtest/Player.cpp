@@ -53,7 +53,8 @@ void Player::resetPlay()
 
 double Player::unitsFor(const PlanNode &node, bool won, const Hand &dealt) const
 {
-    // A side that is neither banker nor player is no bet at the table.
+    if (!node.atTable)
+        return 0.0;
     if (node.side == BetOn::Banker)
         return won ? (m_options.noCommission6 && dealt.bankerWinsOnSix() ? 0.5 : m_bankerWin) : -1.0;
     if (node.side == BetOn::Player)
@@ -115,14 +116,15 @@ void Player::money(const PlanNode &node, bool won, const Hand &dealt)
     const double stake = node.stake;
     const double m = stake * units;
     const double e = stake * edge;
+    // A bet no table takes moves the window's score only.
+    if (!node.atTable)
+        return;
     RuleTally &t = *m_ruleTally;
     ++t.bets;
     t.wins += won;
     t.losses += !won;
     t.losingRun.settle(won);
     m_tally->total.losingRun.settle(won);
-    if (node.side == BetOn::Neither)
-        return;
     ++(node.side == BetOn::Banker ? t.bankerBets : t.playerBets);
     t.largestStake = std::max(t.largestStake, stake);
     t.staked += stake;

@@ -202,7 +202,7 @@ void Player::playShoe(const Shoe &shoe, Events &events)
         if (m_pending) {
             const Hand &dealt = shoe[index];
             if (dealt.result == Result::Tie) {
-                ++m_ruleTally->pushes;
+                m_ruleTally->pushes += pendingNode().atTable;
                 events.betPushed(index, pendingNode().side);
             } else {
                 settle(quint8(dealt.result), dealt, index, events);

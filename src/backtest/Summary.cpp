@@ -125,6 +125,7 @@ Summary summarize(const RuleSet &rules, const PlayOptions &options, const RunRes
         f.name = rule.name;
         f.refusal = rule.refusal;
         f.stakeProblem = rule.stakeProblem;
+        f.notAtTable = rule.notAtTable;
         f.matchable = rule.matchable;
         if (!rule.plan.nodes.empty()) {
             f.hasExact = true;

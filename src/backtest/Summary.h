@@ -30,6 +30,7 @@ struct Figures
     QString name;
     QString refusal; // why the window refuses this rule, "" when it plays
     QString stakeProblem; // a stake of the plan that is no number
+    QStringList notAtTable; // bets of the plan that no table takes
     bool matchable = true;
     quint64 signalsSeen = 0, games = 0, bets = 0, wins = 0, losses = 0, pushes = 0;
     quint64 overWithResult = 0, overWithoutResult = 0, stakeNoNumber = 0, scoreOutOfRange = 0;

@@ -28,6 +28,8 @@ private slots:
     void payouts_data();
     void payouts();
     void flatBankerSpreadsTheStakeOverDecidedHands();
+    void betsNoTableTakes_data();
+    void betsNoTableTakes();
     void sameFiguresOnAnyNumberOfThreads_data();
     void sameFiguresOnAnyNumberOfThreads();
 };
@@ -194,6 +196,47 @@ void TestBacktest::flatBankerSpreadsTheStakeOverDecidedHands()
     QCOMPARE(summary.total.bets, quint64(2));
     QCOMPARE(summary.total.money, 19.0);
     QCOMPARE(summary.total.bankerMoney, summary.total.money);
+}
+
+void TestBacktest::betsNoTableTakes_data()
+{
+    QTest::addColumn<QStringList>("plan");
+    QTest::addColumn<QString>("warned"); // the bet the rule is warned about
+    QTest::addColumn<int>("score");      // the window's, at the game's end
+    // The shoe: B (the signal), T, P settles the first bet, lost; then
+    // B,10 wins on B and the game is over with its result.
+    QTest::newRow("a side neither B nor P") << QStringList{"X,10", "2 B,10"} << "X,10" << 0;
+}
+
+void TestBacktest::betsNoTableTakes()
+{
+    QFETCH(QStringList, plan);
+    QFETCH(QString, warned);
+    QFETCH(int, score);
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("B"), plan));
+    const RuleSet rules = RuleSet::load();
+    const Rule &rule = rules.rules()[0];
+    QCOMPARE(rule.notAtTable.size(), 1);
+    QVERIFY2(rule.notAtTable.first().contains(warned), qPrintable(rule.notAtTable.first()));
+    const Shoe shoe{Hand{Result::Banker}, Hand{Result::Tie}, Hand{Result::Player}, Hand{Result::Banker}};
+    Player player(rules, PlayOptions());
+    Tally tally(rules.ruleCount());
+    player.startBlock(tally);
+    player.playShoe(shoe);
+    player.endBlock();
+    // Only the banker bet was made at the table.
+    const RuleTally &t = tally.rules[0];
+    QCOMPARE(t.bets, quint64(1));
+    QCOMPARE(t.wins, quint64(1));
+    QCOMPARE(t.losses, quint64(0));
+    QCOMPARE(t.pushes, quint64(0));
+    QCOMPARE(t.losingRun.longest, quint64(0));
+    QCOMPARE(t.staked, 10.0);
+    QCOMPARE(t.money, 9.5);
+    QCOMPARE(t.overWithResult, quint64(1));
+    QCOMPARE(t.game.score.sum, double(score));
+    QCOMPARE(t.game.money.sum, 9.5);
 }
 
 void TestBacktest::sameFiguresOnAnyNumberOfThreads_data()
