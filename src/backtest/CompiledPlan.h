@@ -36,8 +36,8 @@ struct PlanNode
     // not convert it; `wholeStake` holds it when it is a whole number that
     // moves a 16-bit score by at most 65535, so the score needs no rounding.
     bool stakeIsNumber = false;
-    // Whether the bet is made at the table: on banker or player. Any other
-    // bet moves the window's score only.
+    // Whether the bet is made at the table: on banker or player, with a
+    // stake not below 0. Any other bet moves the window's score only.
     bool atTable = false;
     bool stakeIsWhole = false;
     qint32 wholeStake = 0;

@@ -206,6 +206,7 @@ void TestBacktest::betsNoTableTakes_data()
     // The shoe: B (the signal), T, P settles the first bet, lost; then
     // B,10 wins on B and the game is over with its result.
     QTest::newRow("a side neither B nor P") << QStringList{"X,10", "2 B,10"} << "X,10" << 0;
+    QTest::newRow("a stake below 0") << QStringList{"B,-10", "2 B,10"} << "B,-10" << 20;
 }
 
 void TestBacktest::betsNoTableTakes()
