@@ -3,13 +3,16 @@
 #include <QJsonArray>
 #include <QStringList>
 
+#include <cmath>
+
 namespace backtest {
 
 namespace {
 
+// A figure; NaN is one that cannot be given (an interval from one draw).
 QString num(double v, int decimals = 2)
 {
-    return QString::number(v, 'f', decimals);
+    return std::isnan(v) ? QStringLiteral("n/a") : QString::number(v, 'f', decimals);
 }
 
 QString pct(double v)
@@ -24,7 +27,9 @@ QString withInterval(const Interval &i, int decimals = 2)
 
 QJsonObject interval(const Interval &i)
 {
-    return QJsonObject{{QStringLiteral("value"), i.value}, {QStringLiteral("low"), i.low}, {QStringLiteral("high"), i.high}};
+    // An end that cannot be given (from one draw) is null.
+    const auto end = [](double v) { return std::isnan(v) ? QJsonValue(QJsonValue::Null) : QJsonValue(v); };
+    return QJsonObject{{QStringLiteral("value"), i.value}, {QStringLiteral("low"), end(i.low)}, {QStringLiteral("high"), end(i.high)}};
 }
 
 QJsonObject figures(const Figures &f)

@@ -22,7 +22,8 @@ struct Moments
     void add(double v) { sum += v; sumSq += v * v; }
     void merge(const Moments &o) { sum += o.sum; sumSq += o.sumSq; }
     double mean(quint64 n) const;
-    // Standard error of the mean over n draws.
+    // Standard error of the mean over n draws, and the draws' standard
+    // deviation: NaN (none) for fewer than two draws.
     double standardError(quint64 n) const;
     double deviation(quint64 n) const;
 };

@@ -30,6 +30,8 @@ private slots:
     void flatBankerSpreadsTheStakeOverDecidedHands();
     void betsNoTableTakes_data();
     void betsNoTableTakes();
+    void significance_data();
+    void significance();
     void sameFiguresOnAnyNumberOfThreads_data();
     void sameFiguresOnAnyNumberOfThreads();
 };
@@ -238,6 +240,52 @@ void TestBacktest::betsNoTableTakes()
     QCOMPARE(t.overWithResult, quint64(1));
     QCOMPARE(t.game.score.sum, double(score));
     QCOMPARE(t.game.money.sum, 9.5);
+}
+
+void TestBacktest::significance_data()
+{
+    QTest::addColumn<int>("shoes");
+    QTest::addColumn<double>("mean"); // observed minus expected per shoe; its deviation is 10
+    QTest::addColumn<bool>("recorded");
+    QTest::addColumn<QString>("says");
+    QTest::addColumn<QString>("never");
+    // 100 shoes: a standard error of 1.
+    QTest::newRow("within chance") << 100 << -1.0 << false << "within what luck gives (z = -1.00, p = 0.32)" << "outside";
+    QTest::newRow("outside, simulated") << 100 << -3.0 << false << "(z = -3.00): chance alone gives one as large with probability 0.0027. Run again with another seed" << "within";
+    QTest::newRow("outside, recorded") << 100 << 3.0 << true << "(z = 3.00): chance alone gives one as large with probability 0.0027. Play more recorded shoes" << "seed";
+    QTest::newRow("one shoe") << 1 << -3.0 << true << "-3.00 per shoe (no interval from one shoe)" << "z =";
+}
+
+void TestBacktest::significance()
+{
+    QFETCH(int, shoes);
+    QFETCH(double, mean);
+    QFETCH(bool, recorded);
+    QFETCH(QString, says);
+    QFETCH(QString, never);
+    const RuleSet rules = RuleSet::fromRules({});
+    RunResult run;
+    run.tally = std::make_unique<Tally>();
+    Tally &tally = *run.tally;
+    tally.shoes = quint64(shoes);
+    // Draws of mean `mean` and deviation 10, as sums.
+    const double n = shoes;
+    const auto moments = [n](double m) {
+        Moments x;
+        x.sum = n * m;
+        x.sumSq = (n - 1) * 100 + n * m * m;
+        return x;
+    };
+    tally.total.shoeExcess = moments(mean);
+    tally.total.shoeMoney = moments(mean);
+    const Summary summary = summarize(rules, PlayOptions(), run, recorded);
+    const QString statement = summary.statementEnglish.join(QLatin1Char(' '));
+    QVERIFY2(statement.contains(says), qPrintable(statement));
+    QVERIFY2(!statement.contains(never), qPrintable(statement));
+    // From one draw an interval has no width to give.
+    const QJsonObject perShoe = toJson(summary, RunSettingsText()).value("total").toObject().value("result_per_shoe").toObject();
+    QCOMPARE(perShoe.value("low").isNull(), shoes == 1);
+    QCOMPARE(tableText(summary).contains(QStringLiteral("-3.00 [n/a, n/a]")), shoes == 1);
 }
 
 void TestBacktest::sameFiguresOnAnyNumberOfThreads_data()
