@@ -170,6 +170,8 @@ QString tableText(const Summary &s)
                      .arg(ss.shoesPerSession).arg(num(ss.bankroll)).arg(ss.sessions)
                      .arg(pct(ss.ruin.value), pct(ss.ruin.low), pct(ss.ruin.high), pct(ss.reachedGoal.value),
                           withInterval(ss.result));
+        if (ss.incomplete)
+            lines << QStringLiteral("  (the last session, cut short by the end of play, is left out of these)");
     }
     for (const Figures &f : s.rules)
         if (!f.refusal.isEmpty())
@@ -232,6 +234,7 @@ QJsonObject toJson(const Summary &s, const RunSettingsText &settings)
                                 {QStringLiteral("stop_loss"), ss.stopLoss},
                                 {QStringLiteral("goal"), ss.goal},
                                 {QStringLiteral("sessions"), double(ss.sessions)},
+                                {QStringLiteral("incomplete_left_out"), double(ss.incomplete)},
                                 {QStringLiteral("ruin"), interval(ss.ruin)},
                                 {QStringLiteral("stopped_at_loss"), interval(ss.stoppedLoss)},
                                 {QStringLiteral("reached_goal"), interval(ss.reachedGoal)},

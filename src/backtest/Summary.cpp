@@ -159,6 +159,7 @@ Summary summarize(const RuleSet &rules, const PlayOptions &options, const RunRes
     ss.stopLoss = options.stopLoss > 0 ? options.stopLoss : options.bankroll;
     ss.goal = options.goal;
     ss.sessions = tally.sessions.sessions;
+    ss.incomplete = tally.sessions.incomplete;
     ss.ruin = wilsonInterval(tally.sessions.ruined, ss.sessions);
     ss.stoppedLoss = wilsonInterval(tally.sessions.stoppedLoss, ss.sessions);
     ss.reachedGoal = wilsonInterval(tally.sessions.reachedGoal, ss.sessions);

@@ -64,7 +64,8 @@ struct SessionFigures
 {
     quint64 shoesPerSession = 0;
     double bankroll = 0, stopLoss = 0, goal = 0;
-    quint64 sessions = 0;
+    quint64 sessions = 0;   // played to their last shoe
+    quint64 incomplete = 0; // cut short by the end of play, left out
     Interval ruin, stoppedLoss, reachedGoal, result;
 };
 

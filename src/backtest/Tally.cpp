@@ -188,6 +188,7 @@ void RuleTally::mergeShoes(const RuleTally &o)
 void SessionTally::merge(const SessionTally &o)
 {
     sessions += o.sessions;
+    incomplete += o.incomplete;
     ruined += o.ruined;
     stoppedLoss += o.stoppedLoss;
     reachedGoal += o.reachedGoal;

@@ -32,6 +32,8 @@ private slots:
     void betsNoTableTakes();
     void significance_data();
     void significance();
+    void sessionsCountWhenComplete_data();
+    void sessionsCountWhenComplete();
     void sameFiguresOnAnyNumberOfThreads_data();
     void sameFiguresOnAnyNumberOfThreads();
 };
@@ -286,6 +288,42 @@ void TestBacktest::significance()
     const QJsonObject perShoe = toJson(summary, RunSettingsText()).value("total").toObject().value("result_per_shoe").toObject();
     QCOMPARE(perShoe.value("low").isNull(), shoes == 1);
     QCOMPARE(tableText(summary).contains(QStringLiteral("-3.00 [n/a, n/a]")), shoes == 1);
+}
+
+void TestBacktest::sessionsCountWhenComplete_data()
+{
+    QTest::addColumn<bool>("lastWins");
+    // Sessions of two shoes with a goal of 9: the first reaches it on its
+    // first shoe and is counted with its second; the second loses 20; the
+    // third is cut short after one shoe, however it went.
+    QTest::newRow("the last one reaches the goal") << true;
+    QTest::newRow("the last one plays on") << false;
+}
+
+void TestBacktest::sessionsCountWhenComplete()
+{
+    QFETCH(bool, lastWins);
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("B"), {"B,10"}));
+    const RuleSet rules = RuleSet::load();
+    PlayOptions options;
+    options.shoesPerSession = 2;
+    options.bankroll = 100;
+    options.goal = 9;
+    // B B: the bet wins 9.5; B P: it loses 10.
+    const Shoe won{Hand{Result::Banker}, Hand{Result::Banker}};
+    const Shoe lost{Hand{Result::Banker}, Hand{Result::Player}};
+    Player player(rules, options);
+    Tally tally(rules.ruleCount());
+    player.startBlock(tally);
+    for (const Shoe *shoe : {&won, &lost, &lost, &lost, lastWins ? &won : &lost})
+        player.playShoe(*shoe);
+    player.endBlock();
+    const SessionTally &s = tally.sessions;
+    QCOMPARE(s.sessions, quint64(2));
+    QCOMPARE(s.incomplete, quint64(1));
+    QCOMPARE(s.reachedGoal, quint64(1));
+    QCOMPARE(s.result.sum, 9.5 - 20);
 }
 
 void TestBacktest::sameFiguresOnAnyNumberOfThreads_data()
