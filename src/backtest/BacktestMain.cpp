@@ -172,6 +172,10 @@ int main(int argc, char *argv[])
         if (!rule.stakeProblem.isEmpty())
             printErr(QStringLiteral("Rule \"%1\" has a stake that is no number; a game that reaches it stops there: %2\n")
                          .arg(rule.name, rule.stakeProblem));
+        for (const QString &bet : rule.notAtTable)
+            printErr(QStringLiteral("Rule \"%1\" has a bet no table takes; it moves the score as in the main window, "
+                                    "and counts no bet and no money: %2\n")
+                         .arg(rule.name, bet));
     }
 
     // The shoes.

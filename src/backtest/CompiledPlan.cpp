@@ -23,6 +23,7 @@ PlanNode nodeFor(const QString &side, const QString &stake)
                                              : BetOn::Neither;
     const std::optional<double> number = modCommon::stakeToNumber(stake);
     node.stakeIsNumber = number.has_value();
+    node.atTable = node.side != BetOn::Neither && !(number && *number < 0);
     if (number) {
         const double amount = *number;
         node.stake = amount;
@@ -125,6 +126,14 @@ RuleSet RuleSet::load(QString *error)
                                             .arg(rule.plan.stakes.at(qsizetype(i)));
                     break;
                 }
+            }
+            for (size_t i = 0; i < rule.plan.nodes.size(); ++i) {
+                const PlanNode &node = rule.plan.nodes[i];
+                const QString bet = rule.plan.sides.at(qsizetype(i)) + QLatin1Char(',') + rule.plan.stakes.at(qsizetype(i));
+                if (node.stakeIsNumber && node.side == BetOn::Neither)
+                    rule.notAtTable << QStringLiteral("“%1”押的不是庄（B）也不是闲（P）").arg(bet);
+                else if (node.stakeIsNumber && node.stake < 0)
+                    rule.notAtTable << QStringLiteral("“%1”的注码小于 0").arg(bet);
             }
         }
         rules.push_back(std::move(rule));

@@ -36,6 +36,9 @@ struct PlanNode
     // not convert it; `wholeStake` holds it when it is a whole number that
     // moves a 16-bit score by at most 65535, so the score needs no rounding.
     bool stakeIsNumber = false;
+    // Whether the bet is made at the table: on banker or player, with a
+    // stake not below 0. Any other bet moves the window's score only.
+    bool atTable = false;
     bool stakeIsWhole = false;
     qint32 wholeStake = 0;
     double stake = 0.0;
@@ -69,6 +72,9 @@ struct Rule
     QString refusal;
     // A bet of the plan the window cannot settle: its stake is no number.
     QString stakeProblem;
+    // Bets of the plan that the window plays but no table takes, each as
+    // why; they count no bet and no money.
+    QStringList notAtTable;
     CompiledPlan plan;
 };
 

@@ -34,11 +34,12 @@ ExactGame exactGame(const CompiledPlan &plan, const PlayOptions &options)
         const double win = node.side == BetOn::Banker ? bankerWins
                            : node.side == BetOn::Player ? 1.0 - bankerWins
                                                        : 0.0;
-        game.meanBets += v.chance;
-        if (node.side == BetOn::Banker)
-            game.meanMoney += v.chance * node.stake * (win * bankerWinUnits - (1.0 - win));
-        else if (node.side == BetOn::Player)
-            game.meanMoney += v.chance * node.stake * (win - (1.0 - win));
+        // A bet no table takes moves the score only.
+        if (node.atTable) {
+            game.meanBets += v.chance;
+            const double winUnits = node.side == BetOn::Banker ? bankerWinUnits : 1.0;
+            game.meanMoney += v.chance * node.stake * (win * winUnits - (1.0 - win));
+        }
         for (int o = 0; o < 2; ++o) {
             const double chance = v.chance * (o == 0 ? win : 1.0 - win);
             if (chance == 0.0)

@@ -3,13 +3,16 @@
 #include <QJsonArray>
 #include <QStringList>
 
+#include <cmath>
+
 namespace backtest {
 
 namespace {
 
+// A figure; NaN is one that cannot be given (an interval from one draw).
 QString num(double v, int decimals = 2)
 {
-    return QString::number(v, 'f', decimals);
+    return std::isnan(v) ? QStringLiteral("n/a") : QString::number(v, 'f', decimals);
 }
 
 QString pct(double v)
@@ -24,7 +27,9 @@ QString withInterval(const Interval &i, int decimals = 2)
 
 QJsonObject interval(const Interval &i)
 {
-    return QJsonObject{{QStringLiteral("value"), i.value}, {QStringLiteral("low"), i.low}, {QStringLiteral("high"), i.high}};
+    // An end that cannot be given (from one draw) is null.
+    const auto end = [](double v) { return std::isnan(v) ? QJsonValue(QJsonValue::Null) : QJsonValue(v); };
+    return QJsonObject{{QStringLiteral("value"), i.value}, {QStringLiteral("low"), end(i.low)}, {QStringLiteral("high"), end(i.high)}};
 }
 
 QJsonObject figures(const Figures &f)
@@ -165,6 +170,8 @@ QString tableText(const Summary &s)
                      .arg(ss.shoesPerSession).arg(num(ss.bankroll)).arg(ss.sessions)
                      .arg(pct(ss.ruin.value), pct(ss.ruin.low), pct(ss.ruin.high), pct(ss.reachedGoal.value),
                           withInterval(ss.result));
+        if (ss.incomplete)
+            lines << QStringLiteral("  (the last session, cut short by the end of play, is left out of these)");
     }
     for (const Figures &f : s.rules)
         if (!f.refusal.isEmpty())
@@ -189,6 +196,8 @@ QJsonObject toJson(const Summary &s, const RunSettingsText &settings)
             o.insert(QStringLiteral("never_matches"), true);
         if (!f.stakeProblem.isEmpty())
             o.insert(QStringLiteral("stake_not_a_number"), f.stakeProblem);
+        if (!f.notAtTable.isEmpty())
+            o.insert(QStringLiteral("bets_not_at_the_table"), QJsonArray::fromStringList(f.notAtTable));
         rules.append(o);
     }
     const quint64 handCount = s.hands[0] + s.hands[1] + s.hands[2];
@@ -225,6 +234,7 @@ QJsonObject toJson(const Summary &s, const RunSettingsText &settings)
                                 {QStringLiteral("stop_loss"), ss.stopLoss},
                                 {QStringLiteral("goal"), ss.goal},
                                 {QStringLiteral("sessions"), double(ss.sessions)},
+                                {QStringLiteral("incomplete_left_out"), double(ss.incomplete)},
                                 {QStringLiteral("ruin"), interval(ss.ruin)},
                                 {QStringLiteral("stopped_at_loss"), interval(ss.stoppedLoss)},
                                 {QStringLiteral("reached_goal"), interval(ss.reachedGoal)},

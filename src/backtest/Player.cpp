@@ -37,9 +37,16 @@ void Player::startBlock(Tally &tally)
     tally.shoeExpectedTrail.reserve(1024);
     resetPlay();
     m_openGames.clear();
+    startSession();
+}
+
+void Player::startSession()
+{
     m_shoesInSession = 0;
     m_sessionMoney = 0;
     m_sessionOpen = true;
+    m_stopReason = nullptr;
+    m_ruined = false;
 }
 
 void Player::resetPlay()
@@ -53,7 +60,8 @@ void Player::resetPlay()
 
 double Player::unitsFor(const PlanNode &node, bool won, const Hand &dealt) const
 {
-    // A side that is neither banker nor player is no bet at the table.
+    if (!node.atTable)
+        return 0.0;
     if (node.side == BetOn::Banker)
         return won ? (m_options.noCommission6 && dealt.bankerWinsOnSix() ? 0.5 : m_bankerWin) : -1.0;
     if (node.side == BetOn::Player)
@@ -115,14 +123,15 @@ void Player::money(const PlanNode &node, bool won, const Hand &dealt)
     const double stake = node.stake;
     const double m = stake * units;
     const double e = stake * edge;
+    // A bet no table takes moves the window's score only.
+    if (!node.atTable)
+        return;
     RuleTally &t = *m_ruleTally;
     ++t.bets;
     t.wins += won;
     t.losses += !won;
     t.losingRun.settle(won);
     m_tally->total.losingRun.settle(won);
-    if (node.side == BetOn::Neither)
-        return;
     ++(node.side == BetOn::Banker ? t.bankerBets : t.playerBets);
     t.largestStake = std::max(t.largestStake, stake);
     t.staked += stake;
@@ -142,28 +151,34 @@ void Player::money(const PlanNode &node, bool won, const Hand &dealt)
     if (m_options.shoesPerSession && m_sessionOpen) {
         m_sessionMoney += m;
         const double stopLoss = m_options.stopLoss > 0 ? m_options.stopLoss : m_options.bankroll;
-        SessionTally &s = m_tally->sessions;
         if (m_options.bankroll > 0 && m_sessionMoney <= -m_options.bankroll) {
-            ++s.ruined;
-            ++s.stoppedLoss;
-            endSession(m_sessionMoney);
+            m_ruined = true;
+            stopSession(&SessionTally::stoppedLoss);
         } else if (stopLoss > 0 && m_sessionMoney <= -stopLoss) {
-            ++s.stoppedLoss;
-            endSession(m_sessionMoney);
+            stopSession(&SessionTally::stoppedLoss);
         } else if (m_options.goal > 0 && m_sessionMoney >= m_options.goal) {
-            ++s.reachedGoal;
-            endSession(m_sessionMoney);
+            stopSession(&SessionTally::reachedGoal);
         }
     }
 }
 
-void Player::endSession(double result)
+void Player::stopSession(quint64 SessionTally::*reason)
+{
+    // The session's money stays as it stopped; it is counted with its last shoe.
+    m_stopReason = reason;
+    m_sessionOpen = false;
+}
+
+void Player::endSession()
 {
     SessionTally &s = m_tally->sessions;
     ++s.sessions;
-    s.result.add(result);
-    s.results.add(result);
-    m_sessionOpen = false;
+    if (m_stopReason)
+        ++(s.*m_stopReason);
+    s.ruined += m_ruined;
+    s.result.add(m_sessionMoney);
+    s.results.add(m_sessionMoney);
+    startSession();
 }
 
 void Player::closeShoe(RuleTally &t, ShoeFigures &f)
@@ -202,13 +217,8 @@ void Player::endShoe(const quint64 (&counts)[3], quint64 bankerSixes)
     tally.shoeExpectedTrail.push_back(m_shoeTotal.expected);
     closeShoe(tally.total, m_shoeTotal);
 
-    if (m_options.shoesPerSession && ++m_shoesInSession == m_options.shoesPerSession) {
-        if (m_sessionOpen)
-            endSession(m_sessionMoney);
-        m_shoesInSession = 0;
-        m_sessionMoney = 0;
-        m_sessionOpen = true;
-    }
+    if (m_options.shoesPerSession && ++m_shoesInSession == m_options.shoesPerSession)
+        endSession();
 }
 
 } // namespace backtest

@@ -146,7 +146,9 @@ private:
     void money(const PlanNode &node, bool won, const Hand &dealt);
     void resetPlay();
     void endShoe(const quint64 (&counts)[3], quint64 bankerSixes);
-    void endSession(double result);
+    void startSession();
+    void stopSession(quint64 SessionTally::*reason);
+    void endSession();
     static void closeShoe(RuleTally &t, ShoeFigures &f);
 
     const RuleSet &m_rules;
@@ -173,7 +175,10 @@ private:
 
     quint64 m_shoesInSession = 0;
     double m_sessionMoney = 0;
-    bool m_sessionOpen = true;
+    bool m_sessionOpen = true; // not stopped yet
+    // Why a stopped session stopped, counted with it once its shoes are played.
+    quint64 SessionTally::*m_stopReason = nullptr;
+    bool m_ruined = false;
 };
 
 template<class Events>
@@ -202,7 +207,7 @@ void Player::playShoe(const Shoe &shoe, Events &events)
         if (m_pending) {
             const Hand &dealt = shoe[index];
             if (dealt.result == Result::Tie) {
-                ++m_ruleTally->pushes;
+                m_ruleTally->pushes += pendingNode().atTable;
                 events.betPushed(index, pendingNode().side);
             } else {
                 settle(quint8(dealt.result), dealt, index, events);
@@ -305,6 +310,9 @@ void Player::endBlock(Events &events)
     for (const OpenGame &g : m_openGames)
         ++m_tally->rules[size_t(g.rule)].game.leftOpen;
     m_openGames.clear();
+    if (m_shoesInSession)
+        ++m_tally->sessions.incomplete;
+    startSession();
 }
 
 } // namespace backtest

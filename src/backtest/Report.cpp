@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QSaveFile>
 
+#include <cmath>
+
 namespace backtest {
 
 namespace {
@@ -14,7 +16,7 @@ QString esc(const QString &s)
 
 QString num(double v, int decimals = 2)
 {
-    return QString::number(v, 'f', decimals);
+    return std::isnan(v) ? QStringLiteral("n/a") : QString::number(v, 'f', decimals);
 }
 
 QString pct(double v)

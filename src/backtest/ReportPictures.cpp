@@ -66,7 +66,8 @@ std::vector<ReportPicture> drawReportPictures(const QString &dir, const Summary 
     const double shoes = double(qMax<quint64>(1, summary.shoes));
     cumulative.expectedPerShoe = summary.total.expected / shoes * double(step);
     const double sdPerShoe = std::sqrt(shoes) * (summary.total.perShoe.high - summary.total.perShoe.value) / 1.959963984540054;
-    cumulative.sdPerShoe = sdPerShoe * std::sqrt(double(step));
+    // No funnel from one shoe.
+    cumulative.sdPerShoe = std::isfinite(sdPerShoe) ? sdPerShoe * std::sqrt(double(step)) : 0.0;
     cumulative.title = QStringLiteral("累计结果 Cumulative result");
     cumulative.xLabel = step == 1 ? QStringLiteral("靴数 shoes") : QStringLiteral("靴数 shoes (×%1)").arg(step);
     cumulative.yLabel = QStringLiteral("结果 result");

@@ -101,6 +101,19 @@ QString money(double v)
     return QString::number(v, 'f', 2);
 }
 
+// "95% interval low to high", or that there is none (from one draw).
+QString intervalEnglish(const Interval &i)
+{
+    return std::isfinite(i.low) ? QStringLiteral("95% interval %1 to %2").arg(money(i.low), money(i.high))
+                                : QStringLiteral("no interval from one shoe");
+}
+
+QString intervalChinese(const Interval &i)
+{
+    return std::isfinite(i.low) ? QStringLiteral("95% 区间 %1 到 %2").arg(money(i.low), money(i.high))
+                                : QStringLiteral("一靴给不出区间");
+}
+
 } // namespace
 
 Summary summarize(const RuleSet &rules, const PlayOptions &options, const RunResult &run, bool recorded)
@@ -125,6 +138,7 @@ Summary summarize(const RuleSet &rules, const PlayOptions &options, const RunRes
         f.name = rule.name;
         f.refusal = rule.refusal;
         f.stakeProblem = rule.stakeProblem;
+        f.notAtTable = rule.notAtTable;
         f.matchable = rule.matchable;
         if (!rule.plan.nodes.empty()) {
             f.hasExact = true;
@@ -145,6 +159,7 @@ Summary summarize(const RuleSet &rules, const PlayOptions &options, const RunRes
     ss.stopLoss = options.stopLoss > 0 ? options.stopLoss : options.bankroll;
     ss.goal = options.goal;
     ss.sessions = tally.sessions.sessions;
+    ss.incomplete = tally.sessions.incomplete;
     ss.ruin = wilsonInterval(tally.sessions.ruined, ss.sessions);
     ss.stoppedLoss = wilsonInterval(tally.sessions.stoppedLoss, ss.sessions);
     ss.reachedGoal = wilsonInterval(tally.sessions.reachedGoal, ss.sessions);
@@ -158,23 +173,38 @@ Summary summarize(const RuleSet &rules, const PlayOptions &options, const RunRes
         zh << QStringLiteral("运行被中断：下面的数字只含已经打完的 %1 靴（计划 %2 靴）。").arg(s.shoes).arg(s.shoesPlanned);
         en << QStringLiteral("The run was interrupted: the figures cover the %1 shoes played of %2 planned.").arg(s.shoes).arg(s.shoesPlanned);
     }
-    zh << QStringLiteral("在 %1 靴中，全部规则共下注 %2 次，总注码 %3，结果 %4（每靴平均 %5，95% 区间 %6 到 %7）。")
+    zh << QStringLiteral("在 %1 靴中，全部规则共下注 %2 次，总注码 %3，结果 %4（每靴平均 %5，%6）。")
               .arg(s.shoes).arg(t.bets).arg(money(t.staked), money(t.money), money(t.perShoe.value),
-                                              money(t.perShoe.low), money(t.perShoe.high));
-    en << QStringLiteral("Over %1 shoes the rules bet %2 times, staking %3 in all, for a result of %4 (per shoe %5, 95% interval %6 to %7).")
+                                              intervalChinese(t.perShoe));
+    en << QStringLiteral("Over %1 shoes the rules bet %2 times, staking %3 in all, for a result of %4 (per shoe %5, %6).")
               .arg(s.shoes).arg(t.bets).arg(money(t.staked), money(t.money), money(t.perShoe.value),
-                                              money(t.perShoe.low), money(t.perShoe.high));
-    zh << QStringLiteral("只看赌场优势，这些下注的期望结果是 %1。实际减期望为每靴 %2（95% 区间 %3 到 %4）。")
-              .arg(money(t.expected), money(t.excessPerShoe.value), money(t.excessPerShoe.low), money(t.excessPerShoe.high));
-    en << QStringLiteral("The house edge alone expects %1 from these bets. Observed minus expected is %2 per shoe (95% interval %3 to %4).")
-              .arg(money(t.expected), money(t.excessPerShoe.value), money(t.excessPerShoe.low), money(t.excessPerShoe.high));
-    const bool withinChance = t.excessPerShoe.low <= 0 && t.excessPerShoe.high >= 0;
-    if (withinChance) {
-        zh << QStringLiteral("这个差别在运气的范围之内：这些数字与“规则对赌场优势毫无作用”完全相符。");
-        en << QStringLiteral("That difference is within what luck gives: the figures agree with the rules doing nothing against the house edge.");
-    } else {
-        zh << QStringLiteral("这个差别超出了 95% 区间；一百次运行中约有五次会这样，换一个种子再跑一次，看它是否还在。");
-        en << QStringLiteral("That difference lies outside the 95% interval; about one run in twenty does so by chance. Run again with another seed and see whether it stays.");
+                                              intervalEnglish(t.perShoe));
+    zh << QStringLiteral("只看赌场优势，这些下注的期望结果是 %1。实际减期望为每靴 %2（%3）。")
+              .arg(money(t.expected), money(t.excessPerShoe.value), intervalChinese(t.excessPerShoe));
+    en << QStringLiteral("The house edge alone expects %1 from these bets. Observed minus expected is %2 per shoe (%3).")
+              .arg(money(t.expected), money(t.excessPerShoe.value), intervalEnglish(t.excessPerShoe));
+    // How far the difference lies from 0 in standard errors; nothing to say
+    // without a spread (one shoe, or no bet).
+    const double standardError = (t.excessPerShoe.high - t.excessPerShoe.value) / z95;
+    if (standardError > 0) {
+        const double z = t.excessPerShoe.value / standardError;
+        const double p = std::erfc(std::fabs(z) / std::sqrt(2.0)); // two-sided
+        const QString zText = QString::number(z, 'f', 2);
+        const QString pText = QString::number(p, 'g', 2);
+        if (std::fabs(z) <= z95) {
+            zh << QStringLiteral("这个差别在运气的范围之内（z = %1，p = %2）：这些数字与“规则对赌场优势毫无作用”完全相符。").arg(zText, pText);
+            en << QStringLiteral("That difference is within what luck gives (z = %1, p = %2): the figures agree with the rules doing nothing against the house edge.")
+                      .arg(zText, pText);
+        } else {
+            const QString again = s.recorded ? QStringLiteral("Play more recorded shoes and see whether it stays.")
+                                             : QStringLiteral("Run again with another seed and see whether it stays.");
+            const QString againZh = s.recorded ? QStringLiteral("再多记录一些牌靴来打，看它是否还在。")
+                                               : QStringLiteral("换一个种子再跑一次，看它是否还在。");
+            zh << QStringLiteral("这个差别超出了 95% 区间（z = %1）：只凭运气，这么大的差别出现的机会是 %2。").arg(zText, pText) + againZh;
+            en << QStringLiteral("That difference lies outside the 95% interval (z = %1): chance alone gives one as large with probability %2. ")
+                      .arg(zText, pText)
+                      + again;
+        }
     }
     const double sd = std::sqrt(double(s.shoes)) * (t.perShoe.high - t.perShoe.value) / z95;
     const double expectedPerShoe = s.shoes ? t.expected / double(s.shoes) : 0.0;

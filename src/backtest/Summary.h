@@ -30,6 +30,7 @@ struct Figures
     QString name;
     QString refusal; // why the window refuses this rule, "" when it plays
     QString stakeProblem; // a stake of the plan that is no number
+    QStringList notAtTable; // bets of the plan that no table takes
     bool matchable = true;
     quint64 signalsSeen = 0, games = 0, bets = 0, wins = 0, losses = 0, pushes = 0;
     quint64 overWithResult = 0, overWithoutResult = 0, stakeNoNumber = 0, scoreOutOfRange = 0;
@@ -63,7 +64,8 @@ struct SessionFigures
 {
     quint64 shoesPerSession = 0;
     double bankroll = 0, stopLoss = 0, goal = 0;
-    quint64 sessions = 0;
+    quint64 sessions = 0;   // played to their last shoe
+    quint64 incomplete = 0; // cut short by the end of play, left out
     Interval ruin, stoppedLoss, reachedGoal, result;
 };
 

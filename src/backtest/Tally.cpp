@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace backtest {
 
@@ -12,8 +13,9 @@ double Moments::mean(quint64 n) const
 
 double Moments::deviation(quint64 n) const
 {
+    // One draw says nothing of the spread.
     if (n < 2)
-        return 0.0;
+        return std::numeric_limits<double>::quiet_NaN();
     const double m = sum / double(n);
     const double var = (sumSq - double(n) * m * m) / double(n - 1);
     return var > 0 ? std::sqrt(var) : 0.0;
@@ -21,7 +23,7 @@ double Moments::deviation(quint64 n) const
 
 double Moments::standardError(quint64 n) const
 {
-    return n ? deviation(n) / std::sqrt(double(n)) : 0.0;
+    return deviation(n) / std::sqrt(double(n));
 }
 
 namespace {
@@ -186,6 +188,7 @@ void RuleTally::mergeShoes(const RuleTally &o)
 void SessionTally::merge(const SessionTally &o)
 {
     sessions += o.sessions;
+    incomplete += o.incomplete;
     ruined += o.ruined;
     stoppedLoss += o.stoppedLoss;
     reachedGoal += o.reachedGoal;

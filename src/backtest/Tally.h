@@ -22,7 +22,8 @@ struct Moments
     void add(double v) { sum += v; sumSq += v * v; }
     void merge(const Moments &o) { sum += o.sum; sumSq += o.sumSq; }
     double mean(quint64 n) const;
-    // Standard error of the mean over n draws.
+    // Standard error of the mean over n draws, and the draws' standard
+    // deviation: NaN (none) for fewer than two draws.
     double standardError(quint64 n) const;
     double deviation(quint64 n) const;
 };
@@ -139,10 +140,13 @@ struct RuleTally
     }
 };
 
-// One session of consecutive shoes with a bankroll.
+// Sessions of consecutive shoes with a bankroll, each counted once all its
+// shoes are played, also when it stopped early: a last session cut short by
+// the end of play is left out, however it went.
 struct SessionTally
 {
     quint64 sessions = 0;
+    quint64 incomplete = 0; // cut short by the end of play, left out
     quint64 ruined = 0;     // lost the whole bankroll
     quint64 stoppedLoss = 0; // reached the stop-loss (ruin included when they coincide)
     quint64 reachedGoal = 0;

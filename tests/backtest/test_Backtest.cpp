@@ -28,6 +28,12 @@ private slots:
     void payouts_data();
     void payouts();
     void flatBankerSpreadsTheStakeOverDecidedHands();
+    void betsNoTableTakes_data();
+    void betsNoTableTakes();
+    void significance_data();
+    void significance();
+    void sessionsCountWhenComplete_data();
+    void sessionsCountWhenComplete();
     void sameFiguresOnAnyNumberOfThreads_data();
     void sameFiguresOnAnyNumberOfThreads();
 };
@@ -194,6 +200,130 @@ void TestBacktest::flatBankerSpreadsTheStakeOverDecidedHands()
     QCOMPARE(summary.total.bets, quint64(2));
     QCOMPARE(summary.total.money, 19.0);
     QCOMPARE(summary.total.bankerMoney, summary.total.money);
+}
+
+void TestBacktest::betsNoTableTakes_data()
+{
+    QTest::addColumn<QStringList>("plan");
+    QTest::addColumn<QString>("warned"); // the bet the rule is warned about
+    QTest::addColumn<int>("score");      // the window's, at the game's end
+    // The shoe: B (the signal), T, P settles the first bet, lost; then
+    // B,10 wins on B and the game is over with its result.
+    QTest::newRow("a side neither B nor P") << QStringList{"X,10", "2 B,10"} << "X,10" << 0;
+    QTest::newRow("a stake below 0") << QStringList{"B,-10", "2 B,10"} << "B,-10" << 20;
+}
+
+void TestBacktest::betsNoTableTakes()
+{
+    QFETCH(QStringList, plan);
+    QFETCH(QString, warned);
+    QFETCH(int, score);
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("B"), plan));
+    const RuleSet rules = RuleSet::load();
+    const Rule &rule = rules.rules()[0];
+    QCOMPARE(rule.notAtTable.size(), 1);
+    QVERIFY2(rule.notAtTable.first().contains(warned), qPrintable(rule.notAtTable.first()));
+    const Shoe shoe{Hand{Result::Banker}, Hand{Result::Tie}, Hand{Result::Player}, Hand{Result::Banker}};
+    Player player(rules, PlayOptions());
+    Tally tally(rules.ruleCount());
+    player.startBlock(tally);
+    player.playShoe(shoe);
+    player.endBlock();
+    // Only the banker bet was made at the table.
+    const RuleTally &t = tally.rules[0];
+    QCOMPARE(t.bets, quint64(1));
+    QCOMPARE(t.wins, quint64(1));
+    QCOMPARE(t.losses, quint64(0));
+    QCOMPARE(t.pushes, quint64(0));
+    QCOMPARE(t.losingRun.longest, quint64(0));
+    QCOMPARE(t.staked, 10.0);
+    QCOMPARE(t.money, 9.5);
+    QCOMPARE(t.overWithResult, quint64(1));
+    QCOMPARE(t.game.score.sum, double(score));
+    QCOMPARE(t.game.money.sum, 9.5);
+}
+
+void TestBacktest::significance_data()
+{
+    QTest::addColumn<int>("shoes");
+    QTest::addColumn<double>("mean"); // observed minus expected per shoe; its deviation is 10
+    QTest::addColumn<bool>("recorded");
+    QTest::addColumn<QString>("says");
+    QTest::addColumn<QString>("never");
+    // 100 shoes: a standard error of 1.
+    QTest::newRow("within chance") << 100 << -1.0 << false << "within what luck gives (z = -1.00, p = 0.32)" << "outside";
+    QTest::newRow("outside, simulated") << 100 << -3.0 << false << "(z = -3.00): chance alone gives one as large with probability 0.0027. Run again with another seed" << "within";
+    QTest::newRow("outside, recorded") << 100 << 3.0 << true << "(z = 3.00): chance alone gives one as large with probability 0.0027. Play more recorded shoes" << "seed";
+    QTest::newRow("one shoe") << 1 << -3.0 << true << "-3.00 per shoe (no interval from one shoe)" << "z =";
+}
+
+void TestBacktest::significance()
+{
+    QFETCH(int, shoes);
+    QFETCH(double, mean);
+    QFETCH(bool, recorded);
+    QFETCH(QString, says);
+    QFETCH(QString, never);
+    const RuleSet rules = RuleSet::fromRules({});
+    RunResult run;
+    run.tally = std::make_unique<Tally>();
+    Tally &tally = *run.tally;
+    tally.shoes = quint64(shoes);
+    // Draws of mean `mean` and deviation 10, as sums.
+    const double n = shoes;
+    const auto moments = [n](double m) {
+        Moments x;
+        x.sum = n * m;
+        x.sumSq = (n - 1) * 100 + n * m * m;
+        return x;
+    };
+    tally.total.shoeExcess = moments(mean);
+    tally.total.shoeMoney = moments(mean);
+    const Summary summary = summarize(rules, PlayOptions(), run, recorded);
+    const QString statement = summary.statementEnglish.join(QLatin1Char(' '));
+    QVERIFY2(statement.contains(says), qPrintable(statement));
+    QVERIFY2(!statement.contains(never), qPrintable(statement));
+    // From one draw an interval has no width to give.
+    const QJsonObject perShoe = toJson(summary, RunSettingsText()).value("total").toObject().value("result_per_shoe").toObject();
+    QCOMPARE(perShoe.value("low").isNull(), shoes == 1);
+    QCOMPARE(tableText(summary).contains(QStringLiteral("-3.00 [n/a, n/a]")), shoes == 1);
+}
+
+void TestBacktest::sessionsCountWhenComplete_data()
+{
+    QTest::addColumn<bool>("lastWins");
+    // Sessions of two shoes with a goal of 9: the first reaches it on its
+    // first shoe and is counted with its second; the second loses 20; the
+    // third is cut short after one shoe, however it went.
+    QTest::newRow("the last one reaches the goal") << true;
+    QTest::newRow("the last one plays on") << false;
+}
+
+void TestBacktest::sessionsCountWhenComplete()
+{
+    QFETCH(bool, lastWins);
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("B"), {"B,10"}));
+    const RuleSet rules = RuleSet::load();
+    PlayOptions options;
+    options.shoesPerSession = 2;
+    options.bankroll = 100;
+    options.goal = 9;
+    // B B: the bet wins 9.5; B P: it loses 10.
+    const Shoe won{Hand{Result::Banker}, Hand{Result::Banker}};
+    const Shoe lost{Hand{Result::Banker}, Hand{Result::Player}};
+    Player player(rules, options);
+    Tally tally(rules.ruleCount());
+    player.startBlock(tally);
+    for (const Shoe *shoe : {&won, &lost, &lost, &lost, lastWins ? &won : &lost})
+        player.playShoe(*shoe);
+    player.endBlock();
+    const SessionTally &s = tally.sessions;
+    QCOMPARE(s.sessions, quint64(2));
+    QCOMPARE(s.incomplete, quint64(1));
+    QCOMPARE(s.reachedGoal, quint64(1));
+    QCOMPARE(s.result.sum, 9.5 - 20);
 }
 
 void TestBacktest::sameFiguresOnAnyNumberOfThreads_data()

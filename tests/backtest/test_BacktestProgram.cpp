@@ -186,6 +186,8 @@ void TestBacktestProgram::refusedRulesAreNamed()
     QVERIFY(makeFixture());
     QVERIFY(m_rules->writeBytes(QStringLiteral("PB"), QByteArray()));
     QVERIFY(m_rules->write(QStringLiteral("BB"), {"B,10", "1 B,ten"}));
+    QVERIFY(m_rules->write(QStringLiteral("PP"), {"X,5"}));
+    QVERIFY(m_rules->write(QStringLiteral("PPP"), {"P,-5"}));
     QFile shoes(m_dir.filePath(QStringLiteral("five.txt")));
     QVERIFY(shoes.open(QIODevice::WriteOnly) && shoes.write("PBBBB\n") > 0);
     shoes.close();
@@ -193,6 +195,10 @@ void TestBacktestProgram::refusedRulesAreNamed()
     QVERIFY2(ran.exitCode == 0, ran.err.constData());
     const QString err = QString::fromLocal8Bit(ran.err);
     QVERIFY2(err.contains(QStringLiteral("\"PB\"")) && err.contains(QStringLiteral("\"BB\"")), ran.err.constData());
+    for (const char *rule : {"PP", "PPP"})
+        QVERIFY2(err.contains(QStringLiteral("Rule \"%1\" has a bet no table takes").arg(QLatin1String(rule))),
+                 ran.err.constData());
+    QVERIFY2(err.contains(QStringLiteral("X,5")) && err.contains(QStringLiteral("P,-5")), ran.err.constData());
     const QJsonObject json = QJsonDocument::fromJson(ran.out).object();
     const QJsonArray refused = json.value("refused").toArray();
     QCOMPARE(refused.size(), 1);
