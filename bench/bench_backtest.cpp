@@ -4,7 +4,7 @@
 // peak memory stays flat in the number of shoes.
 #include "backtest/Dealer.h"
 #include "backtest/Run.h"
-#include "PeakMemory.h"
+#include "Measure.h"
 #include "SampleRules.h"
 
 #include <benchmark/benchmark.h>
@@ -100,10 +100,8 @@ void BM_PlayHands(benchmark::State &state)
     const double goal = 0.7;
     state.counters["hands_per_second"] = rate;
     state.counters["floor_hands_per_second"] = floor;
-    state.counters["ratio"] = rate / floor;
-    state.counters["goal"] = goal;
+    reportGoal(state, rate / floor, goal, Better::Higher);
     state.counters["target_hands_per_second"] = kHandsPerSecondTarget;
-    state.counters["meets_goal"] = rate / floor >= goal;
     state.counters["meets_target"] = rate >= kHandsPerSecondTarget;
     state.SetItemsProcessed(played);
 }
@@ -134,9 +132,7 @@ void BM_ThreadScaling(benchmark::State &state)
     const double speedUp = one / many;
     const double goal = 0.75 * threads;
     state.counters["threads"] = threads;
-    state.counters["ratio"] = speedUp;
-    state.counters["goal"] = goal;
-    state.counters["meets_goal"] = speedUp >= goal;
+    reportGoal(state, speedUp, goal, Better::Higher);
 }
 BENCHMARK(BM_ThreadScaling)->Arg(160000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -165,9 +161,7 @@ void BM_PeakMemory(benchmark::State &state)
     const double ratio = floor > 0 ? double(peak) / double(floor) : 0;
     state.counters["peak_kib"] = double(peak);
     state.counters["floor_peak_kib"] = double(floor);
-    state.counters["ratio"] = ratio;
-    state.counters["goal"] = 1.1;
-    state.counters["meets_goal"] = floor > 0 && ratio <= 1.1;
+    reportGoal(state, ratio, 1.1, Better::Lower, floor > 0);
 }
 BENCHMARK(BM_PeakMemory)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -4,7 +4,7 @@
 #include "backtest/Dealer.h"
 #include "backtest/Random.h"
 #include "backtest/ShoeFiles.h"
-#include "PeakMemory.h"
+#include "Measure.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -93,10 +93,8 @@ void BM_DealHands(benchmark::State &state)
     const double goal = 0.5;
     state.counters["hands_per_second"] = rate;
     state.counters["floor_hands_per_second"] = floor;
-    state.counters["ratio"] = rate / floor;
-    state.counters["goal"] = goal;
+    reportGoal(state, rate / floor, goal, Better::Higher);
     state.counters["target_hands_per_second"] = kHandsPerSecondTarget;
-    state.counters["meets_goal"] = rate / floor >= goal;
     state.counters["meets_target"] = rate >= kHandsPerSecondTarget;
     state.SetItemsProcessed(dealt);
 }
@@ -133,9 +131,7 @@ void BM_DealAndExportMemory(benchmark::State &state)
     const double ratio = floor > 0 ? double(peak) / double(floor) : 0;
     state.counters["peak_kib"] = double(peak);
     state.counters["floor_peak_kib"] = double(floor);
-    state.counters["ratio"] = ratio;
-    state.counters["goal"] = 1.1;
-    state.counters["meets_goal"] = floor > 0 && ratio <= 1.1;
+    reportGoal(state, ratio, 1.1, Better::Lower, floor > 0);
 }
 BENCHMARK(BM_DealAndExportMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
