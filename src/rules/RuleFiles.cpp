@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #ifdef Q_OS_WIN
@@ -250,8 +251,11 @@ bool canUseFolder(const QString &path)
     if (info.exists()) {
         if (!info.isDir())
             return false;
-        QTemporaryFile probe(QDir(path).filePath(QStringLiteral(".dq-probe-XXXXXX")));
-        return probe.open();
+        // A folder, not a file: the listing never takes a folder for a rule,
+        // so a probe left behind by a program killed at this moment shows
+        // up nowhere.
+        QTemporaryDir probe(QDir(path).filePath(QStringLiteral(".dq-probe-XXXXXX")));
+        return probe.isValid();
     }
     if (!QDir().mkdir(path))
         return false;
