@@ -670,6 +670,8 @@ void TestFrmSetting::skippedLinesAreReported()
 // is listed as skipped, A1 keeps its two branches, and a change saves both.
 void TestFrmSetting::malformedPlaceIsSkippedNotAThirdBranch()
 {
+    // The full-width dot must reach the file as it is.
+    DQ_SKIP_UNLESS_CODE_PAGE_HOLDS_CHINESE();
     RuleFolder dir;
     const QStringList lines{"B,10", "1 P,20", "1.1 B,40", "1．1 B,45", "1.2 P,20", "2 B,20"};
     QVERIFY(dir.write(QStringLiteral("R"), lines));
