@@ -1,5 +1,6 @@
 #include "backtest/Summary.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace backtest {
@@ -147,6 +148,8 @@ Summary summarize(const RuleSet &rules, const PlayOptions &options, const RunRes
         }
         s.rules.push_back(std::move(f));
     }
+    // The folder lists its files in no fixed order; reports list them by name.
+    std::stable_sort(s.rules.begin(), s.rules.end(), [](const Figures &a, const Figures &b) { return a.name < b.name; });
     RuleTally total;
     for (const RuleTally &rule : tally.rules)
         total.mergeCounts(rule);

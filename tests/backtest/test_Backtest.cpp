@@ -32,6 +32,7 @@ private slots:
     void betsNoTableTakes();
     void significance_data();
     void significance();
+    void rulesListedByName();
     void wilsonIntervalEnds_data();
     void wilsonIntervalEnds();
     void sessionsCountWhenComplete_data();
@@ -290,6 +291,29 @@ void TestBacktest::significance()
     const QJsonObject perShoe = toJson(summary, RunSettingsText()).value("total").toObject().value("result_per_shoe").toObject();
     QCOMPARE(perShoe.value("low").isNull(), shoes == 1);
     QCOMPARE(tableText(summary).contains(QStringLiteral("-3.00 [n/a, n/a]")), shoes == 1);
+}
+
+void TestBacktest::rulesListedByName()
+{
+    // The folder's order, which is none in particular.
+    std::vector<Rule> listed;
+    for (const char *name : {"PB", "BPP", "B", "PPPX", "BP"}) {
+        Rule rule;
+        rule.name = QString::fromLatin1(name);
+        listed.push_back(rule);
+    }
+    const RuleSet rules = RuleSet::fromRules(listed);
+    RunResult run;
+    run.tally = std::make_unique<Tally>(rules.ruleCount());
+    const Summary summary = summarize(rules, PlayOptions(), run, true);
+    QStringList names;
+    for (const Figures &f : summary.rules)
+        names << f.name;
+    QCOMPARE(names, (QStringList{"B", "BP", "BPP", "PB", "PPPX"}));
+    QStringList inJson;
+    for (const QJsonValue &v : toJson(summary, RunSettingsText()).value("rules").toArray())
+        inJson << v.toObject().value("name").toString();
+    QCOMPARE(inJson, names);
 }
 
 void TestBacktest::wilsonIntervalEnds_data()
