@@ -244,19 +244,26 @@ int main(int argc, char *argv[])
     const QString table = (recorded ? QStringLiteral("recorded shoes: %1\n").arg(QDir::toNativeSeparators(o.input))
                                     : QStringLiteral("simulated, %1 decks, seed %2\n").arg(o.shoeRules.decks).arg(o.seed))
                           + tableText(summary);
-    if (o.json == QLatin1String("-"))
+    // Standard output is the machine's when it asked for it.
+    const QString toStdout = QStringLiteral("-");
+    if (o.json == toStdout || o.csv == toStdout)
         printErr(table);
     else
         printOut(table);
     if (!o.json.isEmpty()) {
         const QByteArray json = QJsonDocument(toJson(summary, settings)).toJson();
-        if (o.json == QLatin1String("-"))
+        if (o.json == toStdout)
             std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
         else
             failures += writeFile(o.json, json);
     }
-    if (!o.csv.isEmpty())
-        failures += writeFile(o.csv, toCsv(summary));
+    if (!o.csv.isEmpty()) {
+        const QByteArray csv = toCsv(summary);
+        if (o.csv == toStdout)
+            std::fwrite(csv.constData(), 1, size_t(csv.size()), stdout);
+        else
+            failures += writeFile(o.csv, csv);
+    }
     if (!o.exportFile.isEmpty()) {
         ShoeWriter writer;
         QString problem = writer.open(o.exportFile, o.exportFormat);

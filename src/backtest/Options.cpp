@@ -54,7 +54,7 @@ ParsedOptions parseOptions(const QStringList &arguments)
     const QCommandLineOption stopLoss(QStringLiteral("stop-loss"), QStringLiteral("End a session once it is down this much (default: the bankroll)."), QStringLiteral("L"));
     const QCommandLineOption goal(QStringLiteral("goal"), QStringLiteral("End a session once it is up this much."), QStringLiteral("G"));
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Write the figures as JSON to FILE, or to standard output for -."), QStringLiteral("FILE"));
-    const QCommandLineOption csv(QStringLiteral("csv"), QStringLiteral("Write a row of figures per rule to FILE."), QStringLiteral("FILE"));
+    const QCommandLineOption csv(QStringLiteral("csv"), QStringLiteral("Write a row of figures per rule to FILE, or to standard output for -."), QStringLiteral("FILE"));
     const QCommandLineOption report(QStringLiteral("report"), QStringLiteral("Write a page with pictures to DIR/index.html."), QStringLiteral("DIR"));
     const QCommandLineOption exportFile(QStringLiteral("export"), QStringLiteral("Write the shoes played to FILE: as CSV when it ends in .csv, as cards when it ends in .cards, else as letters."), QStringLiteral("FILE"));
     parser.addOptions({rules, input, shoes, decks, cut, seed, threads, commission, noCommission6, carryOver,
@@ -140,6 +140,8 @@ ParsedOptions parseOptions(const QStringList &arguments)
     for (const auto &[option, value] : {std::pair{json, o.json}, {csv, o.csv}, {report, o.report}, {exportFile, o.exportFile}})
         if (parser.isSet(option) && value.isEmpty())
             return fail(QStringLiteral("--%1 needs a name.").arg(option.names().first()));
+    if (o.json == QLatin1String("-") && o.csv == QLatin1String("-"))
+        return fail(QStringLiteral("--json - and --csv - cannot both write to standard output."));
     if (o.exportFile.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
         o.exportFormat = ShoeFormat::Csv;
     else if (o.exportFile.endsWith(QLatin1String(".cards"), Qt::CaseInsensitive))

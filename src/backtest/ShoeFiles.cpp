@@ -121,9 +121,25 @@ struct Reading
     std::vector<std::vector<quint8>> cards;
 };
 
+// Whether a line holds nothing but cards: one that lacks its "cards:".
+bool onlyCards(const QString &line)
+{
+    bool any = false;
+    for (const QChar c : line) {
+        if (isSeparator(c))
+            continue;
+        if (!cardRank(c) && c != QLatin1Char('0'))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 void readLetterLine(const QString &line, int lineNumber, Reading &out, Complaints &bad)
 {
     Shoe shoe;
+    // Only the line's first bad entry says so.
+    QString hint = onlyCards(line) ? QStringLiteral(" (a line of cards starts with \"cards:\")") : QString();
     for (int i = 0; i < line.size(); ++i) {
         const QChar c = line.at(i);
         if (isSeparator(c))
@@ -133,7 +149,8 @@ void readLetterLine(const QString &line, int lineNumber, Reading &out, Complaint
             hand.result = *r;
             shoe.push_back(hand);
         } else {
-            bad.add(lineNumber, i + 1, describe(c));
+            bad.add(lineNumber, i + 1, describe(c) + hint);
+            hint.clear();
         }
     }
     out.shoes.push_back(std::move(shoe));

@@ -1,5 +1,6 @@
 #include "backtest/Summary.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace backtest {
@@ -29,8 +30,9 @@ Interval wilsonInterval(quint64 k, quint64 n)
     const double centre = (p + z2 / (2 * nn)) / (1 + z2 / nn);
     const double half = z95 * std::sqrt(p * (1 - p) / nn + z2 / (4 * nn * nn)) / (1 + z2 / nn);
     i.value = p;
-    i.low = std::max(0.0, centre - half);
-    i.high = std::min(1.0, centre + half);
+    // At k = 0 (k = n) the end is 0 (1) exactly, not what rounding leaves.
+    i.low = k == 0 ? 0.0 : std::max(0.0, centre - half);
+    i.high = k == n ? 1.0 : std::min(1.0, centre + half);
     return i;
 }
 
@@ -146,6 +148,8 @@ Summary summarize(const RuleSet &rules, const PlayOptions &options, const RunRes
         }
         s.rules.push_back(std::move(f));
     }
+    // The folder lists its files in no fixed order; reports list them by name.
+    std::stable_sort(s.rules.begin(), s.rules.end(), [](const Figures &a, const Figures &b) { return a.name < b.name; });
     RuleTally total;
     for (const RuleTally &rule : tally.rules)
         total.mergeCounts(rule);

@@ -71,7 +71,7 @@ struct SessionFigures
 
 struct Summary
 {
-    std::vector<Figures> rules;
+    std::vector<Figures> rules; // by name
     Figures total;
     quint64 shoes = 0, shoesPlanned = 0;
     bool interrupted = false;

@@ -32,6 +32,9 @@ private slots:
     void betsNoTableTakes();
     void significance_data();
     void significance();
+    void rulesListedByName();
+    void wilsonIntervalEnds_data();
+    void wilsonIntervalEnds();
     void sessionsCountWhenComplete_data();
     void sessionsCountWhenComplete();
     void sameFiguresOnAnyNumberOfThreads_data();
@@ -288,6 +291,57 @@ void TestBacktest::significance()
     const QJsonObject perShoe = toJson(summary, RunSettingsText()).value("total").toObject().value("result_per_shoe").toObject();
     QCOMPARE(perShoe.value("low").isNull(), shoes == 1);
     QCOMPARE(tableText(summary).contains(QStringLiteral("-3.00 [n/a, n/a]")), shoes == 1);
+}
+
+void TestBacktest::rulesListedByName()
+{
+    // The folder's order, which is none in particular.
+    std::vector<Rule> listed;
+    for (const char *name : {"PB", "BPP", "B", "PPPX", "BP"}) {
+        Rule rule;
+        rule.name = QString::fromLatin1(name);
+        listed.push_back(rule);
+    }
+    const RuleSet rules = RuleSet::fromRules(listed);
+    RunResult run;
+    run.tally = std::make_unique<Tally>(rules.ruleCount());
+    const Summary summary = summarize(rules, PlayOptions(), run, true);
+    QStringList names;
+    for (const Figures &f : summary.rules)
+        names << f.name;
+    QCOMPARE(names, (QStringList{"B", "BP", "BPP", "PB", "PPPX"}));
+    QStringList inJson;
+    for (const QJsonValue &v : toJson(summary, RunSettingsText()).value("rules").toArray())
+        inJson << v.toObject().value("name").toString();
+    QCOMPARE(inJson, names);
+}
+
+void TestBacktest::wilsonIntervalEnds_data()
+{
+    QTest::addColumn<int>("k");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    // The ends by the Wilson score formula at z = 1.96.
+    QTest::newRow("none of 100") << 0 << 100 << 0.0 << 0.036994;
+    QTest::newRow("all of 100") << 100 << 100 << 0.963006 << 1.0;
+    QTest::newRow("half of 100") << 50 << 100 << 0.403832 << 0.596168;
+}
+
+void TestBacktest::wilsonIntervalEnds()
+{
+    QFETCH(int, k);
+    QFETCH(int, n);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    const Interval i = wilsonInterval(quint64(k), quint64(n));
+    // The ends at 0 and 1 are exact: a table prints them as they are.
+    if (low == 0.0)
+        QVERIFY2(i.low == 0.0, qPrintable(QString::number(i.low)));
+    if (high == 1.0)
+        QVERIFY2(i.high == 1.0, qPrintable(QString::number(i.high)));
+    QVERIFY2(std::fabs(i.low - low) < 1e-6 && std::fabs(i.high - high) < 1e-6,
+             qPrintable(QStringLiteral("%1 to %2").arg(i.low).arg(i.high)));
 }
 
 void TestBacktest::sessionsCountWhenComplete_data()

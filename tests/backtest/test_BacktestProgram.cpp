@@ -29,6 +29,7 @@ private slots:
     void refusesWithExitCode2_data();
     void refusesWithExitCode2();
     void noCommissionPlaysShoesWithTotals();
+    void csvToStandardOutput();
     void helpAndVersion();
 
 private:
@@ -281,6 +282,7 @@ void TestBacktestProgram::refusesWithExitCode2_data()
     QTest::newRow("missing shoe file") << QStringList{"--input", "@missing"} << "missing.txt";
     QTest::newRow("a bad hand") << QStringList{"--input", "@bad"} << "bad.txt:2:3";
     QTest::newRow("an empty shoe file") << QStringList{"--input", "@empty"} << "empty.txt";
+    QTest::newRow("JSON and CSV both to standard output") << QStringList{"--json", "-", "--csv", "-"} << "--csv -";
     QTest::newRow("no commission without totals") << QStringList{"--input", "@shoes", "--no-commission-6"}
                                                   << "--no-commission-6";
     QTest::newRow("missing rule folder") << QStringList{"--rules", "@nofolder"} << "nofolder";
@@ -324,6 +326,18 @@ void TestBacktestProgram::noCommissionPlaysShoesWithTotals()
     const Ran ran = run({"--rules", m_rules->path(), "--input", cards.fileName(), "--no-commission-6", "--json", "-"});
     QVERIFY2(ran.exitCode == 0, ran.err.constData());
     QCOMPARE(QJsonDocument::fromJson(ran.out).object().value("shoes").toInt(), 1);
+}
+
+void TestBacktestProgram::csvToStandardOutput()
+{
+    // The rows on standard output, the table on standard error.
+    QVERIFY(makeFixture());
+    const Ran ran = run({"--rules", m_rules->path(), "--input", shoeFile(), "--csv", "-"});
+    QVERIFY2(ran.exitCode == 0, ran.err.constData());
+    const QList<QByteArray> rows = ran.out.split('\n');
+    QVERIFY2(rows.first().startsWith("rule,signals_seen,"), ran.out.constData());
+    QVERIFY2(rows.at(1).startsWith("BPB,4,4,10,"), ran.out.constData());
+    QVERIFY(ran.err.contains("all rules"));
 }
 
 void TestBacktestProgram::helpAndVersion()

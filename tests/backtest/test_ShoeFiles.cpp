@@ -148,6 +148,10 @@ void TestShoeFiles::refuses_data()
     QTest::newRow("more of a rank than eight decks hold")
         << "cards:" + QString(" A").repeated(33) << txt << "f.txt:1:72: card 33 of rank A: eight decks hold 32";
     QTest::newRow("a line of cards without cards") << "cards:  \n" << txt << "f.txt:1:7: no cards after \"cards:\"";
+    QTest::newRow("cards without \"cards:\"")
+        << "BP\n4 3 5 K\n" << txt
+        << "f.txt:2:1: unknown character \"4\" (a line of cards starts with \"cards:\")\n"
+           "f.txt:2:3: unknown character \"3\"\nf.txt:2:5: unknown character \"5\"\nf.txt:2:7: unknown character \"K\"";
     QTest::newRow("empty file") << "" << txt << "f.txt: holds no hands";
     QTest::newRow("blank lines and comments") << "\n# none yet\n  \n" << txt << "f.txt: holds no hands";
     QTest::newRow("csv header alone") << "result\n" << csv << "f.csv: holds no hands";
