@@ -172,6 +172,15 @@ void frmSetting::LoadPlan()
         }
     }
 
+    // From here on any change of the tree may make the plan differ from
+    // the file; folding and unfolding count too, which only costs a
+    // comparison on closing.
+    const auto mayHaveChanged = [this] { m_mayHaveChanged = true; };
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, mayHaveChanged);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, mayHaveChanged);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, mayHaveChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, this, mayHaveChanged);
+
     m_current = m_tree.Item1();
     m_tree.SetSelectedNode(m_current);
     showSelected();
@@ -316,7 +325,7 @@ void frmSetting::Form_Unload()
     // A plan the user only looked at stays in its file byte for byte: bytes
     // that the system's code page cannot read, a byte-order mark, lines the
     // editor had to skip.
-    if (PlanFile::planLines(m_tree) == m_loadedLines)
+    if (!m_mayHaveChanged || PlanFile::planLines(m_tree) == m_loadedLines)
         return;
     if (const FileError error = PlanFile::writePlan(path, m_tree))
         Messages::Show(this, QStringLiteral("规则“%1”没有保存。\n").arg(m_ruleName) + error.message());

@@ -62,6 +62,7 @@ private:
     QString m_ruleName;
     bool m_loaded = false;
     bool m_unloaded = false;
+    bool m_mayHaveChanged = false; // set by the first change after loading
     QString m_loadFailure;
     QString m_skipped;
     QStringList m_loadedLines;

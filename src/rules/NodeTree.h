@@ -98,6 +98,9 @@ public:
     void SetSelectedNode(Node *node);
 
     int Count() const { return int(m_byKey.size()); }
+    // Makes room for `count` nodes in all, so that adding that many does
+    // not grow the key lookup step by step.
+    void Reserve(qsizetype count) { m_byKey.reserve(count); }
     bool IsEmpty() const { return m_byKey.isEmpty(); }
 
     void SetObserver(NodeTreeObserver *observer) { m_observer = observer; }

@@ -77,6 +77,8 @@ ReadResult readPlanLines(const QStringList &lines, NodeTree &tree, Mode mode)
     root->SetExpanded(true);
     root->SetTag(NodeText::rootTag(first));
     result.hasRoot = true;
+    // A bet a line, at most.
+    tree.Reserve(tree.Count() + lines.size() - 1);
 
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
