@@ -171,18 +171,33 @@ void removeIfLeftover(const QString &entry)
     ::close(fd);
 }
 #else
-// An open file cannot be removed on Windows, so a save in progress keeps
-// its temporary file by itself.
+// An open file cannot be removed on Windows, but a save must close its
+// temporary file before it can rename it. So a save holds a marker,
+// "<temporary file>.lock", open from before its temporary file is made until
+// that file has its final name. A marker that can be removed belongs to a
+// save that died, and its temporary file goes with it.
+QString markerOf(const QString &temp)
+{
+    return temp + QStringLiteral(".lock");
+}
+
 void removeIfLeftover(const QString &entry)
 {
-    QFile::remove(entry);
+    if (entry.endsWith(QLatin1String(".lock"))) {
+        if (QFile::remove(entry))
+            QFile::remove(entry.chopped(5));
+        return;
+    }
+    if (!QFileInfo::exists(markerOf(entry)))
+        QFile::remove(entry);
 }
 #endif
 
 // Makes the working folder when needed, clears the leftovers of saves that
-// were interrupted, and opens a new temporary file there, locked as a save
-// in progress.
-bool createTemporary(const QString &folder, QFile &file, QString &temp, QString &reason)
+// were interrupted, and opens a new temporary file there, marked as a save
+// in progress (on Windows by `marker`, which stays open until the save is
+// done).
+bool createTemporary(const QString &folder, QFile &file, QFile &marker, QString &temp, QString &reason)
 {
     bool cleared = false;
     // Another save that just finished may remove the (then empty) folder
@@ -203,8 +218,21 @@ bool createTemporary(const QString &folder, QFile &file, QString &temp, QString 
         }
         temp = QDir(folder).filePath(QStringLiteral("%1.tmp").arg(QRandomGenerator::global()->generate64(), 16, 16,
                                                                    QLatin1Char('0')));
+#ifdef Q_OS_WIN
+        marker.setFileName(markerOf(temp));
+        if (!marker.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            reason = marker.errorString();
+            continue;
+        }
+#else
+        Q_UNUSED(marker)
+#endif
         file.setFileName(temp);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+#ifdef Q_OS_WIN
+            marker.close();
+            marker.remove();
+#endif
             // Tried again, as the folder may have gone in between; a real
             // failure fails every time and is reported in the end.
             reason = file.errorString();
@@ -585,14 +613,22 @@ FileError writeFileAtomically(const QString &path, const QByteArray &content)
 
     QString temp;
     QFile file;
+    QFile marker;
     QString reason;
-    if (!createTemporary(folder, file, temp, reason))
+    if (!createTemporary(folder, file, marker, temp, reason))
         return FileError::make(FileError::WriteFailed, path, reason);
+    const auto letGoOfMarker = [&] {
+        if (marker.isOpen()) {
+            marker.close();
+            marker.remove();
+        }
+    };
     // Whatever happens below, the temporary file and the then empty working
     // folder do not stay behind.
     const auto fail = [&](const QString &why) {
         file.close();
         QFile::remove(temp);
+        letGoOfMarker();
         QDir().rmdir(folder);
         return FileError::make(FileError::WriteFailed, path, why);
     };
@@ -611,6 +647,7 @@ FileError writeFileAtomically(const QString &path, const QByteArray &content)
     // Closing gives up the lock that marks a save in progress; the file has
     // its final name by now.
     file.close();
+    letGoOfMarker();
     QDir().rmdir(folder); // only succeeds when empty; harmless otherwise
     return {};
 }
