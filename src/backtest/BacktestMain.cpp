@@ -130,7 +130,7 @@ int main(int argc, char *argv[])
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("DorvaneQuilletBacktest"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(DQ_VERSION));
 
     const ParsedOptions parsed = parseOptions(arguments);
     if (!parsed.error.isEmpty()) {

@@ -71,7 +71,7 @@ ParsedOptions parseOptions(const QStringList &arguments)
         return parsed;
     }
     if (parser.isSet(version)) {
-        parsed.output = QStringLiteral("DorvaneQuilletBacktest 1.0\n");
+        parsed.output = QStringLiteral("DorvaneQuilletBacktest " DQ_VERSION "\n");
         return parsed;
     }
     if (!parser.positionalArguments().isEmpty())
