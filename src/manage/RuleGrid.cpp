@@ -1,5 +1,7 @@
 #include "manage/RuleGrid.h"
 
+#include "manage/ReadAheadTexts.h"
+
 #include "ui/PressedItem.h"
 #include "ui/UiStyle.h"
 
@@ -7,11 +9,13 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 // The grid's texts, row by row. Cells of the second column given by setBody
-// are produced when the view or the code first asks for them.
+// are produced on worker threads from the first row on, and by the view or
+// the code when they ask for a cell no worker has produced yet.
 class RuleGridModel : public QAbstractTableModel
 {
 public:
@@ -52,7 +56,7 @@ public:
         const std::size_t at = cell(row, col);
         if (col == 1 && m_pending[std::size_t(row)]) {
             m_pending[std::size_t(row)] = false;
-            m_cells[at] = m_second(m_cells[cell(row, 0)]);
+            m_cells[at] = m_second->at(row);
         }
         return m_cells[at];
     }
@@ -104,7 +108,7 @@ public:
         for (QString &t : m_cells)
             t = QString();
         m_pending.assign(m_pending.size(), false);
-        m_second = nullptr;
+        m_second.reset();
         if (m_rows > 0 && m_cols > 0)
             emit dataChanged(index(0, 0), index(m_rows - 1, m_cols - 1), {Qt::DisplayRole});
     }
@@ -116,8 +120,11 @@ public:
         m_cells.assign(std::size_t(m_rows) * std::size_t(m_cols), QString());
         for (int row = 0; row < m_rows && m_cols > 0; ++row)
             m_cells[cell(row, 0)] = first.at(row);
-        m_second = std::move(second);
-        m_pending.assign(std::size_t(m_rows), m_cols == 2 && m_second);
+        const bool produced = m_cols == 2 && second;
+        m_second.reset();
+        if (produced)
+            m_second = std::make_unique<ReadAheadTexts>(first, std::move(second));
+        m_pending.assign(std::size_t(m_rows), produced);
         endResetModel();
     }
 
@@ -137,7 +144,7 @@ private:
     // Produced on demand, hence mutable.
     mutable std::vector<QString> m_cells;
     mutable std::vector<bool> m_pending;
-    std::function<QString(const QString &)> m_second;
+    std::unique_ptr<ReadAheadTexts> m_second;
 };
 
 RuleGrid::RuleGrid(QWidget *parent)

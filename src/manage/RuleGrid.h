@@ -16,9 +16,10 @@ class RuleGridModel;
 // highlighted, and emptying the body forgets the choice. Tab leaves the grid
 // for the next control instead of walking its cells.
 //
-// A whole body can be given in one step, its second column produced only
-// when a cell is first shown or read: a list of thousands of rules opens at
-// once and reads only the files of the rows in view.
+// A whole body can be given in one step, its second column produced on
+// worker threads from the first row on, and when a cell is shown or read
+// before a worker came to it: a list of thousands of rules opens at once,
+// reads the files of the rows in view first and the others meanwhile.
 class RuleGrid : public QTableView
 {
     Q_OBJECT
@@ -50,8 +51,8 @@ public:
 
     // Replaces the body of a two-column grid in one step: one row per entry
     // of `firstColumn`, in order, and in the second column what
-    // `secondColumn` gives for that entry, asked for when the cell is first
-    // shown or read. The current cell stays where it is; no row is chosen.
+    // `secondColumn` gives for that entry, which is called on worker threads
+    // too. The current cell stays where it is; no row is chosen.
     void setBody(const QStringList &firstColumn, std::function<QString(const QString &)> secondColumn);
 
     // Whether the user has chosen a row since the body was last emptied; the
