@@ -1,6 +1,5 @@
 #include "manage/ReadAheadTexts.h"
 
-#include <QThread>
 #include <QThreadPool>
 
 #include <atomic>
@@ -41,11 +40,17 @@ struct ReadAheadTexts::Shared
 
     void work()
     {
-        while (!stopped.load(std::memory_order_relaxed)) {
-            const int index = next.fetch_add(1, std::memory_order_relaxed);
-            if (index >= keys.size())
+        for (;;) {
+            // Counted busy before looking at the flag: stop() either sees
+            // this worker busy and waits, or this worker sees the flag.
+            busy.fetch_add(1);
+            const int index = stopped.load() ? int(keys.size()) : next.fetch_add(1, std::memory_order_relaxed);
+            if (index >= keys.size()) {
+                busy.fetch_sub(1);
                 return;
+            }
             claim(index);
+            busy.fetch_sub(1);
         }
     }
 
@@ -55,6 +60,7 @@ struct ReadAheadTexts::Shared
     std::vector<std::atomic<unsigned char>> states;
     std::atomic<int> next{0};
     std::atomic<bool> stopped{false};
+    std::atomic<int> busy{0};
 };
 
 ReadAheadTexts::ReadAheadTexts(const QStringList &keys, Maker make, int workers)
@@ -68,7 +74,15 @@ ReadAheadTexts::ReadAheadTexts(const QStringList &keys, Maker make, int workers)
 
 ReadAheadTexts::~ReadAheadTexts()
 {
-    m_shared->stopped.store(true, std::memory_order_relaxed);
+    m_shared->stopped.store(true);
+}
+
+void ReadAheadTexts::stop()
+{
+    m_shared->stopped.store(true);
+    // Each is making one file's summary at most.
+    while (m_shared->busy.load() != 0)
+        std::this_thread::yield();
 }
 
 int ReadAheadTexts::size() const

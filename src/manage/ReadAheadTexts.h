@@ -30,6 +30,12 @@ public:
     ReadAheadTexts(const ReadAheadTexts &) = delete;
     ReadAheadTexts &operator=(const ReadAheadTexts &) = delete;
 
+    // The workers start no new text, and this waits for those being made:
+    // once it returns, no worker has a file open (on Windows an open file
+    // cannot be deleted or replaced). Texts not made yet are made when asked
+    // for.
+    void stop();
+
     int size() const;
     // The text of the key at `index` (0 <= index < size()).
     QString at(int index);

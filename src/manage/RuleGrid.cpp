@@ -1,7 +1,6 @@
 #include "manage/RuleGrid.h"
 
 #include "manage/ReadAheadTexts.h"
-
 #include "ui/PressedItem.h"
 #include "ui/UiStyle.h"
 
@@ -111,6 +110,12 @@ public:
         m_second.reset();
         if (m_rows > 0 && m_cols > 0)
             emit dataChanged(index(0, 0), index(m_rows - 1, m_cols - 1), {Qt::DisplayRole});
+    }
+
+    void stopReadingAhead()
+    {
+        if (m_second)
+            m_second->stop();
     }
 
     void setBody(const QStringList &first, std::function<QString(const QString &)> second)
@@ -295,6 +300,11 @@ void RuleGrid::clearBody()
     m_model->clearBody();
     m_chosenRow = 0;
     showCurrent();
+}
+
+void RuleGrid::stopReadingAhead()
+{
+    m_model->stopReadingAhead();
 }
 
 void RuleGrid::setBody(const QStringList &firstColumn, std::function<QString(const QString &)> secondColumn)

@@ -55,6 +55,11 @@ public:
     // too. The current cell stays where it is; no row is chosen.
     void setBody(const QStringList &firstColumn, std::function<QString(const QString &)> secondColumn);
 
+    // Lets the workers finish the cells they are producing and start no
+    // more, so that no file they read is open; the cells left are produced
+    // when they are shown or read.
+    void stopReadingAhead();
+
     // Whether the user has chosen a row since the body was last emptied; the
     // highlight is on that row.
     bool hasChosenRow() const { return m_chosenRow > 0; }

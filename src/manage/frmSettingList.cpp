@@ -138,6 +138,10 @@ void frmSettingList::DeleteSelectedRule()
 
 void frmSettingList::cmdAdd_Click()
 {
+    // Here and before every other change to the rule files: no summary
+    // being read ahead holds a rule file open while one is written or
+    // deleted.
+    grdSetting->stopReadingAhead();
     frmAddRule::showModal(this);
     InitRuleGrid();
     FillRuleGrid();
@@ -146,6 +150,7 @@ void frmSettingList::cmdAdd_Click()
 
 void frmSettingList::cmdDel_Click()
 {
+    grdSetting->stopReadingAhead();
     // Only a rule the user chose since the last refresh, which is the one
     // highlighted; after a refresh the current cell is on the last row, but
     // nothing is highlighted and nothing is deleted.
@@ -158,6 +163,7 @@ void frmSettingList::cmdDel_Click()
 
 void frmSettingList::cmdEdit_Click()
 {
+    grdSetting->stopReadingAhead();
     frmSetting::showModal(this);
     InitRuleGrid();
     FillRuleGrid();
@@ -174,6 +180,7 @@ void frmSettingList::grdSetting_DblClick()
 {
     grdSetting->SetCol(0);
     modCommon::SelectedRuleName = grdSetting->Text();
+    grdSetting->stopReadingAhead();
     frmSetting::showModal(this);
     InitRuleGrid();
     FillRuleGrid();

@@ -24,6 +24,7 @@ private slots:
     void eachTextOnceInAnyOrder_data();
     void eachTextOnceInAnyOrder();
     void droppedTableStopsItsWorkers();
+    void stopWaitsForTheFilesBeingRead();
     void cleanup() { QThreadPool::globalInstance()->waitForDone(); }
 };
 
@@ -118,6 +119,33 @@ void TestReadAheadTexts::droppedTableStopsItsWorkers()
     QThreadPool::globalInstance()->waitForDone();
     const int made = calls->total();
     QVERIFY2(made < count / 2, qPrintable(QString::number(made)));
+}
+
+// Before the rule list changes a rule file, no worker may have one open.
+void TestReadAheadTexts::stopWaitsForTheFilesBeingRead()
+{
+    const int count = 2000;
+    std::atomic<int> inside{0}, made{0};
+    ReadAheadTexts texts(
+        keysUpTo(count),
+        [&](const QString &key) {
+            inside.fetch_add(1);
+            made.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            inside.fetch_sub(1);
+            return key;
+        },
+        ReadAheadTexts::MaxWorkers);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    texts.stop();
+    QCOMPARE(inside.load(), 0);
+    const int madeByWorkers = made.load();
+    QVERIFY(madeByWorkers < count);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    QCOMPARE(made.load(), madeByWorkers);
+    // What is left is made when asked for.
+    QCOMPARE(texts.at(count - 1), QString::number(count - 1));
+    QCOMPARE(made.load(), madeByWorkers + 1);
 }
 
 QTEST_GUILESS_MAIN(TestReadAheadTexts)
