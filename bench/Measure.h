@@ -37,3 +37,13 @@ inline void reportGoal(benchmark::State &state, double ratio, double goal, Bette
     const bool met = better == Better::Lower ? ratio <= goal : ratio >= goal;
     state.counters["meets_goal"] = met && alsoMet ? 1 : 0;
 }
+
+// Peak memory against its floor (both in KiB, 0 where the system does not
+// say): the counters peak_kib and floor_peak_kib beside the goal's; not met
+// without a floor.
+inline void reportMemoryGoal(benchmark::State &state, long peak, long floor, double goal)
+{
+    state.counters["peak_kib"] = double(peak);
+    state.counters["floor_peak_kib"] = double(floor);
+    reportGoal(state, floor > 0 ? double(peak) / double(floor) : 0, goal, Better::Lower, floor > 0);
+}

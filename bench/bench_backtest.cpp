@@ -158,10 +158,7 @@ void BM_PeakMemory(benchmark::State &state)
         runShoes(rules, options, simulated(quint64(state.range(0))), control);
         peak = peakKib(false);
     }
-    const double ratio = floor > 0 ? double(peak) / double(floor) : 0;
-    state.counters["peak_kib"] = double(peak);
-    state.counters["floor_peak_kib"] = double(floor);
-    reportGoal(state, ratio, 1.1, Better::Lower, floor > 0);
+    reportMemoryGoal(state, peak, floor, 1.1);
 }
 BENCHMARK(BM_PeakMemory)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -128,10 +128,7 @@ void BM_DealAndExportMemory(benchmark::State &state)
         floor = dealAndExportPeak(1000, path);
         peak = dealAndExportPeak(shoes, path);
     }
-    const double ratio = floor > 0 ? double(peak) / double(floor) : 0;
-    state.counters["peak_kib"] = double(peak);
-    state.counters["floor_peak_kib"] = double(floor);
-    reportGoal(state, ratio, 1.1, Better::Lower, floor > 0);
+    reportMemoryGoal(state, peak, floor, 1.1);
 }
 BENCHMARK(BM_DealAndExportMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 #include "manage/PlanModel.h"
 #include "rules/PlanEditing.h"
 #include "rules/PlanFile.h"
+#include "support/PlanTrees.h"
 
 #include <QAbstractItemModelTester>
 #include <QtTest>
@@ -16,17 +17,6 @@ private slots:
     void modelFollowsTree();
     void modelStructure();
 };
-
-namespace {
-
-NodeTree treeOf(const QStringList &lines)
-{
-    NodeTree tree;
-    PlanFile::readPlanLines(lines, tree, PlanFile::Mode::Edit);
-    return tree;
-}
-
-} // namespace
 
 // Every change the editor makes, checked by Qt's own model tester.
 void TestPlanModel::modelFollowsTree()

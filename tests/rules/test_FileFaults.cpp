@@ -5,6 +5,7 @@
 #include "rules/PlanFile.h"
 #include "rules/RuleFiles.h"
 #include "rules/modCommon.h"
+#include "support/PlanTrees.h"
 
 #include <QtTest>
 
@@ -37,9 +38,7 @@ NodeTree largePlan()
         place += (i == 1 ? QString() : QStringLiteral(".")) + QLatin1Char(i % 2 ? '1' : '2');
         lines << place + QStringLiteral(" B,%1").arg(i);
     }
-    NodeTree tree;
-    PlanFile::readPlanLines(lines, tree, PlanFile::Mode::Edit);
-    return tree;
+    return treeOf(lines);
 }
 
 // A small file system of its own for the rule folder, so that it can be

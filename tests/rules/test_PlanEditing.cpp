@@ -5,6 +5,7 @@
 #include "rules/PlanFile.h"
 #include "rules/RuleChecks.h"
 #include "fixtures/RuleFolder.h"
+#include "support/PlanTrees.h"
 #include "support/CodePage.h"
 
 #include <QtTest>
@@ -29,17 +30,6 @@ private slots:
     void deleteNode_data();
     void deleteNode();
 };
-
-namespace {
-
-NodeTree treeOf(const QStringList &lines)
-{
-    NodeTree tree;
-    PlanFile::readPlanLines(lines, tree, PlanFile::Mode::Edit);
-    return tree;
-}
-
-} // namespace
 
 namespace {
 

@@ -16,8 +16,6 @@ class TestPlayRules : public QObject
 {
     Q_OBJECT
 private slots:
-    void longestSignal_data();
-    void longestSignal();
     void roundHalfEven_data();
     void roundHalfEven();
     void nextScore_data();
@@ -26,36 +24,6 @@ private slots:
     void followPlan();
     void followPlanReadsOnlyTheFirstTwoChildren();
 };
-
-void TestPlayRules::longestSignal_data()
-{
-    QTest::addColumn<QStringList>("names");
-    QTest::addColumn<int>("count");
-    QTest::addColumn<QString>("road");
-    QTest::addColumn<QString>("signal");
-
-    const QStringList three{"B", "PB", "BPB"};
-    QTest::newRow("longest of three") << three << 3 << "PPBPB" << "BPB";
-    QTest::newRow("longest listed first") << QStringList{"BPB", "PB", "B"} << 3 << "PPBPB" << "BPB";
-    QTest::newRow("name longer than road") << QStringList{"BPB", "B"} << 2 << "PB" << "B";
-    QTest::newRow("road equal to name") << QStringList{"BPB"} << 1 << "BPB" << "BPB";
-    QTest::newRow("only the end counts") << QStringList{"BP"} << 1 << "BPB" << "";
-    QTest::newRow("case counts") << QStringList{"bpb", "Bpb"} << 2 << "BPB" << "";
-    QTest::newRow("extension never matches") << QStringList{"BPB.txt"} << 1 << "BPBPB" << "";
-    QTest::newRow("empty road") << three << 3 << "" << "";
-    QTest::newRow("entries beyond the count ignored") << three << 1 << "PPBPB" << "B";
-    QTest::newRow("no valid entries") << three << 0 << "PPBPB" << "";
-    QTest::newRow("count larger than list") << QStringList{"P"} << 5 << "BP" << "P";
-}
-
-void TestPlayRules::longestSignal()
-{
-    QFETCH(QStringList, names);
-    QFETCH(int, count);
-    QFETCH(QString, road);
-    QFETCH(QString, signal);
-    QCOMPARE(PlayRules::longestSignal(names, count, road), signal);
-}
 
 void TestPlayRules::roundHalfEven_data()
 {

@@ -27,6 +27,7 @@ void TestSignalIndex::chooses_data()
 
     const QStringList three{"B", "PB", "BPB"};
     QTest::newRow("longest of three") << three << 3 << "PPBPB" << "BPB";
+    QTest::newRow("longest listed first") << QStringList{"BPB", "PB", "B"} << 3 << "PPBPB" << "BPB";
     QTest::newRow("name longer than road") << QStringList{"BPB", "B"} << 2 << "PB" << "B";
     QTest::newRow("road equal to name") << QStringList{"BPB"} << 1 << "BPB" << "BPB";
     QTest::newRow("only the end counts") << QStringList{"BP"} << 1 << "BPB" << "";
