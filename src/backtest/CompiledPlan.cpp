@@ -158,7 +158,6 @@ void RuleSet::buildAutomaton()
     };
     // First a trie of the names, each state a beginning of a name.
     std::vector<State> states(1);
-    m_maxNameLength = 0;
     for (size_t r = 0; r < m_rules.size(); ++r) {
         const Rule &rule = m_rules[r];
         if (!rule.matchable)
@@ -175,7 +174,6 @@ void RuleSet::buildAutomaton()
         // Of two equal names the earlier one wins.
         if (states[size_t(at)].rule < 0)
             states[size_t(at)].rule = qint32(r);
-        m_maxNameLength = qMax(m_maxNameLength, int(rule.name.size()));
     }
     // Then, breadth first, each state's fallback (the longest shorter end
     // that is also a state), the moves that leave the trie, and the longest

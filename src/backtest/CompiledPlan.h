@@ -87,7 +87,6 @@ public:
 
     const std::vector<Rule> &rules() const { return m_rules; }
     int ruleCount() const { return int(m_rules.size()); }
-    int maxNameLength() const { return m_maxNameLength; }
 
     // Matching follows the road hand by hand through an automaton over the
     // names: a state stands for the longest end of the road that begins a
@@ -123,7 +122,6 @@ private:
     static constexpr quint32 placeMask = 0x7fffffffu;
     std::vector<quint32> m_next;
     std::vector<qint32> m_rule;
-    int m_maxNameLength = 0;
 };
 
 inline ScoreStep nextScore(const PlanNode &node, qint16 score, bool won, qint16 &result)

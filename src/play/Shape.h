@@ -16,7 +16,6 @@ public:
     void SetFrame(const QColor &colour);
 
     bool IsFilled() const { return m_filled; }
-    QColor Colour() const { return m_colour; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
