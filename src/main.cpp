@@ -67,7 +67,7 @@ int main(int argc, char *argv[])
         parser.showVersion();
 
     // Ties the windows to the installed menu entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("com.example.DorvaneQuillet"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.example.dorvanequillet"));
     // Every window's default font: 宋体 9 pt.
     QApplication::setFont(UiStyle::songFont(9));
 
