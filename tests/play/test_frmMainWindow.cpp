@@ -33,6 +33,8 @@ private slots:
     void controls();
     void betDisplayGrowsToTheRight();
     void stackingOrder();
+    void framesAreWholeAtEveryScale_data();
+    void framesAreWholeAtEveryScale();
     void colours();
     void coloursKeepTextReadableInADarkTheme();
     void focusOrder();
@@ -212,6 +214,60 @@ void TestFrmMainWindow::stackingOrder()
         for (const char *f : front)
             QVERIFY2(at(l) < at(f), f);
     }
+}
+
+void TestFrmMainWindow::framesAreWholeAtEveryScale_data()
+{
+    QTest::addColumn<qreal>("scale");
+    // The display scalings a Windows or Linux desktop offers.
+    for (const qreal scale : {1.0, 1.25, 1.5, 1.75, 2.0})
+        QTest::newRow(qPrintable(QStringLiteral("%1%").arg(scale * 100))) << scale;
+}
+
+void TestFrmMainWindow::framesAreWholeAtEveryScale()
+{
+    QFETCH(qreal, scale);
+
+    // The window drawn as a screen at this scale shows it.
+    QImage image((QSizeF(w->size()) * scale).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    w->render(&image);
+
+    // Shape has no meta-object of its own: findChildren<Shape *> would take
+    // every widget.
+    int frames = 0;
+    for (const QWidget *child : w->centralWidget()->findChildren<QWidget *>()) {
+        const auto *shape = dynamic_cast<const Shape *>(child);
+        if (!shape || shape->IsFilled())
+            continue;
+        ++frames;
+        // The frame's place on the picture, in its pixels.
+        const QRectF place(QPointF(shape->mapTo(w.get(), QPoint(0, 0))) * scale, QSizeF(shape->size()) * scale);
+        const int left = qFloor(place.left()), top = qFloor(place.top());
+        const int right = qCeil(place.right()) - 1, bottom = qCeil(place.bottom()) - 1;
+        const auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 96; };
+        // Along each border, every pixel of its length has a dark pixel
+        // within the frame's outermost two pixels.
+        const auto whole = [&](bool horizontal, int at, int inwards) {
+            const int from = horizontal ? left + 2 : top + 2;
+            const int to = horizontal ? right - 2 : bottom - 2;
+            for (int i = from; i <= to; ++i) {
+                bool found = false;
+                for (int d = 0; d < 2 && !found; ++d)
+                    found = horizontal ? dark(i, at + d * inwards) : dark(at + d * inwards, i);
+                if (!found)
+                    return false;
+            }
+            return true;
+        };
+        const QString name = shape->objectName();
+        QVERIFY2(whole(true, top, 1), qPrintable(name + QStringLiteral(": top border")));
+        QVERIFY2(whole(true, bottom, -1), qPrintable(name + QStringLiteral(": bottom border")));
+        QVERIFY2(whole(false, left, 1), qPrintable(name + QStringLiteral(": left border")));
+        QVERIFY2(whole(false, right, -1), qPrintable(name + QStringLiteral(": right border")));
+    }
+    QVERIFY(frames > 0);
 }
 
 void TestFrmMainWindow::colours()
