@@ -11,7 +11,7 @@
 #include "backtest/Run.h"
 #include "backtest/ShoeFiles.h"
 #include "backtest/Summary.h"
-#include "rules/RuleFiles.h"
+#include "rules/RuleFolder.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
