@@ -1,4 +1,5 @@
 #include "fixtures/RuleFolder.h"
+#include "support/Contrast.h"
 #include "support/MessageCapture.h"
 #include "rules/RuleFolder.h"
 #include "play/Shape.h"
@@ -36,7 +37,8 @@ private slots:
     void framesAreWholeAtEveryScale_data();
     void framesAreWholeAtEveryScale();
     void colours();
-    void coloursKeepTextReadableInADarkTheme();
+    void textsReadableUnderLightAndDarkPalettes_data();
+    void textsReadableUnderLightAndDarkPalettes();
     void focusOrder();
     void menus();
     void menuOpensDialogCentred_data();
@@ -272,7 +274,7 @@ void TestFrmMainWindow::framesAreWholeAtEveryScale()
 
 void TestFrmMainWindow::colours()
 {
-    const QColor red(255, 0, 0);
+    const QColor red(204, 0, 0);
     QCOMPARE(control("lblStake")->palette().color(QPalette::WindowText), red);
     QCOMPARE(control("lblCount")->palette().color(QPalette::WindowText), red);
     QVERIFY(control("Label4")->palette().color(QPalette::WindowText) != red);
@@ -293,27 +295,43 @@ void TestFrmMainWindow::colours()
 
 // Every text on a colour the window fixes gets a colour of its own: a dark
 // desktop theme's light text would vanish on the light areas and log box.
-void TestFrmMainWindow::coloursKeepTextReadableInADarkTheme()
+void TestFrmMainWindow::textsReadableUnderLightAndDarkPalettes_data()
 {
-    const QPalette saved = QApplication::palette();
-    QPalette dark(QColor(40, 40, 40), QColor(30, 30, 30));
-    dark.setColor(QPalette::WindowText, Qt::white);
-    dark.setColor(QPalette::Text, Qt::white);
-    QApplication::setPalette(dark);
-    frmMain themed;
-    QApplication::setPalette(saved);
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light desktop") << false;
+    QTest::newRow("dark desktop") << true;
+}
 
-    const auto lightness = [](const QColor &c) { return c.toHsl().lightness(); };
-    for (const char *name : {"Label1", "Label2", "Label3", "Label4", "Label5"}) {
-        auto *label = themed.findChild<QWidget *>(QLatin1String(name));
-        QVERIFY(label);
-        QVERIFY2(lightness(label->palette().color(QPalette::WindowText)) < 80, name);
+void TestFrmMainWindow::textsReadableUnderLightAndDarkPalettes()
+{
+    QFETCH(bool, dark);
+
+    const Contrast::DesktopPalette desktop(dark ? Contrast::darkPalette() : Contrast::lightPalette());
+    // A bet announced and a line in the log: every text of the window shown.
+    QFile rule(RuleFiles::ruleFilePath("B"));
+    QVERIFY(rule.open(QIODevice::WriteOnly));
+    rule.write("B,10\r\n");
+    rule.close();
+    QTest::mouseClick(qobject_cast<QPushButton *>(control("cmdReset")), Qt::LeftButton);
+    QTest::mouseClick(qobject_cast<QPushButton *>(control("cmdA")), Qt::LeftButton);
+    auto *log = qobject_cast<QPlainTextEdit *>(control("txtOutput"));
+    QVERIFY(!log->toPlainText().isEmpty());
+    QVERIFY(control("lblStake")->isVisible());
+
+    const QImage picture = Contrast::picture(w.get());
+    QStringList measured;
+    const auto check = [&](const QWidget *widget, const QString &name) {
+        const QRect area(widget->mapTo(w.get(), QPoint(0, 0)), widget->size());
+        const double contrast = Contrast::ofText(picture, area);
+        measured << QStringLiteral("%1 %2:1").arg(name).arg(contrast, 0, 'f', 1);
+        QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1 has a contrast of %2:1").arg(name).arg(contrast)));
+    };
+    for (const QLabel *label : w->centralWidget()->findChildren<QLabel *>()) {
+        if (label->isVisible() && !label->text().isEmpty())
+            check(label, label->objectName());
     }
-    auto *log = themed.findChild<QWidget *>(QStringLiteral("txtOutput"));
-    QCOMPARE(log->palette().color(QPalette::Base), QColor(255, 255, 192));
-    QVERIFY(lightness(log->palette().color(QPalette::Text)) < 80);
-    auto *stake = themed.findChild<QWidget *>(QStringLiteral("lblStake"));
-    QCOMPARE(stake->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    check(log->viewport(), log->objectName());
+    QVERIFY2(measured.size() >= 8, qPrintable(measured.join(QStringLiteral(", "))));
 }
 
 void TestFrmMainWindow::focusOrder()
