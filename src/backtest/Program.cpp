@@ -4,7 +4,7 @@
 
 #include "backtest/Report.h"
 #include "backtest/ReportPictures.h"
-#include "rules/RuleFiles.h"
+#include "rules/RuleFolder.h"
 #include "shoes/Odds.h"
 
 #include <QCoreApplication>

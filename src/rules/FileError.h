@@ -42,3 +42,7 @@ struct FileError
 //     use(read.value);
 template <typename T>
 using FileResult = Expected<T, FileError>;
+
+// The system's own words for the call that failed last on this thread
+// (errno; GetLastError on Windows), to go into a FileError's reason.
+QString systemReason();

@@ -4,7 +4,7 @@
 #include "rules/NodeTree.h"
 #include "rules/PlanFile.h"
 #include "rules/PlayRules.h"
-#include "rules/RuleFiles.h"
+#include "rules/RuleFolder.h"
 #include "rules/modCommon.h"
 
 #include <QDir>
