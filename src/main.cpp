@@ -54,8 +54,7 @@ int main(int argc, char *argv[])
             Messages::Show(nullptr, text);
         return 2;
     }
-    if (parser.isSet(rulesDirOption))
-        RuleFiles::setRuleDirectory(parser.value(rulesDirOption));
+    RuleFiles::useRuleFolder(parser.value(rulesDirOption));
     if (parser.isSet(helpOption)) {
         parser.setApplicationDescription(
             QStringLiteral("跟踪百家乐路单、按自己的规则下注的助手。\n\n正在使用的规则文件夹：%1\n"

@@ -173,11 +173,9 @@ void ShoeSource::shoe(quint64 n, Shoe &hands, std::vector<quint8> *cards) const
 
 std::optional<QString> chooseRuleFolder(ProgramOptions &o)
 {
-    if (!o.rules.isEmpty()) {
-        if (!QFileInfo(o.rules).isDir())
-            return QStringLiteral("The rule folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(o.rules));
-        RuleFiles::setRuleDirectory(QFileInfo(o.rules).absoluteFilePath());
-    }
+    if (!o.rules.isEmpty() && !QFileInfo(o.rules).isDir())
+        return QStringLiteral("The rule folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(o.rules));
+    RuleFiles::useRuleFolder(o.rules);
     // Without arguments the page goes beside the rule folder: beside the
     // program where the rules are kept there.
     if (o.bare)
