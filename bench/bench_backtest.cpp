@@ -2,8 +2,8 @@
 // hundred more rules) over simulated shoes on one core, against dealing the
 // same shoes alone in the same run; how it scales with threads; and that its
 // peak memory stays flat in the number of shoes.
-#include "backtest/Dealer.h"
-#include "backtest/Run.h"
+#include "shoes/Dealer.h"
+#include "simulation/Run.h"
 #include "Measure.h"
 #include "SampleRules.h"
 
@@ -62,7 +62,7 @@ void BM_PlayHands(benchmark::State &state)
     BenchRules folder;
     if (!folder.ready(state))
         return;
-    const RuleSet rules = RuleSet::load();
+    const RuleSet rules = RuleSet::load().value;
     const PlayOptions options;
     Player player(rules, options);
     Dealer dealer{ShoeRules()};
@@ -115,7 +115,7 @@ void BM_ThreadScaling(benchmark::State &state)
     BenchRules folder;
     if (!folder.ready(state))
         return;
-    const RuleSet rules = RuleSet::load();
+    const RuleSet rules = RuleSet::load().value;
     const PlayOptions options;
     const int threads = std::min(8, QThread::idealThreadCount());
     const ShoeSupply supply = simulated(quint64(state.range(0)));
@@ -143,7 +143,7 @@ void BM_PeakMemory(benchmark::State &state)
     BenchRules folder;
     if (!folder.ready(state))
         return;
-    const RuleSet rules = RuleSet::load();
+    const RuleSet rules = RuleSet::load().value;
     PlayOptions options;
     options.shoesPerSession = 10;
     options.bankroll = 500;

@@ -4,7 +4,7 @@
 #include "ui/QtTranslation.h"
 #include "ui/Title.h"
 #include "ui/UiStyle.h"
-#include "rules/RuleFiles.h"
+#include "rules/RuleFolder.h"
 #include "play/frmMain.h"
 #include "manage/frmSettingList.h"
 
@@ -58,8 +58,7 @@ int run(int argc, char *argv[], const std::function<void()> &whenReady)
             Messages::Show(nullptr, text);
         return 2;
     }
-    if (parser.isSet(rulesDirOption))
-        RuleFiles::setRuleDirectory(parser.value(rulesDirOption));
+    RuleFiles::useRuleFolder(parser.value(rulesDirOption));
     if (parser.isSet(helpOption)) {
         parser.setApplicationDescription(
             QStringLiteral("跟踪百家乐路单、按自己的规则下注的助手。\n\n正在使用的规则文件夹：%1\n"
