@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QStringList>
 
 namespace backtest {
@@ -33,6 +34,70 @@ const QString kBankerTotal = QStringLiteral("banker_total");
 const QString kPlayerCards = QStringLiteral("player_cards");
 const QString kBankerCards = QStringLiteral("banker_cards");
 const char kRankLetters[] = "TA23456789TJQK"; // by rank; 0 is a zero-valued card
+
+// The text of `bytes` in the system's code page, when it is text there:
+// a code page passes over a byte it has no character for (Wine) or stands
+// in for it with a character of the private use area (Windows), so only
+// text that is written back as the same bytes, with no such character,
+// counts.
+std::optional<QString> readAsSystemText(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::System);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    for (const QChar c : std::as_const(text)) {
+        if (c.category() == QChar::Other_PrivateUse)
+            return std::nullopt;
+    }
+    QStringEncoder encoder(QStringEncoder::System);
+    const QByteArray again = encoder(text);
+    if (encoder.hasError() || again != bytes)
+        return std::nullopt;
+    return text;
+}
+
+bool systemIsUtf8()
+{
+    return QString::fromLocal8Bit("\xC3\xA9") == QString(QChar(0xE9));
+}
+
+struct TextPlace
+{
+    int line;
+    int column;
+};
+
+// Where the system's code page first fails to read `bytes`, counted as the
+// parser counts: lines from 1, columns in characters from 1. A line feed is
+// never part of a character in a Windows code page, so lines are found in
+// the bytes; within the line, the characters before the bad byte are read
+// one at a time (none is longer than four bytes).
+TextPlace firstUnreadableByte(const QByteArray &bytes)
+{
+    int line = 1;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArrayView bytesOfLine = QByteArrayView(bytes).sliced(start, end - start);
+        if (!readAsSystemText(bytesOfLine)) {
+            qsizetype read = 0;
+            int column = 1;
+            for (qsizetype i = 1; i <= bytesOfLine.size() && i - read <= 4; ++i) {
+                if (const std::optional<QString> character = readAsSystemText(bytesOfLine.sliced(read, i - read))) {
+                    column += int(character->size());
+                    read = i;
+                }
+            }
+            return {line, column};
+        }
+        ++line;
+        start = end + 1;
+    }
+    return {line, 1};
+}
 
 bool isComment(const QString &line)
 {
@@ -423,11 +488,18 @@ Expected<RecordedShoes> readShoes(const QString &path)
     if (utf8.hasError()) {
         // Saved as ANSI text by a Chinese Windows editor: the system's code
         // page reads it. Where that is UTF-8 as well, the bad bytes stay
-        // and are named.
-        QStringDecoder local(QStringDecoder::System);
-        const QString localText = local(bytes);
-        if (!local.hasError())
-            text = localText;
+        // and are named where they are.
+        if (std::optional<QString> local = readAsSystemText(bytes)) {
+            text = std::move(*local);
+        } else if (!systemIsUtf8()) {
+            const TextPlace at = firstUnreadableByte(bytes);
+            Expected<RecordedShoes> result;
+            result.error = QStringLiteral("%1:%2:%3: bytes that are neither UTF-8 nor text in the system's code page")
+                               .arg(path)
+                               .arg(at.line)
+                               .arg(at.column);
+            return result;
+        }
     }
     return parseShoes(text, path);
 }
