@@ -237,7 +237,7 @@ void frmMain::Form_Load()
     finishStartUp();
 }
 
-void frmMain::showFirst()
+void frmMain::showFirst(std::future<PlayEngine::ReadNames> names)
 {
     show();
     // Everything but input is handled until the window has been painted;
@@ -248,7 +248,11 @@ void frmMain::showFirst()
     QEventLoop waiting;
     while (!m_painted && late.isActive())
         waiting.processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
-    finishStartUp();
+    setWindowIcon(UiStyle::appIcon());
+    if (names.valid())
+        showLoadError(m_engine.takeRuleNames(names.get()));
+    else
+        LoadRuleNames();
 }
 
 void frmMain::paintEvent(QPaintEvent *event)
@@ -340,10 +344,14 @@ void frmMain::HideBet()
 
 void frmMain::LoadRuleNames()
 {
-    if (const FileError error = m_engine.LoadRuleNames()) {
-        // Play goes on without rules; the user is told which folder failed.
+    showLoadError(m_engine.LoadRuleNames());
+}
+
+void frmMain::showLoadError(const FileError &error)
+{
+    // Play goes on without rules; the user is told which folder failed.
+    if (error)
         Messages::Show(this, error.message() + QStringLiteral("\n在这个文件夹能够使用之前，没有任何规则可以匹配。"));
-    }
 }
 
 // ---------------------------------------------------------------------------

@@ -61,8 +61,9 @@ ExactGame exactGame(const CompiledPlan &plan, const PlayOptions &options)
                                   + (node.atTable && o == 0 && node.side == BetOn::Banker
                                          ? node.stake * node.stake * bankerWinSpread
                                          : 0.0);
-            qint16 score = 0;
-            if (nextScore(node, v.score, o == 0, score) == ScoreStep::OutOfRange) {
+            const ScoreAfter after = nextScore(node, v.score, o == 0);
+            const qint16 score = after.score;
+            if (after.step == ScoreStep::OutOfRange) {
                 game.scoreOutOfRange += chance;
                 end(chance, v.score, money, spread);
                 continue;
