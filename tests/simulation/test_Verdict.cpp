@@ -125,7 +125,7 @@ void TestVerdict::recordedShoes()
     QFETCH(double, t975);
     RuleFolder dir;
     QVERIFY(dir.write(QStringLiteral("BPB"), readmePlan));
-    const RuleSet rules = RuleSet::load();
+    const RuleSet rules = RuleSet::load().value;
     std::vector<Shoe> played;
     for (const QString &s : shoes)
         played.push_back(shoeOf(s));
@@ -204,7 +204,7 @@ void TestVerdict::rareLargeLossesAreTold()
         plan << QStringLiteral("%1 B,%2").arg(QStringList(k, "2").join('.')).arg(1 << k);
     RuleFolder dir;
     QVERIFY(dir.write(QStringLiteral("B"), plan));
-    const RuleSet rules = RuleSet::load();
+    const RuleSet rules = RuleSet::load().value;
     const PlayOptions options = eightDecks();
     ShoeSupply supply;
     supply.count = 1000;
@@ -247,7 +247,7 @@ void TestVerdict::simulatedFarFromExactIsAFault()
     QFETCH(bool, fault);
     RuleFolder dir;
     QVERIFY(dir.write(QStringLiteral("BPB"), readmePlan));
-    const RuleSet rules = RuleSet::load();
+    const RuleSet rules = RuleSet::load().value;
     const PlayOptions options = eightDecks();
     const ExactGame exact = exactGame(rules.rules()[0].plan, options);
     // 10,000 games whose mean money lies `errors` standard errors from the
@@ -294,7 +294,7 @@ void TestVerdict::bestPossibleGoal()
     QFETCH(double, best);
     RuleFolder dir;
     QVERIFY(dir.write(QStringLiteral("BPB"), readmePlan));
-    const RuleSet rules = RuleSet::load();
+    const RuleSet rules = RuleSet::load().value;
     PlayOptions options = eightDecks();
     options.shoesPerSession = 5;
     options.bankroll = bankroll;
