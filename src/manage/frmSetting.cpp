@@ -115,16 +115,16 @@ void frmSetting::LoadPlan()
     if (m_ruleName.isEmpty()) {
         m_loadFailure = QStringLiteral("还没有选中规则。请先在规则列表中点击要编辑的规则，再点“编辑规则”。");
     } else {
-        const PlanFile::ReadResult read = PlanFile::readPlan(path, m_tree, PlanFile::Mode::Edit);
+        const FileResult<PlanFile::PlanRead> read = PlanFile::readPlan(path, m_tree, PlanFile::Mode::Edit);
         if (read.error) {
             m_loadFailure = QStringLiteral("无法编辑规则“%1”。\n").arg(m_ruleName) + read.error.message();
-        } else if (!read.hasRoot) {
+        } else if (!read.value.hasRoot) {
             m_loadFailure = QStringLiteral("无法编辑规则“%1”：规则文件“%2”里一行也没有，没有第一注。\n"
                                            "可以用“删除规则”删除这个规则，再用“添加规则”重新建立。")
                                 .arg(m_ruleName, shownPath);
-        } else if (!read.problems.isEmpty()) {
+        } else if (!read.value.problems.isEmpty()) {
             QStringList lines;
-            for (const PlanFile::Problem &p : read.problems)
+            for (const PlanFile::Problem &p : read.value.problems)
                 lines.append(p.describe());
             m_skipped = QStringLiteral("规则文件“%1”中下面这些行无法放进规则树，已经略过：\n").arg(shownPath)
                         + lines.join(QLatin1Char('\n'))
@@ -228,9 +228,11 @@ void frmSetting::tvwRule_NodeClick(Node *node)
         return;
     m_current = node;
 
-    QString digit, bet, side, stake;
-    NodeText::splitTag(node->Tag(), digit, bet);
-    modCommon::SplitBet(bet, side, stake);
+    // A tag that does not split shows empty fields.
+    const NodeText::TagParts parts = NodeText::splitTag(node->Tag()).value_or(NodeText::TagParts());
+    const QString &digit = parts.digit;
+    QString side, stake;
+    modCommon::SplitBet(parts.betText, side, stake);
     if (side == QLatin1String("B"))
         cboAB2->setCurrentIndex(0);
     else if (side == QLatin1String("P"))

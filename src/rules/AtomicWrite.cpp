@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <optional>
+
 namespace RuleFiles {
 
 namespace {
@@ -34,33 +36,32 @@ FileError checkFolderWritable(const QString &path, const QString &folder)
     return {};
 }
 
-// Writes everything or says why not. A write that stops short without an
+// Writes everything, or says why not. A write that stops short without an
 // error of its own means the disk is full.
-bool writeAll(QFile &file, const QByteArray &content, QString &reason)
+std::optional<QString> writeAll(QFile &file, const QByteArray &content)
 {
     qsizetype done = 0;
     while (done < content.size()) {
         const qint64 n = file.write(content.constData() + done, content.size() - done);
         if (n <= 0) {
             if (file.error() == QFileDevice::ResourceError)
-                reason = QStringLiteral("磁盘已满（%1）").arg(file.errorString());
-            else if (n < 0 && file.error() != QFileDevice::NoError)
-                reason = file.errorString();
-            else
-                reason = QStringLiteral("磁盘已满");
-            return false;
+                return QStringLiteral("磁盘已满（%1）").arg(file.errorString());
+            if (n < 0 && file.error() != QFileDevice::NoError)
+                return file.errorString();
+            return QStringLiteral("磁盘已满");
         }
         done += n;
     }
-    return true;
+    return std::nullopt;
 }
 
 // Makes the working folder when needed, clears the leftovers of saves that
-// were interrupted, and opens a new temporary file there, marked by
-// `progress` as a save in progress.
-bool createTemporary(const QString &folder, QFile &file, System::SaveInProgress &progress, QString &temp,
-                     QString &reason)
+// were interrupted, and opens `file` as a new temporary file there, marked
+// by `progress` as a save in progress: its path, or why there is none.
+FileResult<QString> createTemporary(const QString &path, const QString &folder, QFile &file,
+                                    System::SaveInProgress &progress)
 {
+    QString reason;
     bool cleared = false;
     // Another save that just finished may remove the (then empty) folder
     // between our making it and our file's creation: try again then.
@@ -78,10 +79,12 @@ bool createTemporary(const QString &folder, QFile &file, System::SaveInProgress 
                 System::removeIfLeftover(work.filePath(name));
             cleared = true;
         }
-        temp = QDir(folder).filePath(QStringLiteral("%1.tmp").arg(QRandomGenerator::global()->generate64(), 16, 16,
-                                                                   QLatin1Char('0')));
-        if (!progress.claim(temp, reason))
+        const QString temp = QDir(folder).filePath(
+            QStringLiteral("%1.tmp").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
+        if (const std::optional<QString> refused = progress.claim(temp)) {
+            reason = *refused;
             continue;
+        }
         file.setFileName(temp);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
             progress.release();
@@ -94,9 +97,9 @@ bool createTemporary(const QString &folder, QFile &file, System::SaveInProgress 
             file.close();
             continue;
         }
-        return true;
+        return {temp, {}};
     }
-    return false;
+    return {{}, FileError::make(FileError::WriteFailed, path, reason)};
 }
 
 } // namespace
@@ -129,12 +132,12 @@ FileError writeFileAtomically(const QString &path, const QByteArray &content)
                                    .arg(QDir::toNativeSeparators(folder)));
     }
 
-    QString temp;
     QFile file;
     System::SaveInProgress progress;
-    QString reason;
-    if (!createTemporary(folder, file, progress, temp, reason))
-        return FileError::make(FileError::WriteFailed, path, reason);
+    const FileResult<QString> created = createTemporary(path, folder, file, progress);
+    if (created.error)
+        return created.error;
+    const QString &temp = created.value;
     // Whatever happens below, the temporary file and the then empty working
     // folder do not stay behind.
     const auto fail = [&](const QString &why) {
@@ -146,8 +149,8 @@ FileError writeFileAtomically(const QString &path, const QByteArray &content)
     };
 
     System::keepPermissions(file, *resolved);
-    if (!writeAll(file, content, reason))
-        return fail(reason);
+    if (const std::optional<QString> reason = writeAll(file, content))
+        return fail(*reason);
     if (!System::flushToDisk(file))
         return fail(systemReason());
     if (!System::renameOver(file, *resolved))

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QString>
 
+#include <optional>
+
 namespace RuleFiles::System {
 
 // Makes what was written to `file` durable: on the disk, not only in the
@@ -30,9 +32,9 @@ public:
     SaveInProgress &operator=(const SaveInProgress &) = delete;
     ~SaveInProgress() { release(); }
 
-    // Before the temporary file `temp` is made. False, with the reason, when
-    // the save cannot be marked.
-    bool claim(const QString &temp, QString &reason);
+    // Before the temporary file `temp` is made: nothing when the save is
+    // marked, else why it cannot be.
+    std::optional<QString> claim(const QString &temp);
     // Once `file` is open as `temp`. False when the file is no longer ours
     // (another save took it for a leftover): the caller closes it and tries
     // another name.

@@ -40,9 +40,9 @@ void keepPermissions(QFile &file, const QString &target)
         ::fchmod(file.handle(), st.st_mode & 07777);
 }
 
-bool SaveInProgress::claim(const QString &, QString &)
+std::optional<QString> SaveInProgress::claim(const QString &)
 {
-    return true;
+    return std::nullopt;
 }
 
 bool SaveInProgress::hold(QFile &file, const QString &temp)

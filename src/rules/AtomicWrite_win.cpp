@@ -52,14 +52,12 @@ void keepPermissions(QFile &, const QString &)
 {
 }
 
-bool SaveInProgress::claim(const QString &temp, QString &reason)
+std::optional<QString> SaveInProgress::claim(const QString &temp)
 {
     m_marker.setFileName(markerOf(temp));
-    if (!m_marker.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        reason = m_marker.errorString();
-        return false;
-    }
-    return true;
+    if (!m_marker.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return m_marker.errorString();
+    return std::nullopt;
 }
 
 bool SaveInProgress::hold(QFile &, const QString &)
