@@ -1,0 +1,91 @@
+#pragma once
+
+// A backtest run on a thread of its own, so that the window stays live: it
+// reads the rules and the shoes, plays them through the program's run over
+// threads, sums the figures up and hands everything back to the window's
+// thread. Progress is read at any time, from counters the players bump;
+// stop() ends the run after the blocks in play, and the answer then holds
+// the shoes played.
+
+#include "backtest/Options.h"
+#include "backtest/Output.h"
+#include "backtest/Run.h"
+#include "backtest/Summary.h"
+#include "backtestwindow/BacktestChoices.h"
+#include "backtestwindow/ReportCharts.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace backtestwindow {
+
+struct RunRequest
+{
+    backtest::ProgramOptions options; // the seed to deal with set
+    ShoeSource source = ShoeSource::Simulated;
+    QString shoeFile;
+    QString typedRoads;
+};
+
+// What a run played and found.
+struct RunOutcome
+{
+    // Set when the run could not start: the message for the user. For typed
+    // roads the place the reader stopped at, 1-based (0: none).
+    QString error;
+    int errorLine = 0;
+    int errorColumn = 0;
+
+    backtest::ProgramOptions options;
+    backtest::RuleSet rules;
+    backtest::RunResult run;
+    backtest::Summary summary;
+    backtest::RunSettingsText settings;
+    backtest::Shoe firstShoe;
+    backtest::ReportCharts charts;
+};
+
+// The name the typed roads go by in the reader's messages.
+QString typedRoadsName();
+
+class RunJob : public QObject
+{
+    Q_OBJECT
+public:
+    explicit RunJob(QObject *parent = nullptr);
+    // Stops a run still going and waits for it.
+    ~RunJob() override;
+
+    // Starts a run; one at a time.
+    void start(const RunRequest &request);
+    // Asks the run to end; finished() follows with the shoes played.
+    void stop();
+    bool running() const { return m_thread.joinable(); }
+
+    struct Progress
+    {
+        quint64 shoes = 0;   // shoes dealt to the players
+        quint64 hands = 0;
+        quint64 planned = 0; // 0 until the shoes are known
+        double seconds = 0;  // since the start
+    };
+    // From any thread, at any time.
+    Progress progress() const;
+
+signals:
+    // On the window's thread, once per start().
+    void finished(std::shared_ptr<const backtestwindow::RunOutcome> outcome);
+
+private:
+    void work(RunRequest request);
+
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    struct Counters;
+    std::shared_ptr<Counters> m_counters;
+};
+
+} // namespace backtestwindow
