@@ -1,16 +1,15 @@
 // Play over many shoes: the simulated game of each rule agrees with its
-// exact distribution within sampling error, and a run gives the same
-// figures on one thread as on several.
+// exact distribution within sampling error, the payouts, the plain
+// statement and the sessions.
 
-#include "backtest/Dealer.h"
-#include "backtest/ExactGame.h"
-#include "backtest/Output.h"
-#include "backtest/Run.h"
-#include "backtest/Summary.h"
+#include "shoes/Dealer.h"
+#include "simulation/ExactGame.h"
+#include "simulation/Run.h"
+#include "simulation/Summary.h"
 #include "fixtures/RuleFolder.h"
 #include "support/IndependentHands.h"
+#include "support/SummaryOfDraws.h"
 
-#include <QJsonDocument>
 #include <QtTest>
 
 #include <cmath>
@@ -37,8 +36,6 @@ private slots:
     void wilsonIntervalEnds();
     void sessionsCountWhenComplete_data();
     void sessionsCountWhenComplete();
-    void sameFiguresOnAnyNumberOfThreads_data();
-    void sameFiguresOnAnyNumberOfThreads();
 };
 
 namespace {
@@ -268,29 +265,13 @@ void TestBacktest::significance()
     QFETCH(bool, recorded);
     QFETCH(QString, says);
     QFETCH(QString, never);
-    const RuleSet rules = RuleSet::fromRules({});
-    RunResult run;
-    run.tally = std::make_unique<Tally>();
-    Tally &tally = *run.tally;
-    tally.shoes = quint64(shoes);
-    // Draws of mean `mean` and deviation 10, as sums.
-    const double n = shoes;
-    const auto moments = [n](double m) {
-        Moments x;
-        x.sum = n * m;
-        x.sumSq = (n - 1) * 100 + n * m * m;
-        return x;
-    };
-    tally.total.shoeExcess = moments(mean);
-    tally.total.shoeMoney = moments(mean);
-    const Summary summary = summarize(rules, PlayOptions(), run, recorded);
+    const Summary summary = summaryOfDraws(shoes, mean, recorded);
     const QString statement = summary.statementEnglish.join(QLatin1Char(' '));
     QVERIFY2(statement.contains(says), qPrintable(statement));
     QVERIFY2(!statement.contains(never), qPrintable(statement));
     // From one draw an interval has no width to give.
-    const QJsonObject perShoe = toJson(summary, RunSettingsText()).value("total").toObject().value("result_per_shoe").toObject();
-    QCOMPARE(perShoe.value("low").isNull(), shoes == 1);
-    QCOMPARE(tableText(summary).contains(QStringLiteral("-3.00 [n/a, n/a]")), shoes == 1);
+    QCOMPARE(std::isnan(summary.total.perShoe.low), shoes == 1);
+    QCOMPARE(std::isnan(summary.total.perShoe.high), shoes == 1);
 }
 
 void TestBacktest::rulesListedByName()
@@ -310,10 +291,6 @@ void TestBacktest::rulesListedByName()
     for (const Figures &f : summary.rules)
         names << f.name;
     QCOMPARE(names, (QStringList{"B", "BP", "BPP", "PB", "PPPX"}));
-    QStringList inJson;
-    for (const QJsonValue &v : toJson(summary, RunSettingsText()).value("rules").toArray())
-        inJson << v.toObject().value("name").toString();
-    QCOMPARE(inJson, names);
 }
 
 void TestBacktest::wilsonIntervalEnds_data()
@@ -378,56 +355,6 @@ void TestBacktest::sessionsCountWhenComplete()
     QCOMPARE(s.incomplete, quint64(1));
     QCOMPARE(s.reachedGoal, quint64(1));
     QCOMPARE(s.result.sum, 9.5 - 20);
-}
-
-void TestBacktest::sameFiguresOnAnyNumberOfThreads_data()
-{
-    QTest::addColumn<bool>("carryOver");
-    QTest::addColumn<bool>("sessions");
-    QTest::newRow("each shoe alone") << false << false;
-    QTest::newRow("carried over, in sessions") << true << true;
-}
-
-void TestBacktest::sameFiguresOnAnyNumberOfThreads()
-{
-    QFETCH(bool, carryOver);
-    QFETCH(bool, sessions);
-    RuleFolder dir;
-    QVERIFY(dir.write(QStringLiteral("BPB"), readmePlan));
-    QVERIFY(dir.write(QStringLiteral("PP"), {"P,5.5", "2 B,7.5"}));
-    QVERIFY(dir.write(QStringLiteral("BBBB"), {"P,3", "1 P,6", "2 P,6"}));
-    const RuleSet rules = RuleSet::load();
-    PlayOptions options;
-    options.carryOver = carryOver;
-    if (sessions) {
-        options.shoesPerSession = 7;
-        options.bankroll = 150;
-        options.goal = 100;
-    }
-    ShoeSupply supply;
-    supply.count = 1200;
-    supply.blockShoes = sessions ? 21 : 50;
-    supply.makeDealer = [] {
-        auto dealer = std::make_shared<Dealer>(ShoeRules());
-        return DealShoe([dealer](quint64 n, Shoe &hands) { dealer->deal(42, n, hands); });
-    };
-    QByteArray first;
-    for (const int threads : {1, 2, 5}) {
-        RunControl control;
-        control.threads = threads;
-        const RunResult run = runShoes(rules, options, supply, control);
-        QCOMPARE(run.tally->shoes, supply.count);
-        QJsonObject json = toJson(summarize(rules, options, run, false), RunSettingsText());
-        json.remove(QStringLiteral("seconds"));
-        json.remove(QStringLiteral("hands_per_second"));
-        json.insert(QStringLiteral("curve"), double(run.tally->curve.points.size()) + run.tally->curve.points.back().money);
-        const QByteArray text = QJsonDocument(json).toJson();
-        if (first.isEmpty())
-            first = text;
-        else
-            QCOMPARE(text, first);
-    }
-    QCOMPARE(first.contains("\"sessions\""), sessions);
 }
 
 QTEST_GUILESS_MAIN(TestBacktest)

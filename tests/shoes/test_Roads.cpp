@@ -2,7 +2,7 @@
 // the big road with its ties and dragon tails, the bead plate, and the
 // three derived roads including the straight drop.
 
-#include "backtest/Roads.h"
+#include "shoes/Roads.h"
 
 #include <QtTest>
 

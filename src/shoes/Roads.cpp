@@ -1,7 +1,7 @@
 // The roads' rules: which mark each hand makes, and how marks are laid on
 // the six-row grid.
 
-#include "backtest/Roads.h"
+#include "shoes/Roads.h"
 
 #include <array>
 

@@ -3,8 +3,8 @@
 // games, scores, ends and log through PlayEngine and through the compiled
 // form; and the name matcher picks what LongestSignal picks.
 
-#include "backtest/CompiledPlan.h"
-#include "backtest/Player.h"
+#include "simulation/CompiledPlan.h"
+#include "simulation/Player.h"
 #include "rules/PlayEngine.h"
 #include "rules/modCommon.h"
 #include "support/IndependentHands.h"

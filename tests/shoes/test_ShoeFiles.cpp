@@ -2,8 +2,8 @@
 // refusal of bad input with the place of each bad entry, and dealt shoes
 // written out and read back unchanged.
 
-#include "backtest/Dealer.h"
-#include "backtest/ShoeFiles.h"
+#include "shoes/Dealer.h"
+#include "shoes/ShoeFiles.h"
 
 #include <QtTest>
 

@@ -7,10 +7,10 @@
 // plan's score is the window's; money is counted beside it with the table's
 // payout.
 
-#include "backtest/CompiledPlan.h"
-#include "backtest/Hand.h"
-#include "backtest/Odds.h"
-#include "backtest/Tally.h"
+#include "simulation/CompiledPlan.h"
+#include "shoes/Hand.h"
+#include "shoes/Odds.h"
+#include "simulation/Tally.h"
 
 #include <algorithm>
 #include <vector>

@@ -5,8 +5,8 @@
 // the house edge's expectation and the comparisons, and for each rule the
 // exact game beside the simulated one.
 
-#include "backtest/ExactGame.h"
-#include "backtest/Run.h"
+#include "simulation/ExactGame.h"
+#include "simulation/Run.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "backtest/Tally.h"
+#include "simulation/Tally.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 // number) so that any shoe can be dealt again on its own and no result
 // depends on how shoes are spread over threads.
 
-#include "backtest/Hand.h"
+#include "shoes/Hand.h"
 
 #include <QString>
 

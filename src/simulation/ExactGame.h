@@ -5,8 +5,8 @@
 // side's chance over banker plus player (ties push and change nothing).
 // Every node is reached by one path only, so the walk is as long as the plan.
 
-#include "backtest/CompiledPlan.h"
-#include "backtest/Player.h"
+#include "simulation/CompiledPlan.h"
+#include "simulation/Player.h"
 
 #include <map>
 

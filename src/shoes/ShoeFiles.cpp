@@ -1,8 +1,8 @@
 // Reading and writing recorded shoes in the three forms of ShoeFiles.h.
 
-#include "backtest/ShoeFiles.h"
+#include "shoes/ShoeFiles.h"
 
-#include "backtest/Dealer.h"
+#include "shoes/Dealer.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 // thread from the state after "重来" and the blocks are merged in order, so
 // the figures are the same for any number of threads.
 
-#include "backtest/Player.h"
+#include "simulation/Player.h"
 
 #include <atomic>
 #include <functional>

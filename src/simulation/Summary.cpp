@@ -1,4 +1,4 @@
-#include "backtest/Summary.h"
+#include "simulation/Summary.h"
 
 #include <algorithm>
 #include <cmath>

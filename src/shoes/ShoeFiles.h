@@ -22,7 +22,7 @@
 // Text is UTF-8, with or without a byte order mark; text that is not UTF-8
 // is read in the system's code page (GBK on a Chinese Windows) if it can be.
 
-#include "backtest/Hand.h"
+#include "shoes/Hand.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 // shoe's results: the bead plate, the big road and the three roads derived
 // from it (big eye boy, small road, cockroach pig).
 
-#include "backtest/Hand.h"
+#include "shoes/Hand.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "backtest/Run.h"
+#include "simulation/Run.h"
 
 #include <QElapsedTimer>
 

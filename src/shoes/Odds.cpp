@@ -1,9 +1,9 @@
 // The enumeration behind the exact odds: ten card values with their counts
 // in the shoe, drawn six deep without replacement.
 
-#include "backtest/Odds.h"
+#include "shoes/Odds.h"
 
-#include "backtest/Dealer.h"
+#include "shoes/Dealer.h"
 
 namespace backtest {
 

@@ -1,4 +1,4 @@
-#include "backtest/ExactGame.h"
+#include "simulation/ExactGame.h"
 
 #include <cmath>
 #include <vector>

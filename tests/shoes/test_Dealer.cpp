@@ -2,9 +2,9 @@
 // over every possible coup, the burn and the cut card, shoes dealt again
 // from their seed, and the frequencies of many shoes against the exact odds.
 
-#include "backtest/Dealer.h"
-#include "backtest/Odds.h"
-#include "backtest/Random.h"
+#include "shoes/Dealer.h"
+#include "shoes/Odds.h"
+#include "shoes/Random.h"
 
 #include <QtTest>
 

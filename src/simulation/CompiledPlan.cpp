@@ -1,4 +1,4 @@
-#include "backtest/CompiledPlan.h"
+#include "simulation/CompiledPlan.h"
 
 #include "rules/NodeText.h"
 #include "rules/NodeTree.h"

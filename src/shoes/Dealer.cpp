@@ -1,8 +1,8 @@
 // Shuffling and dealing one simulated shoe.
 
-#include "backtest/Dealer.h"
+#include "shoes/Dealer.h"
 
-#include "backtest/Random.h"
+#include "shoes/Random.h"
 
 #include <cstring>
 

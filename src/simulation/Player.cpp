@@ -1,4 +1,4 @@
-#include "backtest/Player.h"
+#include "simulation/Player.h"
 
 #include <algorithm>
 
