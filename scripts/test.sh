@@ -23,7 +23,7 @@ elif [ "${1:-}" = "--benchmarks" ]; then
   benchmarks_only=1
 fi
 benches=(build-test/bench/dq_bench build-test/bench/dq_bench_windows build-test/bench/dq_bench_shoes
-         build-test/bench/dq_bench_backtest)
+         build-test/bench/dq_bench_backtest build-test/bench/dq_bench_backtestwindow)
 
 scripts/setup.sh
 jobs="${DQ_JOBS:-$(nproc)}"
@@ -46,11 +46,11 @@ ctest --test-dir build-test --output-on-failure -j"$jobs"
 
 echo "== benchmarks, one short pass =="
 # The sizes that take seconds to set up (tens of thousands of rule files, a
-# plan of a hundred thousand bets, a chain of ten thousand) wait for the
-# full run.
+# plan of a hundred thousand bets, a chain of ten thousand) and the window's
+# runs of ten million shoes wait for the full run.
 for b in "${benches[@]}"; do
   [ -x "$b" ] || continue
-  "$b" --benchmark_min_time=0.01 --benchmark_filter='-(32767|bets:100000|chain:1/bets:10000)' >/dev/null
+  "$b" --benchmark_min_time=0.01 --benchmark_filter='-(32767|bets:100000|chain:1/bets:10000|shoes:10000000)' >/dev/null
   echo "ran $(basename "$b")"
 done
 

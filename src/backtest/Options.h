@@ -27,9 +27,6 @@ struct ProgramOptions
     QString report;       // a folder
     QString exportFile;
     ShoeFormat exportFormat = ShoeFormat::Letters;
-    // Started without any argument (a double click): the report is written
-    // beside the program and opened.
-    bool bare = false;
 };
 
 struct ParsedOptions

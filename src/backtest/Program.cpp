@@ -8,7 +8,6 @@
 #include "shoes/Odds.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -16,7 +15,6 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSaveFile>
-#include <QUrl>
 
 #include <algorithm>
 #include <atomic>
@@ -89,12 +87,6 @@ private:
     bool m_drawn = false;
     QElapsedTimer m_clock;
 };
-
-bool runByTool()
-{
-    // A test or a build server runs the program without anyone to look.
-    return qEnvironmentVariableIsSet("CI") || qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen");
-}
 
 const QString kStdout = QStringLiteral("-");
 
@@ -178,10 +170,6 @@ std::optional<QString> chooseRuleFolder(ProgramOptions &o)
             return QStringLiteral("The rule folder \"%1\" does not exist.\n").arg(QDir::toNativeSeparators(o.rules));
         RuleFiles::setRuleDirectory(QFileInfo(o.rules).absoluteFilePath());
     }
-    // Without arguments the page goes beside the rule folder: beside the
-    // program where the rules are kept there.
-    if (o.bare)
-        o.report = QFileInfo(RuleFiles::ruleDirectory()).dir().filePath(QStringLiteral("BacktestReport"));
     return std::nullopt;
 }
 
@@ -214,12 +202,20 @@ QString ruleWarnings(const RuleSet &rules)
     return text;
 }
 
+std::optional<quint64> shoeWithoutTotals(const ShoeReadResult &recorded)
+{
+    for (size_t n = 0; n < recorded.shoes.size(); ++n) {
+        const Shoe &shoe = recorded.shoes[n];
+        if (std::any_of(shoe.begin(), shoe.end(), [](const Hand &h) { return !h.totalsKnown; }))
+            return n;
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> chooseShoes(ProgramOptions &o, std::optional<ShoeSource> &shoes)
 {
-    if (!o.seedGiven)
-        o.seed = QRandomGenerator::system()->generate64();
-    o.play.odds = exactOdds(o.shoeRules.decks);
     if (o.input.isEmpty()) {
+        drawSeedAndOdds(o);
         shoes = ShoeSource::dealt(o.shoeRules, o.seed, o.shoes);
         return std::nullopt;
     }
@@ -228,17 +224,22 @@ std::optional<QString> chooseShoes(ProgramOptions &o, std::optional<ShoeSource> 
         return recorded->error + QLatin1Char('\n');
     // A banker win pays 1:2 with a 6 only where the totals are known.
     if (o.play.noCommission6) {
-        for (size_t n = 0; n < recorded->shoes.size(); ++n) {
-            const Shoe &shoe = recorded->shoes[n];
-            if (std::any_of(shoe.begin(), shoe.end(), [](const Hand &h) { return !h.totalsKnown; }))
-                return QStringLiteral("--no-commission-6 needs the banker's totals, and shoe %1 of \"%2\" holds "
-                                      "results only (B/P/T): record it as cards or as CSV with banker_total.\n")
-                    .arg(n + 1)
-                    .arg(QDir::toNativeSeparators(o.input));
-        }
+        if (const std::optional<quint64> n = shoeWithoutTotals(*recorded))
+            return QStringLiteral("--no-commission-6 needs the banker's totals, and shoe %1 of \"%2\" holds "
+                                  "results only (B/P/T): record it as cards or as CSV with banker_total.\n")
+                .arg(*n + 1)
+                .arg(QDir::toNativeSeparators(o.input));
     }
+    drawSeedAndOdds(o);
     shoes = ShoeSource::recorded(std::move(recorded));
     return std::nullopt;
+}
+
+void drawSeedAndOdds(ProgramOptions &o)
+{
+    if (!o.seedGiven)
+        o.seed = QRandomGenerator::system()->generate64();
+    o.play.odds = exactOdds(o.shoeRules.decks);
 }
 
 RunResult runWithProgress(const RuleSet &rules, const ProgramOptions &o, const ShoeSource &shoes,
@@ -344,15 +345,13 @@ std::optional<QString> writeReport(const Summary &summary, const RunResult &run,
         Shoe firstShoe;
         if (summary.shoes > 0)
             shoes.shoe(0, firstShoe);
-        const std::vector<ReportPicture> drawn
-            = drawReportPictures(o.report, summary, *run.tally, rules, o.play, firstShoe, &problem);
+        const ReportCharts charts = reportCharts(summary, *run.tally, rules, o.play, firstShoe);
+        const std::vector<ReportPicture> drawn = drawReportPictures(o.report, charts, &problem);
         if (problem.isEmpty())
             problem = writeReportPage(o.report, summary, settingsText(o), drawn);
     }
     if (!problem.isEmpty())
         return problem + QLatin1Char('\n');
-    if (o.bare && !runByTool())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(o.report).filePath(QStringLiteral("index.html"))));
     return std::nullopt;
 }
 
@@ -413,8 +412,8 @@ QStringList programArguments(int argc, char **argv)
 
 std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv, const QStringList &arguments)
 {
-    // Pictures and the browser need the GUI; the rest runs anywhere.
-    bool pictures = arguments.size() <= 1;
+    // Pictures need the GUI; the rest runs anywhere.
+    bool pictures = false;
     for (const QString &a : arguments)
         pictures = pictures || a == QLatin1String("--report") || a.startsWith(QLatin1String("--report="));
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)

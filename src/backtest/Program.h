@@ -63,8 +63,8 @@ private:
     mutable std::shared_ptr<Dealer> m_dealer; // for shoe(), made on first use
 };
 
-// Makes the rule folder of --rules the program's, and, started without
-// arguments, puts the report beside it. The message when there is no such folder.
+// Makes the rule folder of --rules the program's. The message when there is
+// no such folder.
 std::optional<QString> chooseRuleFolder(ProgramOptions &options);
 // The rule set, with no rule at all an error.
 std::optional<QString> loadRules(RuleSet &rules);
@@ -73,6 +73,11 @@ QString ruleWarnings(const RuleSet &rules);
 // The shoes the options ask for; draws the seed when none was given and
 // sets the odds of the deck count.
 std::optional<QString> chooseShoes(ProgramOptions &options, std::optional<ShoeSource> &shoes);
+// The seed, drawn when none was given, and the odds of the deck count.
+void drawSeedAndOdds(ProgramOptions &options);
+// The first recorded shoe that holds results only, without the totals that
+// a game without commission needs.
+std::optional<quint64> shoeWithoutTotals(const ShoeReadResult &recorded);
 // Plays the shoes; Ctrl-C stops the run, and a bar shows on the terminal
 // once it takes a second.
 RunResult runWithProgress(const RuleSet &rules, const ProgramOptions &options, const ShoeSource &shoes,
@@ -86,7 +91,8 @@ std::optional<QString> writeJson(const Summary &summary, const ProgramOptions &o
 std::optional<QString> writeCsv(const Summary &summary, const ProgramOptions &options, const Console &console);
 // The first `count` shoes of `shoes` into the file of --export.
 std::optional<QString> exportShoes(const ShoeSource &shoes, quint64 count, const ProgramOptions &options);
-// The report page and its pictures in the folder of --report.
+// The report page and its pictures in the folder of --report; the first
+// shoe's roads from `shoes`.
 std::optional<QString> writeReport(const Summary &summary, const RunResult &run, const RuleSet &rules,
                                    const ShoeSource &shoes, const ProgramOptions &options);
 

@@ -1,5 +1,7 @@
 #include "backtestwindow/BacktestChoices.h"
 
+#include "shoes/Dealer.h"
+
 #include <QSettings>
 #include <QStringList>
 
@@ -135,7 +137,7 @@ std::optional<QString> goal(const QString &text)
 
 } // namespace FieldChecks
 
-backtest::ProgramOptions programOptions(const BacktestChoices &c, quint64 seed)
+backtest::ProgramOptions programOptions(const BacktestChoices &c)
 {
     backtest::ProgramOptions o;
     o.rules = c.rulesDir;
@@ -147,7 +149,7 @@ backtest::ProgramOptions programOptions(const BacktestChoices &c, quint64 seed)
     }
     const auto typedSeed = wholeNumber(c.seed, 0, ~quint64(0));
     o.seedGiven = typedSeed.has_value();
-    o.seed = typedSeed.value_or(seed);
+    o.seed = typedSeed.value_or(0);
     switch (c.payout) {
     case Payout::Commission5: o.play.commission = 0.05; break;
     case Payout::Commission4: o.play.commission = 0.04; break;
@@ -188,7 +190,7 @@ BacktestChoices BacktestChoices::load(QSettings &s)
             value = v.toString();
     };
     text("rulesDir", c.rulesDir);
-    c.source = enumValue(s, QStringLiteral("source"), c.source, ShoeSource::RecordedText);
+    c.source = enumValue(s, QStringLiteral("source"), c.source, ShoeKind::RecordedText);
     text("shoes", c.shoes);
     bool ok = false;
     const int decks = s.value(QStringLiteral("decks")).toInt(&ok);

@@ -15,13 +15,13 @@ class QSettings;
 
 namespace backtestwindow {
 
-enum class ShoeSource { Simulated, RecordedFile, RecordedText };
+enum class ShoeKind { Simulated, RecordedFile, RecordedText };
 enum class Payout { Commission5, Commission4, OtherCommission, NoCommission6 };
 
 struct BacktestChoices
 {
     QString rulesDir; // "" for the main program's rule folder
-    ShoeSource source = ShoeSource::Simulated;
+    ShoeKind source = ShoeKind::Simulated;
     // Simulated shoes, as typed.
     QString shoes = QStringLiteral("100000");
     int decks = 8;
@@ -60,9 +60,9 @@ std::optional<QString> stopLoss(const QString &text);
 std::optional<QString> goal(const QString &text);
 } // namespace FieldChecks
 
-// The options of the run the choices ask for. `seed` is the seed to deal
-// with when none was typed. Only for choices whose fields pass their checks;
-// the shoe source is not filled in (the window reads the shoes itself).
-backtest::ProgramOptions programOptions(const BacktestChoices &choices, quint64 seed);
+// The options of the run the choices ask for, for choices whose fields pass
+// their checks; the recorded shoes are not among them (the window reads a
+// file or the typed text itself).
+backtest::ProgramOptions programOptions(const BacktestChoices &choices);
 
 } // namespace backtestwindow

@@ -1,7 +1,5 @@
 #include "backtestwindow/BacktestWindow.h"
 
-#include "backtest/Report.h"
-#include "backtest/ReportPictures.h"
 #include "backtestwindow/ChartView.h"
 #include "backtestwindow/FiguresModel.h"
 #include "rules/RuleFiles.h"
@@ -21,15 +19,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRandomGenerator>
-#include <QSaveFile>
 #include <QSettings>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -89,14 +84,6 @@ QString seconds(double s)
     if (whole < 3600)
         return QStringLiteral("%1 分 %2 秒").arg(whole / 60).arg(whole % 60);
     return QStringLiteral("%1 小时 %2 分").arg(whole / 3600).arg(whole % 3600 / 60);
-}
-
-QString writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("写不了文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString());
-    return QString();
 }
 
 const QString kLastSaveFolder = QStringLiteral("backtest/lastSaveFolder");
@@ -339,8 +326,8 @@ void BacktestWindow::buildControls()
         connect(option, &QRadioButton::toggled, this, &BacktestWindow::enableControls);
     connect(chkSessions, &QCheckBox::toggled, this, &BacktestWindow::enableControls);
     connect(cboPayout, qOverload<int>(&QComboBox::currentIndexChanged), this, &BacktestWindow::enableControls);
-    // The cut card's limit depends on the decks.
-    connect(cboDecks, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
+    // The cut card's limit depends on the decks the user picks.
+    connect(cboDecks, qOverload<int>(&QComboBox::activated), this, [this] {
         if (const auto problem = refusalOf(txtCut); problem && txtCut->isEnabled())
             refuse({txtCut, *problem});
     });
@@ -353,9 +340,9 @@ void BacktestWindow::showChoices(const BacktestChoices &c)
     if (!m_rulesDir.isEmpty() && !QFileInfo(m_rulesDir).isDir())
         m_rulesDir.clear();
     showRuleFolder();
-    optSimulated->setChecked(c.source == ShoeSource::Simulated);
-    optFile->setChecked(c.source == ShoeSource::RecordedFile);
-    optTyped->setChecked(c.source == ShoeSource::RecordedText);
+    optSimulated->setChecked(c.source == ShoeKind::Simulated);
+    optFile->setChecked(c.source == ShoeKind::RecordedFile);
+    optTyped->setChecked(c.source == ShoeKind::RecordedText);
     txtShoes->setText(c.shoes);
     cboDecks->setCurrentIndex(c.decks - 1);
     txtCut->setText(c.cut);
@@ -376,9 +363,9 @@ BacktestChoices BacktestWindow::choices() const
 {
     BacktestChoices c;
     c.rulesDir = m_rulesDir;
-    c.source = optFile->isChecked() ? ShoeSource::RecordedFile
-               : optTyped->isChecked() ? ShoeSource::RecordedText
-                                       : ShoeSource::Simulated;
+    c.source = optFile->isChecked() ? ShoeKind::RecordedFile
+               : optTyped->isChecked() ? ShoeKind::RecordedText
+                                       : ShoeKind::Simulated;
     c.shoes = txtShoes->text();
     c.decks = cboDecks->currentIndex() + 1;
     c.cut = txtCut->text();
@@ -404,8 +391,7 @@ void BacktestWindow::saveChoices() const
 
 void BacktestWindow::showRuleFolder()
 {
-    const QString folder = m_rulesDir.isEmpty() ? m_mainRulesDir : m_rulesDir;
-    RuleFiles::setRuleDirectory(folder);
+    const QString folder = ruleFolder();
     txtRulesDir->setText(QDir::toNativeSeparators(folder));
     txtRulesDir->setToolTip(m_rulesDir.isEmpty() ? QStringLiteral("主程序的规则文件夹") : QString());
     txtRulesDir->setCursorPosition(0);
@@ -471,6 +457,8 @@ std::optional<BacktestWindow::Refusal> BacktestWindow::firstRefusal() const
         if (const auto problem = refusalOf(field))
             return Refusal{field, *problem};
     }
+    if (!QFileInfo(ruleFolder()).isDir())
+        return Refusal{cmdRulesDir, QStringLiteral("规则文件夹“%1”不存在：请选择另一个。").arg(QDir::toNativeSeparators(ruleFolder()))};
     if (optFile->isChecked() && txtShoeFile->text().trimmed().isEmpty())
         return Refusal{txtShoeFile, QStringLiteral("请选择一个记录牌靴的文件。")};
     if (optFile->isChecked() && !QFileInfo(txtShoeFile->text().trimmed()).isFile())
@@ -500,7 +488,8 @@ bool BacktestWindow::eventFilter(QObject *watched, QEvent *event)
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (field && field->isEnabled() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             QTimer::singleShot(0, this, [this, field] {
-                if (m_refusing || !field->isEnabled() || !isVisible())
+                // Back in the field, the user is not done with it.
+                if (m_refusing || !field->isEnabled() || !isVisible() || field->hasFocus())
                     return;
                 if (const auto problem = refusalOf(field))
                     refuse({field, *problem});
@@ -512,8 +501,7 @@ bool BacktestWindow::eventFilter(QObject *watched, QEvent *event)
 
 void BacktestWindow::cmdRulesDir_Click()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("选择规则文件夹"),
-                                                             RuleFiles::ruleDirectory());
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("选择规则文件夹"), ruleFolder());
     if (folder.isEmpty())
         return;
     if (!QFileInfo(folder).isDir()) {
@@ -550,9 +538,11 @@ void BacktestWindow::cmdStart_Click()
         return;
     }
     saveChoices();
+    // The run plays the rules of the folder shown, as --rules does.
+    RuleFiles::setRuleDirectory(ruleFolder());
     const BacktestChoices c = choices();
     RunRequest request;
-    request.options = programOptions(c, QRandomGenerator::system()->generate64());
+    request.options = programOptions(c);
     request.source = c.source;
     request.shoeFile = QDir::fromNativeSeparators(c.shoeFile.trimmed());
     request.typedRoads = c.typedRoads;
@@ -590,6 +580,8 @@ void BacktestWindow::showProgress()
 void BacktestWindow::runFinished(std::shared_ptr<const RunOutcome> outcome)
 {
     m_progressTimer->stop();
+    // The program's folder is the main program's again.
+    RuleFiles::setRuleDirectory(m_mainRulesDir);
     if (!outcome->error.isEmpty()) {
         barProgress->setValue(0);
         lblProgress->clear();
@@ -685,26 +677,33 @@ void BacktestWindow::showAnswer()
     }
 }
 
+QString BacktestWindow::ruleFolder() const
+{
+    return m_rulesDir.isEmpty() ? m_mainRulesDir : m_rulesDir;
+}
+
 bool BacktestWindow::mayWrite(const QString &path)
 {
-    if (!isInside(path, RuleFiles::ruleDirectory()))
-        return true;
-    Messages::Show(this, QStringLiteral("不能写进规则文件夹“%1”：那里的每个文件都会被当成一条规则。请换一个地方。")
-                             .arg(QDir::toNativeSeparators(RuleFiles::ruleDirectory())));
-    return false;
+    // The folder shown, and the one the answer's rules came from.
+    QStringList folders{ruleFolder()};
+    if (m_answer)
+        folders << m_answer->settings.rules;
+    for (const QString &folder : folders) {
+        if (isInside(path, folder)) {
+            Messages::Show(this, QStringLiteral("不能写进规则文件夹“%1”：那里的每个文件都会被当成一条规则。请换一个地方。")
+                                     .arg(QDir::toNativeSeparators(folder)));
+            return false;
+        }
+    }
+    return true;
 }
 
 QString BacktestWindow::writeReport(const QString &dir) const
 {
     const RunOutcome &o = *m_answer;
-    if (!QDir().mkpath(dir))
-        return QStringLiteral("建不了文件夹“%1”。").arg(QDir::toNativeSeparators(dir));
-    QString problem;
-    const std::vector<ReportPicture> drawn =
-        drawReportPictures(dir, o.summary, *o.run.tally, o.rules, o.options.play, o.firstShoe, &problem);
-    if (problem.isEmpty())
-        problem = writeReportPage(dir, o.summary, o.settings, drawn);
-    return problem;
+    ProgramOptions options = o.options;
+    options.report = dir;
+    return backtest::writeReport(o.summary, o.run, o.rules, *o.shoes, options).value_or(QString()).trimmed();
 }
 
 void BacktestWindow::cmdSaveReport_Click()
@@ -731,34 +730,36 @@ void BacktestWindow::cmdSaveReport_Click()
 
 void BacktestWindow::cmdSaveJson_Click()
 {
-    if (!m_answer)
-        return;
-    const std::unique_ptr<QSettings> s = settings();
-    const QString start = s->value(kLastSaveFolder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).toString();
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存 JSON"), QDir(start).filePath(QStringLiteral("backtest.json")),
-                                                      QStringLiteral("JSON (*.json)"));
-    if (path.isEmpty() || !mayWrite(path))
-        return;
-    s->setValue(kLastSaveFolder, QFileInfo(path).absolutePath());
-    const QString problem = writeBytes(path, QJsonDocument(toJson(m_answer->summary, m_answer->settings)).toJson());
-    if (!problem.isEmpty())
-        Messages::Show(this, problem);
+    saveFile(QStringLiteral("保存 JSON"), QStringLiteral("backtest.json"), QStringLiteral("JSON (*.json)"),
+             [this](ProgramOptions &options, const QString &path) {
+                 options.json = path;
+                 return writeJson(m_answer->summary, options, Console());
+             });
 }
 
 void BacktestWindow::cmdSaveCsv_Click()
+{
+    saveFile(QStringLiteral("保存 CSV"), QStringLiteral("backtest.csv"), QStringLiteral("CSV (*.csv)"),
+             [this](ProgramOptions &options, const QString &path) {
+                 options.csv = path;
+                 return writeCsv(m_answer->summary, options, Console());
+             });
+}
+
+void BacktestWindow::saveFile(const QString &caption, const QString &name, const QString &filter,
+                              const std::function<std::optional<QString>(ProgramOptions &, const QString &)> &write)
 {
     if (!m_answer)
         return;
     const std::unique_ptr<QSettings> s = settings();
     const QString start = s->value(kLastSaveFolder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).toString();
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存 CSV"), QDir(start).filePath(QStringLiteral("backtest.csv")),
-                                                      QStringLiteral("CSV (*.csv)"));
+    const QString path = QFileDialog::getSaveFileName(this, caption, QDir(start).filePath(name), filter);
     if (path.isEmpty() || !mayWrite(path))
         return;
     s->setValue(kLastSaveFolder, QFileInfo(path).absolutePath());
-    const QString problem = writeBytes(path, toCsv(m_answer->summary));
-    if (!problem.isEmpty())
-        Messages::Show(this, problem);
+    ProgramOptions options = m_answer->options;
+    if (const std::optional<QString> problem = write(options, path))
+        Messages::Show(this, problem->trimmed());
 }
 
 void BacktestWindow::cmdOpenReport_Click()

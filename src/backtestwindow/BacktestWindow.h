@@ -56,6 +56,8 @@ private:
     BacktestChoices choices() const;
     void saveChoices() const;
     void showRuleFolder();
+    // The folder whose rules a run plays.
+    QString ruleFolder() const;
     void enableControls();
 
     // The checks of the fields in use, in the order they are shown: the
@@ -81,6 +83,9 @@ private:
     void cmdSaveJson_Click();
     void cmdSaveCsv_Click();
     void cmdOpenReport_Click();
+    // Asks where to save a file and has `write` write it there.
+    void saveFile(const QString &caption, const QString &name, const QString &filter,
+                  const std::function<std::optional<QString>(backtest::ProgramOptions &, const QString &)> &write);
 
     // Refuses a place inside the rule folder, which counts every file as a
     // rule: true when `path` may be written.

@@ -7,7 +7,7 @@
 // cell's first figure, SecondRole and ThirdRole the others of a cell that
 // shows two or three (an interval's low and high ends).
 
-#include "backtest/Summary.h"
+#include "simulation/Summary.h"
 
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>

@@ -1,16 +1,13 @@
 #include "backtestwindow/RunJob.h"
 
-#include "backtest/Dealer.h"
-#include "backtest/Odds.h"
-#include "backtest/ShoeFiles.h"
+#include "backtestwindow/ThreadPriority.h"
 #include "rules/RuleFiles.h"
+#include "shoes/ShoeFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QThread>
-
-#include <algorithm>
 
 namespace backtestwindow {
 
@@ -26,8 +23,8 @@ struct RunJob::Counters
 
 namespace {
 
-// Each player thread counts into its own tally and adds it to the shared
-// counters every few shoes, so that the players do not wait on one another.
+// Each player thread counts on its own and adds to the shared counters
+// every few shoes, so that the players do not wait on one another.
 constexpr quint64 kShoesPerCount = 16;
 
 struct LocalCount
@@ -35,17 +32,56 @@ struct LocalCount
     quint64 shoes = 0, hands = 0;
 };
 
-// The place "name:line:column: what" of the reader's first message.
-void readerPlace(const QString &error, const QString &name, RunOutcome &outcome)
+// The reader's messages about typed roads, "name:line:column: what" a
+// line, said as a person reads them; the place of the first one kept.
+QString placedMessages(const QString &error, RunOutcome &outcome)
 {
-    static const QRegularExpression place(QStringLiteral("^:(\\d+):(\\d+): "));
-    if (!error.startsWith(name))
-        return;
-    const QRegularExpressionMatch m = place.match(error.mid(name.size()));
-    if (m.hasMatch()) {
-        outcome.errorLine = m.captured(1).toInt();
-        outcome.errorColumn = m.captured(2).toInt();
+    static const QRegularExpression place(QStringLiteral("^%1:(\\d+):(\\d+): (.*)$")
+                                              .arg(QRegularExpression::escape(typedRoadsName())));
+    QStringList lines;
+    for (const QString &line : error.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = place.match(line);
+        if (!m.hasMatch()) {
+            lines << line;
+            continue;
+        }
+        if (outcome.errorLine == 0) {
+            outcome.errorLine = m.captured(1).toInt();
+            outcome.errorColumn = m.captured(2).toInt();
+        }
+        lines << QStringLiteral("第 %1 行第 %2 列：%3").arg(m.captured(1), m.captured(2), m.captured(3));
     }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString withoutTotals(quint64 shoe)
+{
+    return QStringLiteral("免佣（庄 6 点赢赔 1:2）要知道庄家的点数，而第 %1 靴只记录了庄、闲、和：请记录成牌"
+                          "（cards: 开头的行），或者带 banker_total 一栏的 CSV。")
+        .arg(shoe + 1);
+}
+
+// Reads the recorded shoes, or says what is wrong with them.
+bool chooseRecorded(ProgramOptions &o, const RunRequest &request, RunOutcome &outcome)
+{
+    const bool typed = request.source == ShoeKind::RecordedText;
+    o.input = typed ? typedRoadsName() : request.shoeFile;
+    auto recorded = std::make_shared<ShoeReadResult>(typed ? parseShoes(request.typedRoads, typedRoadsName())
+                                                           : readShoes(request.shoeFile));
+    if (!recorded->ok()) {
+        outcome.error = typed ? QStringLiteral("输入的牌路有误：\n%1").arg(placedMessages(recorded->error, outcome))
+                              : QStringLiteral("牌靴文件有误：\n%1").arg(recorded->error);
+        return false;
+    }
+    if (o.play.noCommission6) {
+        if (const std::optional<quint64> shoe = shoeWithoutTotals(*recorded)) {
+            outcome.error = withoutTotals(*shoe);
+            return false;
+        }
+    }
+    drawSeedAndOdds(o);
+    outcome.shoes = backtest::ShoeSource::recorded(std::move(recorded));
+    return true;
 }
 
 } // namespace
@@ -82,17 +118,20 @@ void RunJob::stop()
 RunJob::Progress RunJob::progress() const
 {
     Progress p;
-    const std::shared_ptr<Counters> c = m_counters;
-    p.shoes = c->shoes.load(std::memory_order_relaxed);
-    p.hands = c->hands.load(std::memory_order_relaxed);
-    p.planned = c->planned.load(std::memory_order_relaxed);
-    p.seconds = c->clock.isValid() ? double(c->clock.nsecsElapsed()) / 1e9 : 0.0;
+    const Counters &c = *m_counters;
+    p.shoes = c.shoes.load(std::memory_order_relaxed);
+    p.hands = c.hands.load(std::memory_order_relaxed);
+    p.planned = c.planned.load(std::memory_order_relaxed);
+    p.seconds = c.clock.isValid() ? double(c.clock.nsecsElapsed()) / 1e9 : 0.0;
     return p;
 }
 
 void RunJob::work(RunRequest request)
 {
+    yieldToWindow();
     auto outcome = std::make_shared<RunOutcome>();
+    const std::shared_ptr<Counters> counters = m_counters;
+    // Sent from here; the window's thread joins this one and passes it on.
     const auto deliver = [this, outcome] {
         QMetaObject::invokeMethod(
             this,
@@ -103,73 +142,35 @@ void RunJob::work(RunRequest request)
             },
             Qt::QueuedConnection);
     };
+
+    // The program's own steps, as the command line takes them.
     ProgramOptions &o = request.options;
-
-    QString folderError;
-    outcome->rules = RuleSet::load(&folderError);
-    if (!folderError.isEmpty()) {
-        outcome->error = QStringLiteral("读不了规则文件夹：%1").arg(folderError);
+    if (const std::optional<QString> problem = loadRules(outcome->rules)) {
+        outcome->error = problem->trimmed();
         deliver();
         return;
     }
-    if (outcome->rules.ruleCount() == 0) {
-        outcome->error = QStringLiteral("规则文件夹“%1”中没有规则：请先输入规则。")
-                             .arg(QDir::toNativeSeparators(RuleFiles::ruleDirectory()));
-        deliver();
-        return;
-    }
-
-    o.play.odds = exactOdds(o.shoeRules.decks);
-    std::shared_ptr<ShoeReadResult> recorded;
-    ShoeSupply supply;
-    if (request.source != ShoeSource::Simulated) {
-        const bool typed = request.source == ShoeSource::RecordedText;
-        recorded = std::make_shared<ShoeReadResult>(typed ? parseShoes(request.typedRoads, typedRoadsName())
-                                                          : readShoes(request.shoeFile));
-        if (!recorded->ok()) {
-            if (typed) {
-                readerPlace(recorded->error, typedRoadsName(), *outcome);
-                outcome->error = QStringLiteral("输入的牌路有误：\n%1").arg(recorded->error);
-            } else {
-                outcome->error = QStringLiteral("牌靴文件有误：\n%1").arg(recorded->error);
-            }
+    if (request.source == ShoeKind::Simulated) {
+        o.input.clear();
+        std::optional<backtest::ShoeSource> shoes;
+        if (const std::optional<QString> problem = chooseShoes(o, shoes)) {
+            outcome->error = problem->trimmed();
             deliver();
             return;
         }
-        if (o.play.noCommission6) {
-            for (size_t n = 0; n < recorded->shoes.size(); ++n) {
-                const Shoe &shoe = recorded->shoes[n];
-                if (std::any_of(shoe.begin(), shoe.end(), [](const Hand &h) { return !h.totalsKnown; })) {
-                    outcome->error = QStringLiteral("免佣（庄 6 点赢赔 1:2）要知道庄家的点数，而第 %1 靴只记录了庄、闲、和："
-                                                    "请记录成牌（cards: 开头的行），或者带 banker_total 一栏的 CSV。")
-                                         .arg(n + 1);
-                    deliver();
-                    return;
-                }
-            }
-        }
-        o.input = typed ? typedRoadsName() : request.shoeFile;
-        supply.count = recorded->shoes.size();
-        // One block: with carry-over the whole record is one sitting.
-        supply.blockShoes = qMax<quint64>(1, supply.count);
-        supply.makeDealer = [recorded] {
-            return DealShoe([recorded](quint64 n, Shoe &hands) { hands = recorded->shoes[size_t(n)]; });
-        };
-    } else {
-        supply.count = o.shoes;
-        const ShoeRules shoeRules = o.shoeRules;
-        const quint64 seed = o.seed;
-        supply.makeDealer = [shoeRules, seed] {
-            auto dealer = std::make_shared<Dealer>(shoeRules);
-            return DealShoe([dealer, seed](quint64 n, Shoe &hands) { dealer->deal(seed, n, hands); });
-        };
+        outcome->shoes = std::move(shoes);
+    } else if (!chooseRecorded(o, request, *outcome)) {
+        deliver();
+        return;
     }
 
-    // The players count what they were dealt for the progress bar.
-    const std::shared_ptr<Counters> counters = m_counters;
+    // The players count what they are dealt, for the progress bar.
+    ShoeSupply supply = outcome->shoes->supply();
     counters->planned.store(supply.count);
     const std::function<DealShoe()> makeDealer = supply.makeDealer;
     supply.makeDealer = [makeDealer, counters] {
+        // Made once on each player's thread, as it starts.
+        yieldToWindow();
         auto local = std::make_shared<LocalCount>();
         return DealShoe([deal = makeDealer(), counters, local](quint64 n, Shoe &hands) {
             deal(n, hands);
@@ -186,27 +187,15 @@ void RunJob::work(RunRequest request)
     // One core is left to the window.
     control.threads = qMax(1, QThread::idealThreadCount() - 1);
     control.stop = &m_stop;
-    outcome->run = runShoes(outcome->rules, o.play, supply, control);
-    outcome->summary = summarize(outcome->rules, o.play, outcome->run, recorded != nullptr);
     o.threads = control.threads;
+    outcome->run = runShoes(outcome->rules, o.play, supply, control);
+    outcome->summary = summarize(outcome->rules, o.play, outcome->run, outcome->shoes->isRecorded());
+    outcome->settings = settingsText(o);
 
-    RunSettingsText &settings = outcome->settings;
-    settings.rules = RuleFiles::ruleDirectory();
-    settings.input = o.input;
-    settings.decks = o.shoeRules.decks;
-    settings.seed = o.seed;
-    settings.threads = o.threads;
-    settings.commission = o.play.commission;
-    settings.noCommission6 = o.play.noCommission6;
-    settings.carryOver = o.play.carryOver;
-
-    if (outcome->summary.shoes > 0) {
-        if (recorded)
-            outcome->firstShoe = recorded->shoes.front();
-        else
-            Dealer(o.shoeRules).deal(o.seed, 0, outcome->firstShoe);
-    }
-    outcome->charts = reportCharts(outcome->summary, *outcome->run.tally, outcome->rules, o.play, outcome->firstShoe);
+    Shoe firstShoe;
+    if (outcome->summary.shoes > 0)
+        outcome->shoes->shoe(0, firstShoe);
+    outcome->charts = reportCharts(outcome->summary, *outcome->run.tally, outcome->rules, o.play, firstShoe);
     outcome->options = o;
     deliver();
 }

@@ -1,31 +1,32 @@
 #pragma once
 
 // A backtest run on a thread of its own, so that the window stays live: it
-// reads the rules and the shoes, plays them through the program's run over
-// threads, sums the figures up and hands everything back to the window's
-// thread. Progress is read at any time, from counters the players bump;
-// stop() ends the run after the blocks in play, and the answer then holds
-// the shoes played.
+// takes the program's own steps (the rules, the shoes, the run over threads,
+// the figures) and hands everything back to the window's thread. Progress
+// is read at any time, from counters the players add to; stop() ends the
+// run after the blocks in play, and the answer then holds the shoes played.
 
 #include "backtest/Options.h"
 #include "backtest/Output.h"
-#include "backtest/Run.h"
-#include "backtest/Summary.h"
+#include "backtest/Program.h"
+#include "backtest/ReportPictures.h"
 #include "backtestwindow/BacktestChoices.h"
-#include "backtestwindow/ReportCharts.h"
+#include "simulation/Run.h"
+#include "simulation/Summary.h"
 
 #include <QObject>
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace backtestwindow {
 
 struct RunRequest
 {
-    backtest::ProgramOptions options; // the seed to deal with set
-    ShoeSource source = ShoeSource::Simulated;
+    backtest::ProgramOptions options;
+    ShoeKind source = ShoeKind::Simulated;
     QString shoeFile;
     QString typedRoads;
 };
@@ -41,10 +42,10 @@ struct RunOutcome
 
     backtest::ProgramOptions options;
     backtest::RuleSet rules;
+    std::optional<backtest::ShoeSource> shoes;
     backtest::RunResult run;
     backtest::Summary summary;
     backtest::RunSettingsText settings;
-    backtest::Shoe firstShoe;
     backtest::ReportCharts charts;
 };
 
@@ -63,6 +64,7 @@ public:
     void start(const RunRequest &request);
     // Asks the run to end; finished() follows with the shoes played.
     void stop();
+    // From start() until finished() is sent.
     bool running() const { return m_thread.joinable(); }
 
     struct Progress
@@ -72,7 +74,7 @@ public:
         quint64 planned = 0; // 0 until the shoes are known
         double seconds = 0;  // since the start
     };
-    // From any thread, at any time.
+    // At any time.
     Progress progress() const;
 
 signals:
