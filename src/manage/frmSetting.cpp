@@ -126,8 +126,14 @@ void frmSetting::LoadPlan()
             QStringList lines;
             for (const PlanFile::Problem &p : read.problems)
                 lines.append(p.describe());
+            // Play reads the file as it stands and stops at the first of
+            // these lines: what the editor shows below it is not played
+            // until a save has written the placed branches in order.
             m_skipped = QStringLiteral("规则文件“%1”中下面这些行无法放进规则树，已经略过：\n").arg(shownPath)
                         + lines.join(QLatin1Char('\n'))
+                        + QStringLiteral("\n注意：下注时程序读到第%1行就停下，这里显示的、文件中排在它后面的分支现在还不会下注；"
+                                         "保存规则后，文件里按顺序只有规则树中的分支，这些分支才都会用到。")
+                              .arg(read.problems.first().lineNumber)
                         + QStringLiteral("\n不做修改就关闭编辑窗口时，规则文件保持原样；"
                                          "做了修改再关闭时会保存规则，保存后的文件里不再有这些行。");
         }

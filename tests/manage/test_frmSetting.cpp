@@ -645,7 +645,9 @@ void TestFrmSetting::skippedLinesAreReported()
     for (const QString &piece : {QDir::toNativeSeparators("/Rules/R"), QStringLiteral("第2行“1.1 P,5”"),
                                  QStringLiteral("第4行“1 B,30”"), QStringLiteral("第5行“1.2P,40”"),
                                  QStringLiteral("第6行“1.3 B,9”"), QStringLiteral("不做修改就关闭编辑窗口时，规则文件保持原样"),
-                                 QStringLiteral("保存后的文件里不再有这些行")})
+                                 QStringLiteral("保存后的文件里不再有这些行"),
+                                 // play stops at the first of them, as the editor does not
+                                 QStringLiteral("下注时程序读到第2行就停下"), QStringLiteral("还不会下注")})
         QVERIFY2(m.contains(piece), qPrintable(m));
     QVERIFY(!m.contains(QStringLiteral("第3行")));
     // Closed without a change: the skipped lines are still there.
