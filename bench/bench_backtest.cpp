@@ -2,8 +2,8 @@
 // hundred more rules) over simulated shoes on one core, against dealing the
 // same shoes alone in the same run; how it scales with threads; and that its
 // peak memory stays flat in the number of shoes.
-#include "backtest/Dealer.h"
-#include "backtest/Run.h"
+#include "shoes/Dealer.h"
+#include "simulation/Run.h"
 #include "Measure.h"
 #include "SampleRules.h"
 

@@ -1,9 +1,9 @@
 // How fast simulated shoes are dealt on one core, against a bare shuffle of
 // the same cards in the same run, and that dealing and exporting a long run
 // keeps its peak memory flat in the number of shoes.
-#include "backtest/Dealer.h"
-#include "backtest/Random.h"
-#include "backtest/ShoeFiles.h"
+#include "shoes/Dealer.h"
+#include "shoes/Random.h"
+#include "shoes/ShoeFiles.h"
 #include "Measure.h"
 
 #include <QFile>

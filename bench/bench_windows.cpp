@@ -4,7 +4,7 @@
 // closing the plan editor on a large plan. Each compares with its floor in
 // the same run.
 // Runs headless (offscreen) unless QT_QPA_PLATFORM says otherwise.
-#include "rules/RuleFiles.h"
+#include "rules/RuleFolder.h"
 #include "ui/Messages.h"
 #include "Measure.h"
 #include "SampleRules.h"

@@ -6,7 +6,7 @@
 //     dq_startup_probe text               (one line in the program's font)
 //     dq_startup_probe main RULE_FOLDER
 #include "play/frmMain.h"
-#include "rules/RuleFiles.h"
+#include "rules/RuleFolder.h"
 #include "ui/UiStyle.h"
 #include "PeakMemory.h"
 

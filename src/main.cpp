@@ -4,7 +4,7 @@
 #include "ui/QtTranslation.h"
 #include "ui/Title.h"
 #include "ui/UiStyle.h"
-#include "rules/RuleFiles.h"
+#include "rules/RuleFolder.h"
 #include "play/frmMain.h"
 #include "manage/frmSettingList.h"
 

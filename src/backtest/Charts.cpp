@@ -3,7 +3,7 @@
 
 #include "backtest/Charts.h"
 
-#include "backtest/Roads.h"
+#include "shoes/Roads.h"
 
 #include <QFont>
 #include <QFontInfo>

@@ -4,7 +4,7 @@
 // draws a routine to SVG and to PNG alike, so the two files show the same.
 // Needs a QGuiApplication (the offscreen platform will do).
 
-#include "backtest/Hand.h"
+#include "shoes/Hand.h"
 
 #include <QSize>
 #include <QString>

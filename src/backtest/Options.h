@@ -3,9 +3,9 @@
 // The backtest program's command line: what it asks for, checked, or the
 // message that says what is wrong.
 
-#include "backtest/Dealer.h"
-#include "backtest/Player.h"
-#include "backtest/ShoeFiles.h"
+#include "shoes/Dealer.h"
+#include "simulation/Player.h"
+#include "shoes/ShoeFiles.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 // A run's summary as a table for the terminal, as JSON and as CSV.
 
-#include "backtest/Summary.h"
+#include "simulation/Summary.h"
 
 #include <QByteArray>
 #include <QJsonObject>

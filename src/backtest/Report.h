@@ -5,7 +5,7 @@
 // without anything else.
 
 #include "backtest/Output.h"
-#include "backtest/Summary.h"
+#include "simulation/Summary.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 // the bets the rules made on it. Needs a QGuiApplication.
 
 #include "backtest/Report.h"
-#include "backtest/Run.h"
+#include "simulation/Run.h"
 
 #include <vector>
 

@@ -8,7 +8,7 @@
 #include "rules/PlanFile.h"
 #include "manage/PlanModel.h"
 #include "manage/PlanTreeView.h"
-#include "rules/RuleFiles.h"
+#include "rules/RuleFolder.h"
 #include "ui/UiStyle.h"
 #include "rules/modCommon.h"
 

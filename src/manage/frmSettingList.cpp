@@ -3,7 +3,7 @@
 #include "ui/Controls.h"
 #include "ui/Messages.h"
 #include "ui/Title.h"
-#include "rules/RuleFiles.h"
+#include "rules/RuleFolder.h"
 #include "manage/RuleGrid.h"
 #include "ui/UiStyle.h"
 #include "manage/frmAddRule.h"

@@ -44,3 +44,7 @@ struct FileResult
     T value{};
     FileError error;
 };
+
+// The system's own words for the call that failed last on this thread
+// (errno; GetLastError on Windows), to go into a FileError's reason.
+QString systemReason();

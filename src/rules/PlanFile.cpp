@@ -1,7 +1,8 @@
 #include "rules/PlanFile.h"
 
 #include "rules/NodeText.h"
-#include "rules/RuleFiles.h"
+#include "rules/AtomicWrite.h"
+#include "rules/TextFiles.h"
 #include "rules/modCommon.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "rules/NodeText.h"
 #include "rules/PlanFile.h"
-#include "rules/RuleFiles.h"
+#include "rules/RuleFolder.h"
 #include "rules/modCommon.h"
 
 #include <QDir>

@@ -1,6 +1,8 @@
 #include "rules/RuleChecks.h"
 
-#include "rules/RuleFiles.h"
+#include "rules/AtomicWrite.h"
+#include "rules/RuleFolder.h"
+#include "rules/TextFiles.h"
 #include "rules/modCommon.h"
 
 #include <QDir>

@@ -1,6 +1,9 @@
 #include "rules/modCommon.h"
 
 #include "rules/NodeText.h"
+#include "rules/AtomicWrite.h"
+#include "rules/RuleFolder.h"
+#include "rules/TextFiles.h"
 
 #include <QLocale>
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "rules/FileError.h"
-#include "rules/RuleFiles.h"
 
 #include <QString>
 

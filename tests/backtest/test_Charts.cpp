@@ -4,8 +4,8 @@
 // DQ_PICTURE_DIR to keep the pictures there for a look.
 
 #include "backtest/Charts.h"
-#include "backtest/Dealer.h"
-#include "backtest/Random.h"
+#include "shoes/Dealer.h"
+#include "shoes/Random.h"
 
 #include <QtTest>
 

@@ -6,7 +6,7 @@
 #include "rules/NodeText.h"
 #include "rules/NodeTree.h"
 #include "rules/PlanFile.h"
-#include "rules/RuleFiles.h"
+#include "rules/TextFiles.h"
 
 #include <QByteArray>
 #include <QString>

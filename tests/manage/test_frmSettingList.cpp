@@ -2,6 +2,7 @@
 // adding a rule, editing its plan, deleting it.
 
 #include "fixtures/RuleFolder.h"
+#include "rules/RuleFolder.h"
 #include "support/ModalDriver.h"
 #include "support/PlanEditorDriver.h"
 #include "support/MessageCapture.h"

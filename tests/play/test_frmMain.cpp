@@ -2,7 +2,7 @@
 #include "support/MessageCapture.h"
 #include "support/CodePage.h"
 #include "support/Platform.h"
-#include "rules/RuleFiles.h"
+#include "rules/RuleFolder.h"
 #include "play/frmMain.h"
 #include "ui/UiStyle.h"
 #include "rules/modCommon.h"

@@ -1,6 +1,6 @@
 #include "fixtures/RuleFolder.h"
 #include "support/MessageCapture.h"
-#include "rules/RuleFiles.h"
+#include "rules/RuleFolder.h"
 #include "play/Shape.h"
 #include "ui/UiStyle.h"
 #include "info/frmAbout.h"

@@ -3,7 +3,8 @@
 // byte for byte.
 #include "fixtures/RuleFolder.h"
 #include "rules/PlanFile.h"
-#include "rules/RuleFiles.h"
+#include "rules/AtomicWrite.h"
+#include "rules/RuleFolder.h"
 #include "rules/modCommon.h"
 #include "support/PlanTrees.h"
 

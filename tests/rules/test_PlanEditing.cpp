@@ -5,6 +5,7 @@
 #include "rules/PlanFile.h"
 #include "rules/RuleChecks.h"
 #include "fixtures/RuleFolder.h"
+#include "rules/TextFiles.h"
 #include "support/PlanTrees.h"
 #include "support/CodePage.h"
 

@@ -2,7 +2,9 @@
 #include "rules/PlanFile.h"
 #include "fixtures/RuleFolder.h"
 #include "support/SmallStack.h"
-#include "rules/RuleFiles.h"
+#include "rules/AtomicWrite.h"
+#include "rules/RuleFolder.h"
+#include "rules/TextFiles.h"
 
 #include <QtTest>
 

@@ -5,7 +5,9 @@
 #include "support/Platform.h"
 #include "rules/PlayRules.h"
 #include "rules/RuleChecks.h"
-#include "rules/RuleFiles.h"
+#include "rules/AtomicWrite.h"
+#include "rules/RuleFolder.h"
+#include "rules/TextFiles.h"
 
 #include <QtTest>
 

@@ -3,7 +3,7 @@
 // Hands drawn one by one with fixed chances (the 8-deck ones by default),
 // for tests of play that need hands but no cards.
 
-#include "backtest/Hand.h"
+#include "shoes/Hand.h"
 
 #include <random>
 

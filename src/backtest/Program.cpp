@@ -1,0 +1,436 @@
+// The backtest program's steps and the order runProgram takes them in.
+
+#include "backtest/Program.h"
+
+#include "backtest/Report.h"
+#include "backtest/ReportPictures.h"
+#include "rules/RuleFolder.h"
+#include "shoes/Odds.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
+namespace backtest {
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+extern "C" void onInterrupt(int)
+{
+    interrupted.store(true);
+}
+
+void writeTo(FILE *stream, const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+std::optional<QString> writeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return QStringLiteral("Cannot write \"%1\": %2\n").arg(QDir::toNativeSeparators(path), file.errorString());
+    return std::nullopt;
+}
+
+// A bar on the terminal once a run has taken a second.
+class ProgressBar
+{
+public:
+    explicit ProgressBar(const Console &console) : m_console(console), m_shown(console.errIsTerminal)
+    {
+        m_clock.start();
+    }
+    void update(quint64 done, quint64 planned)
+    {
+        if (!m_shown || m_clock.elapsed() < 1000 || planned == 0)
+            return;
+        const int width = 40;
+        const int filled = int(double(done) / double(planned) * width);
+        m_console.printErr(QStringLiteral("\r[%1%2] %3% %4/%5 shoes")
+                               .arg(QString(filled, QLatin1Char('#')), QString(width - filled, QLatin1Char('.')))
+                               .arg(int(100.0 * double(done) / double(planned)), 3)
+                               .arg(done)
+                               .arg(planned));
+        m_drawn = true;
+    }
+    void finish()
+    {
+        if (m_drawn)
+            m_console.printErr(QStringLiteral("\n"));
+    }
+
+private:
+    const Console &m_console;
+    bool m_shown;
+    bool m_drawn = false;
+    QElapsedTimer m_clock;
+};
+
+bool runByTool()
+{
+    // A test or a build server runs the program without anyone to look.
+    return qEnvironmentVariableIsSet("CI") || qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen");
+}
+
+const QString kStdout = QStringLiteral("-");
+
+} // namespace
+
+void Console::print(const QString &text) const
+{
+    out(text.toLocal8Bit());
+}
+
+void Console::printErr(const QString &text) const
+{
+    err(text.toLocal8Bit());
+}
+
+Console Console::standard()
+{
+    Console console;
+    console.out = [](const QByteArray &bytes) { writeTo(stdout, bytes); };
+    console.err = [](const QByteArray &bytes) { writeTo(stderr, bytes); };
+    console.errIsTerminal = isatty(fileno(stderr));
+    return console;
+}
+
+ShoeSource ShoeSource::recorded(std::shared_ptr<const ShoeReadResult> shoes)
+{
+    ShoeSource source;
+    source.m_count = shoes->shoes.size();
+    source.m_recorded = std::move(shoes);
+    return source;
+}
+
+ShoeSource ShoeSource::dealt(const ShoeRules &rules, quint64 seed, quint64 count)
+{
+    ShoeSource source;
+    source.m_rules = rules;
+    source.m_seed = seed;
+    source.m_count = count;
+    return source;
+}
+
+ShoeSupply ShoeSource::supply() const
+{
+    ShoeSupply supply;
+    supply.count = m_count;
+    if (m_recorded) {
+        // One block: with --carry-over the whole file is one sitting.
+        supply.blockShoes = qMax<quint64>(1, m_count);
+        const std::shared_ptr<const ShoeReadResult> recorded = m_recorded;
+        supply.makeDealer = [recorded] {
+            return DealShoe([recorded](quint64 n, Shoe &hands) { hands = recorded->shoes[size_t(n)]; });
+        };
+    } else {
+        const ShoeRules rules = m_rules;
+        const quint64 seed = m_seed;
+        supply.makeDealer = [rules, seed] {
+            auto dealer = std::make_shared<Dealer>(rules);
+            return DealShoe([dealer, seed](quint64 n, Shoe &hands) { dealer->deal(seed, n, hands); });
+        };
+    }
+    return supply;
+}
+
+void ShoeSource::shoe(quint64 n, Shoe &hands, std::vector<quint8> *cards) const
+{
+    if (m_recorded) {
+        hands = m_recorded->shoes[size_t(n)];
+        if (cards)
+            *cards = n < m_recorded->cards.size() ? m_recorded->cards[size_t(n)] : std::vector<quint8>();
+        return;
+    }
+    if (!m_dealer)
+        m_dealer = std::make_shared<Dealer>(m_rules);
+    m_dealer->deal(m_seed, n, hands, cards);
+}
+
+std::optional<QString> chooseRuleFolder(ProgramOptions &o)
+{
+    if (!o.rules.isEmpty()) {
+        if (!QFileInfo(o.rules).isDir())
+            return QStringLiteral("The rule folder \"%1\" does not exist.\n").arg(QDir::toNativeSeparators(o.rules));
+        RuleFiles::setRuleDirectory(QFileInfo(o.rules).absoluteFilePath());
+    }
+    // Without arguments the page goes beside the rule folder: beside the
+    // program where the rules are kept there.
+    if (o.bare)
+        o.report = QFileInfo(RuleFiles::ruleDirectory()).dir().filePath(QStringLiteral("BacktestReport"));
+    return std::nullopt;
+}
+
+std::optional<QString> loadRules(RuleSet &rules)
+{
+    QString folderError;
+    rules = RuleSet::load(&folderError);
+    if (!folderError.isEmpty())
+        return folderError + QLatin1Char('\n');
+    if (rules.ruleCount() == 0)
+        return QStringLiteral("There is no rule in \"%1\": 请先输入规则。\n").arg(QDir::toNativeSeparators(RuleFiles::ruleDirectory()));
+    return std::nullopt;
+}
+
+QString ruleWarnings(const RuleSet &rules)
+{
+    QString text;
+    for (const Rule &rule : rules.rules()) {
+        if (!rule.refusal.isEmpty())
+            text += QStringLiteral("Rule \"%1\" cannot be played; its signal starts no bet, as in the main window: %2\n")
+                        .arg(rule.name, QString(rule.refusal).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        if (!rule.stakeProblem.isEmpty())
+            text += QStringLiteral("Rule \"%1\" has a stake that is no number; a game that reaches it stops there: %2\n")
+                        .arg(rule.name, rule.stakeProblem);
+        for (const QString &bet : rule.notAtTable)
+            text += QStringLiteral("Rule \"%1\" has a bet no table takes; it moves the score as in the main window, "
+                                   "and counts no bet and no money: %2\n")
+                        .arg(rule.name, bet);
+    }
+    return text;
+}
+
+std::optional<QString> chooseShoes(ProgramOptions &o, std::optional<ShoeSource> &shoes)
+{
+    if (!o.seedGiven)
+        o.seed = QRandomGenerator::system()->generate64();
+    o.play.odds = exactOdds(o.shoeRules.decks);
+    if (o.input.isEmpty()) {
+        shoes = ShoeSource::dealt(o.shoeRules, o.seed, o.shoes);
+        return std::nullopt;
+    }
+    auto recorded = std::make_shared<ShoeReadResult>(readShoes(o.input));
+    if (!recorded->ok())
+        return recorded->error + QLatin1Char('\n');
+    // A banker win pays 1:2 with a 6 only where the totals are known.
+    if (o.play.noCommission6) {
+        for (size_t n = 0; n < recorded->shoes.size(); ++n) {
+            const Shoe &shoe = recorded->shoes[n];
+            if (std::any_of(shoe.begin(), shoe.end(), [](const Hand &h) { return !h.totalsKnown; }))
+                return QStringLiteral("--no-commission-6 needs the banker's totals, and shoe %1 of \"%2\" holds "
+                                      "results only (B/P/T): record it as cards or as CSV with banker_total.\n")
+                    .arg(n + 1)
+                    .arg(QDir::toNativeSeparators(o.input));
+        }
+    }
+    shoes = ShoeSource::recorded(std::move(recorded));
+    return std::nullopt;
+}
+
+RunResult runWithProgress(const RuleSet &rules, const ProgramOptions &o, const ShoeSource &shoes,
+                          const Console &console)
+{
+    interrupted.store(false);
+    std::signal(SIGINT, onInterrupt);
+    ProgressBar bar(console);
+    RunControl control;
+    control.threads = o.threads;
+    control.stop = &interrupted;
+    control.progress = [&bar](quint64 done, quint64 planned) { bar.update(done, planned); };
+    RunResult run = runShoes(rules, o.play, shoes.supply(), control);
+    bar.finish();
+    std::signal(SIGINT, SIG_DFL);
+    return run;
+}
+
+RunSettingsText settingsText(const ProgramOptions &o)
+{
+    RunSettingsText settings;
+    settings.rules = RuleFiles::ruleDirectory();
+    settings.input = o.input;
+    settings.decks = o.shoeRules.decks;
+    settings.seed = o.seed;
+    settings.threads = o.threads;
+    settings.commission = o.play.commission;
+    settings.noCommission6 = o.play.noCommission6;
+    settings.carryOver = o.play.carryOver;
+    return settings;
+}
+
+void printTable(const Summary &summary, const ProgramOptions &o, const Console &console)
+{
+    const QString table = (!o.input.isEmpty() ? QStringLiteral("recorded shoes: %1\n").arg(QDir::toNativeSeparators(o.input))
+                                              : QStringLiteral("simulated, %1 decks, seed %2\n").arg(o.shoeRules.decks).arg(o.seed))
+                          + tableText(summary);
+    // Standard output is the machine's when it asked for it.
+    if (o.json == kStdout || o.csv == kStdout)
+        console.printErr(table);
+    else
+        console.print(table);
+}
+
+std::optional<QString> writeJson(const Summary &summary, const ProgramOptions &o, const Console &console)
+{
+    if (o.json.isEmpty())
+        return std::nullopt;
+    const QByteArray json = QJsonDocument(toJson(summary, settingsText(o))).toJson();
+    if (o.json != kStdout)
+        return writeFile(o.json, json);
+    console.out(json);
+    return std::nullopt;
+}
+
+std::optional<QString> writeCsv(const Summary &summary, const ProgramOptions &o, const Console &console)
+{
+    if (o.csv.isEmpty())
+        return std::nullopt;
+    const QByteArray csv = toCsv(summary);
+    if (o.csv != kStdout)
+        return writeFile(o.csv, csv);
+    console.out(csv);
+    return std::nullopt;
+}
+
+std::optional<QString> exportShoes(const ShoeSource &shoes, quint64 count, const ProgramOptions &o)
+{
+    if (o.exportFile.isEmpty())
+        return std::nullopt;
+    ShoeWriter writer;
+    QString problem = writer.open(o.exportFile, o.exportFormat);
+    if (problem.isEmpty()) {
+        const bool withCards = o.exportFormat == ShoeFormat::Cards;
+        Shoe hands;
+        std::vector<quint8> cards;
+        for (quint64 n = 0; n < count; ++n) {
+            shoes.shoe(n, hands, withCards || shoes.isRecorded() ? &cards : nullptr);
+            if (shoes.isRecorded() && withCards && cards.empty()) {
+                problem = QStringLiteral("\"%1\" holds no cards to export.").arg(QDir::toNativeSeparators(o.input));
+                break;
+            }
+            writer.write(hands, cards);
+        }
+        const QString closed = writer.close();
+        if (problem.isEmpty())
+            problem = closed;
+    }
+    if (problem.isEmpty())
+        return std::nullopt;
+    return problem + QLatin1Char('\n');
+}
+
+std::optional<QString> writeReport(const Summary &summary, const RunResult &run, const RuleSet &rules,
+                                   const ShoeSource &shoes, const ProgramOptions &o)
+{
+    if (o.report.isEmpty())
+        return std::nullopt;
+    QString problem;
+    if (!QDir().mkpath(o.report)) {
+        problem = QStringLiteral("Cannot make the folder \"%1\".").arg(QDir::toNativeSeparators(o.report));
+    } else {
+        Shoe firstShoe;
+        if (summary.shoes > 0)
+            shoes.shoe(0, firstShoe);
+        const std::vector<ReportPicture> drawn
+            = drawReportPictures(o.report, summary, *run.tally, rules, o.play, firstShoe, &problem);
+        if (problem.isEmpty())
+            problem = writeReportPage(o.report, summary, settingsText(o), drawn);
+    }
+    if (!problem.isEmpty())
+        return problem + QLatin1Char('\n');
+    if (o.bare && !runByTool())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(o.report).filePath(QStringLiteral("index.html"))));
+    return std::nullopt;
+}
+
+int runProgram(const QStringList &arguments, const Console &console)
+{
+    const ParsedOptions parsed = parseOptions(arguments);
+    if (!parsed.error.isEmpty()) {
+        console.printErr(parsed.error + QStringLiteral("\nSee --help.\n"));
+        return 2;
+    }
+    if (!parsed.output.isEmpty()) {
+        console.print(parsed.output);
+        return 0;
+    }
+    ProgramOptions o = parsed.options;
+
+    RuleSet rules;
+    std::optional<ShoeSource> shoes;
+    std::optional<QString> failure = chooseRuleFolder(o);
+    if (!failure)
+        failure = loadRules(rules);
+    if (!failure) {
+        // The rules the program can only play in part are named, and the run goes on.
+        console.printErr(ruleWarnings(rules));
+        failure = chooseShoes(o, shoes);
+    }
+    if (failure) {
+        console.printErr(*failure);
+        return 2;
+    }
+
+    const RunResult run = runWithProgress(rules, o, *shoes, console);
+    const Summary summary = summarize(rules, o.play, run, shoes->isRecorded());
+    printTable(summary, o, console);
+    QString failures;
+    for (const std::optional<QString> &problem :
+         {writeJson(summary, o, console), writeCsv(summary, o, console), exportShoes(*shoes, summary.shoes, o),
+          writeReport(summary, run, rules, *shoes, o)})
+        failures += problem.value_or(QString());
+    if (!failures.isEmpty()) {
+        console.printErr(failures);
+        return 2;
+    }
+    if (run.interrupted && interrupted.load()) {
+        console.printErr(QStringLiteral("Interrupted: the figures above are those of the %1 shoes played.\n").arg(summary.shoes));
+        return 130;
+    }
+    return 0;
+}
+
+QStringList programArguments(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv, const QStringList &arguments)
+{
+    // Pictures and the browser need the GUI; the rest runs anywhere.
+    bool pictures = arguments.size() <= 1;
+    for (const QString &a : arguments)
+        pictures = pictures || a == QLatin1String("--report") || a.startsWith(QLatin1String("--report="));
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // Without a display the pictures are drawn off screen.
+    if (pictures && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+    std::unique_ptr<QCoreApplication> app;
+    if (pictures)
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("DorvaneQuilletBacktest"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(DQ_VERSION));
+    return app;
+}
+
+} // namespace backtest

@@ -1,0 +1,180 @@
+// Changing rule files so that no failure costs a rule: a save writes a
+// temporary file beside the rule and renames it over the rule, and the
+// checks before it refuse what must stay as it is.
+#include "rules/AtomicWrite.h"
+
+#include "rules/AtomicWriteSystem.h"
+#include "rules/RuleFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+namespace RuleFiles {
+
+namespace {
+
+// A read-only file is one without the owner's write permission (on Windows:
+// the read-only attribute). Checked on the bits, not by asking whether this
+// process could write, so the answer is the same for every user.
+bool isReadOnlyFile(const QFileInfo &info)
+{
+    return info.exists() && info.isFile() && !(info.permissions() & QFileDevice::WriteOwner);
+}
+
+// A folder without the owner's write permission is read-only, for every
+// user alike: nothing in it is replaced, added or removed.
+FileError checkFolderWritable(const QString &path, const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (info.isDir() && !(info.permissions() & QFileDevice::WriteOwner))
+        return FileError::make(FileError::ReadOnly, path,
+                               QStringLiteral("文件夹“%1”是只读的").arg(QDir::toNativeSeparators(info.absoluteFilePath())));
+    return {};
+}
+
+// Writes everything or says why not. A write that stops short without an
+// error of its own means the disk is full.
+bool writeAll(QFile &file, const QByteArray &content, QString &reason)
+{
+    qsizetype done = 0;
+    while (done < content.size()) {
+        const qint64 n = file.write(content.constData() + done, content.size() - done);
+        if (n <= 0) {
+            if (file.error() == QFileDevice::ResourceError)
+                reason = QStringLiteral("磁盘已满（%1）").arg(file.errorString());
+            else if (n < 0 && file.error() != QFileDevice::NoError)
+                reason = file.errorString();
+            else
+                reason = QStringLiteral("磁盘已满");
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// Makes the working folder when needed, clears the leftovers of saves that
+// were interrupted, and opens a new temporary file there, marked by
+// `progress` as a save in progress.
+bool createTemporary(const QString &folder, QFile &file, System::SaveInProgress &progress, QString &temp,
+                     QString &reason)
+{
+    bool cleared = false;
+    // Another save that just finished may remove the (then empty) folder
+    // between our making it and our file's creation: try again then.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        // Not made and not there as a folder: gone again, or not to be made
+        // at all, which the last attempt tells.
+        if (!QDir().mkdir(folder)) {
+            reason = systemReason();
+            if (!QFileInfo(folder).isDir())
+                continue;
+        }
+        if (!cleared) {
+            const QDir work(folder);
+            for (const QString &name : work.entryList(QDir::Files | QDir::Hidden | QDir::System))
+                System::removeIfLeftover(work.filePath(name));
+            cleared = true;
+        }
+        temp = QDir(folder).filePath(QStringLiteral("%1.tmp").arg(QRandomGenerator::global()->generate64(), 16, 16,
+                                                                   QLatin1Char('0')));
+        if (!progress.claim(temp, reason))
+            continue;
+        file.setFileName(temp);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            progress.release();
+            // Tried again, as the folder may have gone in between; a real
+            // failure fails every time and is reported in the end.
+            reason = file.errorString();
+            continue;
+        }
+        if (!progress.hold(file, temp)) {
+            file.close();
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString workFolderName()
+{
+    return QStringLiteral(".dq-writing");
+}
+
+FileError writeFileAtomically(const QString &path, const QByteArray &content)
+{
+    // A rule that is a link is saved into the file it points to, so that
+    // the link stays and the file keeps its place.
+    const std::optional<QString> resolved = endOfLinks(path);
+    if (!resolved)
+        return FileError::make(FileError::WriteFailed, path, QStringLiteral("它是一个链接，但链接指向自己（链接循环）"));
+    const QFileInfo target(*resolved);
+    if (target.isDir())
+        return FileError::make(FileError::NotAFile, path);
+    if (isReadOnlyFile(target))
+        return FileError::make(FileError::ReadOnly, path);
+    if (FileError e = checkFolderWritable(path, target.absolutePath()))
+        return e;
+
+    const QString folder = QDir(target.absolutePath()).filePath(workFolderName());
+    const QFileInfo folderInfo(folder);
+    if (folderInfo.isSymLink() || (folderInfo.exists() && !folderInfo.isDir())) {
+        return FileError::make(FileError::WriteFailed, path,
+                               QStringLiteral("规则文件夹里的“%1”占用了保存时要用的工作文件夹的名称，请把它移走或改名")
+                                   .arg(QDir::toNativeSeparators(folder)));
+    }
+
+    QString temp;
+    QFile file;
+    System::SaveInProgress progress;
+    QString reason;
+    if (!createTemporary(folder, file, progress, temp, reason))
+        return FileError::make(FileError::WriteFailed, path, reason);
+    // Whatever happens below, the temporary file and the then empty working
+    // folder do not stay behind.
+    const auto fail = [&](const QString &why) {
+        file.close();
+        QFile::remove(temp);
+        progress.release();
+        QDir().rmdir(folder);
+        return FileError::make(FileError::WriteFailed, path, why);
+    };
+
+    System::keepPermissions(file, *resolved);
+    if (!writeAll(file, content, reason))
+        return fail(reason);
+    if (!System::flushToDisk(file))
+        return fail(systemReason());
+    if (!System::renameOver(file, *resolved))
+        return fail(systemReason());
+    // Closing gives up the lock that marks a save in progress; the file has
+    // its final name by now.
+    file.close();
+    progress.release();
+    QDir().rmdir(folder); // only succeeds when empty; harmless otherwise
+    return {};
+}
+
+FileError DeleteFileIfExists(const QString &path)
+{
+    const QFileInfo info(path);
+    // Everything the listing shows as a rule can be deleted: a pipe, or a
+    // link whose target is gone, as well as a plain file. Folders stay.
+    if (info.isDir() || (!info.exists() && !info.isSymLink()))
+        return {};
+    if (isReadOnlyFile(info))
+        return FileError::make(FileError::ReadOnly, path);
+    if (FileError e = checkFolderWritable(path, info.absolutePath()))
+        return e;
+    QFile file(path);
+    if (!file.remove())
+        return FileError::make(FileError::RemoveFailed, path, file.errorString());
+    return {};
+}
+
+} // namespace RuleFiles

@@ -1,0 +1,169 @@
+#pragma once
+
+// Simulated shoes: the cards of D decks shuffled, the burn, the cut card and
+// the drawing rules of punto banco, one shoe at a time from (seed, shoe
+// number) so that any shoe can be dealt again on its own and no result
+// depends on how shoes are spread over threads.
+
+#include "shoes/Hand.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace backtest {
+
+// How the simulated shoes are made.
+struct ShoeRules
+{
+    int decks = 8;   // 1-8
+    // The cut card goes between cutMin and cutMax cards from the end, each
+    // place in the range equally likely, drawn from the shoe's own stream.
+    int cutMin = 14;
+    int cutMax = 16;
+    // When the cut card comes out, the coup in progress is finished and
+    // then one more coup is dealt, as most casinos do; off, the shoe ends
+    // with the coup in which the cut card came out.
+    bool oneMoreCoupAfterCut = true;
+};
+
+// Empty when `rules` can be dealt; otherwise what is wrong, in a sentence.
+QString checkShoeRules(const ShoeRules &rules);
+
+// Cards are bytes: the rank 1-13 (ace, 2-9, ten, jack, queen, king). A byte
+// 0 is also taken as a zero-valued card, so a sequence of values 0-9 plays
+// the same coups as the ranks it stands for.
+inline constexpr quint8 kCardValue[14] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 0};
+inline constexpr int kCardRanks = 13;
+
+// The banker's third card: `bankerTotal` on two cards, `playerThird` the
+// value of the player's third card, or -1 when the player stood.
+constexpr bool bankerDraws(int bankerTotal, int playerThird)
+{
+    if (playerThird < 0)
+        return bankerTotal <= 5;
+    switch (bankerTotal) {
+    case 0: case 1: case 2: return true;
+    case 3: return playerThird != 8;
+    case 4: return playerThird >= 2 && playerThird <= 7;
+    case 5: return playerThird >= 4 && playerThird <= 7;
+    case 6: return playerThird >= 6 && playerThird <= 7;
+    default: return false;
+    }
+}
+
+constexpr bool playerDraws(int playerTotal) { return playerTotal <= 5; }
+
+namespace detail {
+
+// bankerDraws as a table: [banker total][player's third + 1, or 0].
+struct BankerDrawTable
+{
+    bool draws[10][11] = {};
+    constexpr BankerDrawTable()
+    {
+        for (int b = 0; b < 10; ++b) {
+            for (int x = -1; x < 10; ++x)
+                draws[b][x + 1] = bankerDraws(b, x);
+        }
+    }
+};
+inline constexpr BankerDrawTable kBankerDraws;
+
+// A coup from six card values (0-9) at hand, whether or not it uses them
+// all, into `hand`; returns the cards it took. Written without branches on
+// the cards, which a processor cannot predict, and field by field into the
+// caller's hand, which may lie in the shoe itself.
+inline int coupOfSixValues(const quint8 *values, Hand &hand)
+{
+    int player = values[0] + values[2];
+    int banker = values[1] + values[3];
+    player -= player >= 10 ? 10 : 0;
+    banker -= banker >= 10 ? 10 : 0;
+    const bool natural = (player >= 8) | (banker >= 8);
+    const int playerDrew = int(!natural & playerDraws(player));
+    const int third = values[4];
+    const int bankerDrew = int(!natural & kBankerDraws.draws[banker][playerDrew ? third + 1 : 0]);
+    const int bankerThird = values[4 + playerDrew];
+    player += playerDrew * third;
+    player -= player >= 10 ? 10 : 0;
+    banker += bankerDrew * bankerThird;
+    banker -= banker >= 10 ? 10 : 0;
+    hand.result = Result(int(player > banker) + 2 * int(player == banker));
+    hand.totalsKnown = true;
+    hand.playerTotal = quint8(player);
+    hand.bankerTotal = quint8(banker);
+    hand.playerCards = quint8(2 + playerDrew);
+    hand.bankerCards = quint8(2 + bankerDrew);
+    return 4 + playerDrew + bankerDrew;
+}
+
+inline int coupOfSix(const quint8 *cards, Hand &hand)
+{
+    const quint8 values[6] = {kCardValue[cards[0]], kCardValue[cards[1]], kCardValue[cards[2]],
+                              kCardValue[cards[3]], kCardValue[cards[4]], kCardValue[cards[5]]};
+    return coupOfSixValues(values, hand);
+}
+
+} // namespace detail
+
+// Plays one coup from `cards` in dealt order (player, banker, player,
+// banker, then the third cards). `*used` is the number of cards the coup
+// took, or 0 when the `available` cards end before the coup does; the hand
+// is then a default one and means nothing.
+inline Hand playCoup(const quint8 *cards, int available, int *used)
+{
+    static_assert(int(Result::Banker) == 0 && int(Result::Player) == 1 && int(Result::Tie) == 2);
+    Hand hand;
+    if (available >= 6) {
+        *used = detail::coupOfSix(cards, hand);
+        return hand;
+    }
+    *used = 0;
+    if (available < 4)
+        return Hand();
+    // The same rules on the cards there are, the missing ones zero.
+    quint8 six[6] = {};
+    for (int i = 0; i < available; ++i)
+        six[i] = cards[i];
+    const int taken = detail::coupOfSix(six, hand);
+    if (taken > available)
+        return Hand();
+    *used = taken;
+    return hand;
+}
+
+// Where one dealt shoe's cards went, counted from the top of the shoe.
+struct DealtShoe
+{
+    quint8 turnedCard = 0; // the first card, turned to set the burn
+    int burned = 0;        // cards burned, the turned card included
+    int cutCard = 0;       // cards in front of the cut card
+    int end = 0;           // cards taken when the last coup was finished
+};
+
+// Deals one shoe at a time into storage it reuses, so dealing allocates
+// nothing once the first shoe is out. Not shared between threads: each
+// thread has its own dealer, and a shoe comes out the same from any of them.
+class Dealer
+{
+public:
+    // `rules` must pass checkShoeRules.
+    explicit Dealer(const ShoeRules &rules);
+
+    const ShoeRules &rules() const { return m_rules; }
+
+    // Shuffles and deals shoe `shoeNumber` of the run `seed` into `hands`
+    // (cleared first; its storage is reused). When `cards` is given it
+    // receives the cards of the coups in dealt order, burn excluded, so that
+    // playing them through playCoup gives `hands` again.
+    DealtShoe deal(quint64 seed, quint64 shoeNumber, Shoe &hands, std::vector<quint8> *cards = nullptr);
+
+private:
+    ShoeRules m_rules;
+    std::vector<quint8> m_ordered; // the decks in rank order
+    std::vector<quint8> m_cards;   // the shoe being dealt
+    std::vector<quint8> m_values;  // its cards' values, for the coups
+};
+
+} // namespace backtest

@@ -1,0 +1,73 @@
+#include "simulation/ExactGame.h"
+
+#include <cmath>
+#include <vector>
+
+namespace backtest {
+
+ExactGame exactGame(const CompiledPlan &plan, const PlayOptions &options)
+{
+    ExactGame game;
+    if (plan.nodes.empty())
+        return game;
+    const CoupOdds &odds = options.odds;
+    const double decided = odds.banker + odds.player;
+    const double bankerWins = odds.banker / decided;
+    // A banker win pays 1 - commission, or, without commission, 1 except
+    // with a 6, which pays 1/2.
+    const double bankerWinUnits = options.noCommission6
+                                      ? ((odds.banker - odds.bankerSix) + 0.5 * odds.bankerSix) / odds.banker
+                                      : 1.0 - options.commission;
+
+    struct Visit { qint32 node; double chance; qint16 score; };
+    std::vector<Visit> pending{{0, 1.0, 0}};
+    const auto end = [&game](double chance, qint16 score) { game.scores[score] += chance; };
+    while (!pending.empty()) {
+        const Visit v = pending.back();
+        pending.pop_back();
+        const PlanNode &node = plan.nodes[size_t(v.node)];
+        if (!node.stakeIsNumber) {
+            game.stakeNoNumber += v.chance;
+            end(v.chance, v.score);
+            continue;
+        }
+        const double win = node.side == BetOn::Banker ? bankerWins
+                           : node.side == BetOn::Player ? 1.0 - bankerWins
+                                                       : 0.0;
+        // A bet no table takes moves the score only.
+        if (node.atTable) {
+            game.meanBets += v.chance;
+            const double winUnits = node.side == BetOn::Banker ? bankerWinUnits : 1.0;
+            game.meanMoney += v.chance * node.stake * (win * winUnits - (1.0 - win));
+        }
+        for (int o = 0; o < 2; ++o) {
+            const double chance = v.chance * (o == 0 ? win : 1.0 - win);
+            if (chance == 0.0)
+                continue;
+            qint16 score = 0;
+            if (nextScore(node, v.score, o == 0, score) == ScoreStep::OutOfRange) {
+                game.scoreOutOfRange += chance;
+                end(chance, v.score);
+                continue;
+            }
+            const qint32 next = node.next[o];
+            if (next >= 0) {
+                pending.push_back({next, chance, score});
+                continue;
+            }
+            (next == OverWithResult ? game.withResult : game.withoutResult) += chance;
+            end(chance, score);
+        }
+    }
+    double square = 0;
+    for (const auto &[score, chance] : game.scores) {
+        game.meanScore += chance * score;
+        square += chance * double(score) * score;
+        if (score > 0)
+            game.ahead += chance;
+    }
+    game.deviation = std::sqrt(std::max(0.0, square - game.meanScore * game.meanScore));
+    return game;
+}
+
+} // namespace backtest

@@ -1,0 +1,29 @@
+#pragma once
+
+// The exact distribution of one game of a rule under independent hands:
+// a walk of the compiled plan in which a bet on a side wins with that
+// side's chance over banker plus player (ties push and change nothing).
+// Every node is reached by one path only, so the walk is as long as the plan.
+
+#include "simulation/CompiledPlan.h"
+#include "simulation/Player.h"
+
+#include <map>
+
+namespace backtest {
+
+struct ExactGame
+{
+    // Chance of each final window score, over the games that end.
+    std::map<qint16, double> scores;
+    double withResult = 0, withoutResult = 0, stakeNoNumber = 0, scoreOutOfRange = 0;
+    double meanScore = 0;
+    double ahead = 0;       // P(score > 0)
+    double meanBets = 0;    // bets settled per game
+    double meanMoney = 0;   // money per game at the table's payout
+    double deviation = 0;   // of the score
+};
+
+ExactGame exactGame(const CompiledPlan &plan, const PlayOptions &options);
+
+} // namespace backtest

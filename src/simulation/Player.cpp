@@ -1,0 +1,224 @@
+#include "simulation/Player.h"
+
+#include <algorithm>
+
+namespace backtest {
+
+double PlayOptions::bankerExpectation() const
+{
+    const double decided = odds.banker + odds.player;
+    const double won = noCommission6 ? (odds.banker - odds.bankerSix) + 0.5 * odds.bankerSix
+                                     : odds.banker * (1.0 - commission);
+    return (won - odds.player) / decided;
+}
+
+double PlayOptions::playerExpectation() const
+{
+    return (odds.player - odds.banker) / (odds.banker + odds.player);
+}
+
+Player::Player(const RuleSet &rules, const PlayOptions &options)
+    : m_rules(rules)
+    , m_options(options)
+    , m_bankerWin(options.noCommission6 ? 1.0 : 1.0 - options.commission)
+    , m_bankerEdge(options.bankerExpectation())
+    , m_playerEdge(options.playerExpectation())
+    , m_shoeRules(size_t(rules.ruleCount()))
+{
+    m_touched.reserve(size_t(rules.ruleCount()));
+}
+
+void Player::startBlock(Tally &tally)
+{
+    m_tally = &tally;
+    if (tally.rules.size() < size_t(m_rules.ruleCount()))
+        tally.rules.resize(size_t(m_rules.ruleCount()));
+    tally.shoeMoneyTrail.reserve(1024);
+    tally.shoeExpectedTrail.reserve(1024);
+    resetPlay();
+    m_openGames.clear();
+    startSession();
+}
+
+void Player::startSession()
+{
+    m_shoesInSession = 0;
+    m_sessionMoney = 0;
+    m_sessionOpen = true;
+    m_stopReason = nullptr;
+    m_ruined = false;
+}
+
+void Player::resetPlay()
+{
+    m_road = 0;
+    m_pending = false;
+    m_score = 0;
+    m_node = 0;
+    m_gameMoney = 0;
+}
+
+double Player::unitsFor(const PlanNode &node, bool won, const Hand &dealt) const
+{
+    if (!node.atTable)
+        return 0.0;
+    if (node.side == BetOn::Banker)
+        return won ? (m_options.noCommission6 && dealt.bankerWinsOnSix() ? 0.5 : m_bankerWin) : -1.0;
+    if (node.side == BetOn::Player)
+        return won ? 1.0 : -1.0;
+    return 0.0;
+}
+
+void Player::countGame(RuleTally::GameFigures &g, GameEnd end, qint16 score, double money)
+{
+    ++g.ended;
+    switch (end) {
+    case GameEnd::WithResult: ++g.withResult; break;
+    case GameEnd::WithoutResult: ++g.withoutResult; break;
+    case GameEnd::StakeNoNumber: ++g.stakeNoNumber; break;
+    case GameEnd::ScoreOutOfRange: ++g.scoreOutOfRange; break;
+    case GameEnd::Unfinished: break;
+    }
+    g.ahead += score > 0;
+    g.score.add(score);
+    g.money.add(money);
+}
+
+void Player::playOpenGames(const Shoe &shoe)
+{
+    // The games of earlier shoes read this shoe's hands from its start, as
+    // they would have read them at the table; nothing of it is counted but
+    // their end.
+    size_t kept = 0;
+    for (OpenGame g : m_openGames) {
+        const PlanNode *plan = m_rules.rules()[size_t(g.rule)].plan.nodes.data();
+        bool open = true;
+        for (const Hand &dealt : shoe) {
+            if (dealt.result == Result::Tie)
+                continue;
+            const PlanNode &node = plan[g.node];
+            const bool won = quint8(node.side) == quint8(dealt.result);
+            GameEnd end = GameEnd::WithResult;
+            bool settled = false;
+            const qint32 next = playBet(node, won, g.score, end, settled);
+            if (settled)
+                g.money += node.stake * unitsFor(node, won, dealt);
+            if (next < 0) {
+                countGame(m_tally->rules[size_t(g.rule)].game, end, g.score, g.money);
+                open = false;
+                break;
+            }
+            g.node = next;
+        }
+        if (open)
+            m_openGames[kept++] = g;
+    }
+    m_openGames.resize(kept);
+}
+
+void Player::money(const PlanNode &node, bool won, const Hand &dealt)
+{
+    const double units = unitsFor(node, won, dealt);
+    const double edge = node.side == BetOn::Banker ? m_bankerEdge : node.side == BetOn::Player ? m_playerEdge : 0.0;
+    const double stake = node.stake;
+    const double m = stake * units;
+    const double e = stake * edge;
+    // A bet no table takes moves the window's score only.
+    if (!node.atTable)
+        return;
+    RuleTally &t = *m_ruleTally;
+    ++t.bets;
+    t.wins += won;
+    t.losses += !won;
+    t.losingRun.settle(won);
+    m_tally->total.losingRun.settle(won);
+    ++(node.side == BetOn::Banker ? t.bankerBets : t.playerBets);
+    t.largestStake = std::max(t.largestStake, stake);
+    t.staked += stake;
+    t.money += m;
+    m_gameMoney += m;
+    t.expected += e;
+    t.flatUnits += units;
+
+    ShoeFigures &f = m_shoeRules[size_t(m_rule)];
+    if (!f.touched) {
+        f.touched = true;
+        m_touched.push_back(m_rule);
+    }
+    f.settle(m, e, units);
+    m_shoeTotal.settle(m, e, units);
+
+    if (m_options.shoesPerSession && m_sessionOpen) {
+        m_sessionMoney += m;
+        const double stopLoss = m_options.stopLoss > 0 ? m_options.stopLoss : m_options.bankroll;
+        if (m_options.bankroll > 0 && m_sessionMoney <= -m_options.bankroll) {
+            m_ruined = true;
+            stopSession(&SessionTally::stoppedLoss);
+        } else if (stopLoss > 0 && m_sessionMoney <= -stopLoss) {
+            stopSession(&SessionTally::stoppedLoss);
+        } else if (m_options.goal > 0 && m_sessionMoney >= m_options.goal) {
+            stopSession(&SessionTally::reachedGoal);
+        }
+    }
+}
+
+void Player::stopSession(quint64 SessionTally::*reason)
+{
+    // The session's money stays as it stopped; it is counted with its last shoe.
+    m_stopReason = reason;
+    m_sessionOpen = false;
+}
+
+void Player::endSession()
+{
+    SessionTally &s = m_tally->sessions;
+    ++s.sessions;
+    if (m_stopReason)
+        ++(s.*m_stopReason);
+    s.ruined += m_ruined;
+    s.result.add(m_sessionMoney);
+    s.results.add(m_sessionMoney);
+    startSession();
+}
+
+void Player::closeShoe(RuleTally &t, ShoeFigures &f)
+{
+    t.shoeMoney.add(f.money);
+    t.shoeExcess.add(f.money - f.expected);
+    t.shoeFlat.add(f.flat);
+    t.shoesAhead += f.money > 0;
+    if (f.drawdown > 0) {
+        t.drawdown.add(f.drawdown);
+        t.worstDrawdown = std::max(t.worstDrawdown, f.drawdown);
+        t.newDrawdowns.push_back(f.drawdown);
+    }
+    f = ShoeFigures();
+}
+
+void Player::endShoe(const quint64 (&counts)[3], quint64 bankerSixes)
+{
+    Tally &tally = *m_tally;
+    ++tally.shoes;
+    for (int i = 0; i < 3; ++i)
+        tally.hands[i] += counts[i];
+    tally.bankerSixes += bankerSixes;
+    const quint64 bankerWins = counts[0];
+    const quint64 playerWins = counts[1];
+    const double bankerUnits = m_options.noCommission6
+                                   ? double(bankerWins - bankerSixes) + 0.5 * double(bankerSixes) - double(playerWins)
+                                   : double(bankerWins) * m_bankerWin - double(playerWins);
+    tally.shoeBankerUnits.add(bankerUnits);
+
+    for (const int r : m_touched)
+        closeShoe(tally.rules[size_t(r)], m_shoeRules[size_t(r)]);
+    m_touched.clear();
+    tally.shoeResults.add(m_shoeTotal.money);
+    tally.shoeMoneyTrail.push_back(m_shoeTotal.money);
+    tally.shoeExpectedTrail.push_back(m_shoeTotal.expected);
+    closeShoe(tally.total, m_shoeTotal);
+
+    if (m_options.shoesPerSession && ++m_shoesInSession == m_options.shoesPerSession)
+        endSession();
+}
+
+} // namespace backtest

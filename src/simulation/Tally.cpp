@@ -1,0 +1,236 @@
+#include "simulation/Tally.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace backtest {
+
+double Moments::mean(quint64 n) const
+{
+    return n ? sum / double(n) : 0.0;
+}
+
+double Moments::deviation(quint64 n) const
+{
+    // One draw says nothing of the spread.
+    if (n < 2)
+        return std::numeric_limits<double>::quiet_NaN();
+    const double m = sum / double(n);
+    const double var = (sumSq - double(n) * m * m) / double(n - 1);
+    return var > 0 ? std::sqrt(var) : 0.0;
+}
+
+double Moments::standardError(quint64 n) const
+{
+    return deviation(n) / std::sqrt(double(n));
+}
+
+namespace {
+// Bins split each power of two into 32 of equal width (1.6% to 3.1% of
+// their value), read straight from the bits of the number.
+constexpr int perOctave = 32;
+constexpr int lowestExponent = -10; // 2^-10, about 0.001
+constexpr int octaves = 50;         // up to 2^40, about 10^12
+constexpr int binCount = perOctave * octaves;
+} // namespace
+
+int LogHistogram::binOf(double magnitude)
+{
+    int exponent = 0;
+    const double mantissa = std::frexp(magnitude, &exponent); // [0.5, 1)
+    const int octave = exponent - 1 - lowestExponent;
+    if (octave < 0)
+        return 0;
+    if (octave >= octaves)
+        return binCount - 1;
+    return octave * perOctave + int((mantissa * 2 - 1) * perOctave);
+}
+
+double LogHistogram::edge(int bin)
+{
+    return std::ldexp(1.0 + double(bin % perOctave) / perOctave, bin / perOctave + lowestExponent);
+}
+
+void LogHistogram::add(double v, quint64 count)
+{
+    m_counted += count;
+    if (v == 0 || !std::isfinite(v)) {
+        m_zero += count;
+        return;
+    }
+    std::vector<quint64> &side = v < 0 ? m_negative : m_positive;
+    // All bins at once, so that the room taken does not grow with the
+    // largest value seen.
+    if (side.empty())
+        side.assign(binCount, 0);
+    side[size_t(binOf(std::fabs(v)))] += count;
+}
+
+void LogHistogram::merge(const LogHistogram &o)
+{
+    const auto add = [](std::vector<quint64> &to, const std::vector<quint64> &from) {
+        if (from.empty())
+            return;
+        if (to.empty())
+            to.assign(binCount, 0);
+        for (size_t i = 0; i < from.size(); ++i)
+            to[i] += from[i];
+    };
+    add(m_negative, o.m_negative);
+    add(m_positive, o.m_positive);
+    m_zero += o.m_zero;
+    m_counted += o.m_counted;
+}
+
+std::vector<LogHistogram::Bin> LogHistogram::bins() const
+{
+    std::vector<Bin> out;
+    for (int i = int(m_negative.size()) - 1; i >= 0; --i)
+        if (m_negative[size_t(i)])
+            out.push_back({-edge(i + 1), -edge(i), m_negative[size_t(i)]});
+    if (m_zero)
+        out.push_back({0.0, 0.0, m_zero});
+    for (size_t i = 0; i < m_positive.size(); ++i)
+        if (m_positive[i])
+            out.push_back({edge(int(i)), edge(int(i) + 1), m_positive[i]});
+    return out;
+}
+
+double LogHistogram::quantile(double q, quint64 total) const
+{
+    if (total == 0)
+        return 0.0;
+    const quint64 zeros = m_zero + (total > m_counted ? total - m_counted : 0);
+    const double want = q * double(total);
+    double seen = 0;
+    for (int i = int(m_negative.size()) - 1; i >= 0; --i) {
+        seen += double(m_negative[size_t(i)]);
+        if (seen >= want && m_negative[size_t(i)])
+            return -std::sqrt(edge(i) * edge(i + 1));
+    }
+    seen += double(zeros);
+    if (seen >= want)
+        return 0.0;
+    for (size_t i = 0; i < m_positive.size(); ++i) {
+        seen += double(m_positive[i]);
+        if (seen >= want && m_positive[i])
+            return std::sqrt(edge(int(i)) * edge(int(i) + 1));
+    }
+    return 0.0;
+}
+
+void LosingRun::merge(const LosingRun &later)
+{
+    longest = std::max({longest, later.longest, tail + later.head});
+    if (!anyWin)
+        head += later.head;
+    tail = later.anyWin ? later.tail : tail + later.tail;
+    anyWin = anyWin || later.anyWin;
+}
+
+void RuleTally::mergeCounts(const RuleTally &o)
+{
+    signalsSeen += o.signalsSeen;
+    games += o.games;
+    bets += o.bets;
+    wins += o.wins;
+    losses += o.losses;
+    pushes += o.pushes;
+    overWithResult += o.overWithResult;
+    overWithoutResult += o.overWithoutResult;
+    stakeNoNumber += o.stakeNoNumber;
+    scoreOutOfRange += o.scoreOutOfRange;
+    unfinished += o.unfinished;
+    unfinishedScore += o.unfinishedScore;
+    game.merge(o.game);
+    bankerBets += o.bankerBets;
+    playerBets += o.playerBets;
+    largestStake = std::max(largestStake, o.largestStake);
+    staked += o.staked;
+    money += o.money;
+    expected += o.expected;
+    flatUnits += o.flatUnits;
+}
+
+void RuleTally::GameFigures::merge(const GameFigures &o)
+{
+    ended += o.ended;
+    withResult += o.withResult;
+    withoutResult += o.withoutResult;
+    stakeNoNumber += o.stakeNoNumber;
+    scoreOutOfRange += o.scoreOutOfRange;
+    ahead += o.ahead;
+    leftOpen += o.leftOpen;
+    score.merge(o.score);
+    money.merge(o.money);
+}
+
+void RuleTally::mergeShoes(const RuleTally &o)
+{
+    losingRun.merge(o.losingRun);
+    shoeMoney.merge(o.shoeMoney);
+    shoeExcess.merge(o.shoeExcess);
+    shoeFlat.merge(o.shoeFlat);
+    shoesAhead += o.shoesAhead;
+    drawdown.merge(o.drawdown);
+    worstDrawdown = std::max(worstDrawdown, o.worstDrawdown);
+    if (!o.newDrawdowns.empty() || o.drawdowns) {
+        if (!drawdowns)
+            drawdowns = std::make_unique<LogHistogram>();
+        for (const double d : o.newDrawdowns)
+            drawdowns->add(d);
+        if (o.drawdowns)
+            drawdowns->merge(*o.drawdowns);
+    }
+}
+
+void SessionTally::merge(const SessionTally &o)
+{
+    sessions += o.sessions;
+    incomplete += o.incomplete;
+    ruined += o.ruined;
+    stoppedLoss += o.stoppedLoss;
+    reachedGoal += o.reachedGoal;
+    result.merge(o.result);
+    results.merge(o.results);
+}
+
+void Tally::merge(const Tally &o)
+{
+    if (rules.size() < o.rules.size())
+        rules.resize(o.rules.size());
+    for (size_t i = 0; i < o.rules.size(); ++i)
+        rules[i].merge(o.rules[i]);
+    total.merge(o.total);
+    shoes += o.shoes;
+    for (int i = 0; i < 3; ++i)
+        hands[i] += o.hands[i];
+    bankerSixes += o.bankerSixes;
+    shoeBankerUnits.merge(o.shoeBankerUnits);
+    shoeResults.merge(o.shoeResults);
+    sessions.merge(o.sessions);
+    for (size_t i = 0; i < o.shoeMoneyTrail.size(); ++i)
+        curve.add(o.shoeMoneyTrail[i], o.shoeExpectedTrail[i]);
+}
+
+void Curve::add(double shoeMoney, double shoeExpected)
+{
+    ++shoes;
+    money += shoeMoney;
+    expected += shoeExpected;
+    if (shoes % step)
+        return;
+    points.push_back({shoes, double(money), double(expected)});
+    if (points.size() > 4096) {
+        step *= 2;
+        std::vector<Point> kept;
+        kept.reserve(points.size() / 2 + 1);
+        for (const Point &p : points)
+            if (p.shoes % step == 0)
+                kept.push_back(p);
+        points.swap(kept);
+    }
+}
+
+} // namespace backtest
