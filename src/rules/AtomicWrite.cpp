@@ -6,6 +6,7 @@
 #include "rules/AtomicWriteSystem.h"
 #include "rules/RuleFolder.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -99,6 +100,28 @@ bool createTemporary(const QString &folder, QFile &file, System::SaveInProgress 
     return false;
 }
 
+// Makes the working folder when needed and waits for this file's turn to
+// be saved.
+bool takeTurn(const QString &folder, const QString &fileName, System::SaveTurn &turn, QString &reason)
+{
+    // One turn file for each file of the folder; the name is fixed in
+    // length whatever the file's name is.
+    const QString turnFile = QDir(folder).filePath(
+        QString::fromLatin1(QCryptographicHash::hash(fileName.toUtf8(), QCryptographicHash::Sha1).toHex().left(24))
+        + QStringLiteral(".turn"));
+    // Another save that just finished may remove the (then empty) folder
+    // between our making it and our turn file's creation: try again then.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (!QDir().mkdir(folder) && !QFileInfo(folder).isDir()) {
+            reason = systemReason();
+            continue;
+        }
+        if (turn.take(turnFile, reason))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString workFolderName()
@@ -106,7 +129,8 @@ QString workFolderName()
     return QStringLiteral(".dq-writing");
 }
 
-FileError writeFileAtomically(const QString &path, const QByteArray &content)
+FileError writeFileAtomically(const QString &path, const QByteArray &content,
+                              const std::optional<FileStamp> &unchangedSince)
 {
     // A rule that is a link is saved into the file it points to, so that
     // the link stays and the file keeps its place.
@@ -114,8 +138,13 @@ FileError writeFileAtomically(const QString &path, const QByteArray &content)
     if (!resolved)
         return FileError::make(FileError::WriteFailed, path, QStringLiteral("它是一个链接，但链接指向自己（链接循环）"));
     const QFileInfo target(*resolved);
-    if (target.isDir())
-        return FileError::make(FileError::NotAFile, path);
+    // Only a regular file is replaced: a rename would put a file in the
+    // place of a folder, a pipe or a device that a link leads to.
+    if (target.exists() && !target.isFile())
+        return FileError::make(FileError::NotAFile, path,
+                               *resolved == path ? QString()
+                                                 : QStringLiteral("它是一个链接，指向的“%1”不是普通文件")
+                                                       .arg(QDir::toNativeSeparators(*resolved)));
     if (isReadOnlyFile(target))
         return FileError::make(FileError::ReadOnly, path);
     if (FileError e = checkFolderWritable(path, target.absolutePath()))
@@ -129,18 +158,33 @@ FileError writeFileAtomically(const QString &path, const QByteArray &content)
                                    .arg(QDir::toNativeSeparators(folder)));
     }
 
+    QString reason;
+    System::SaveTurn turn;
+    if (!takeTurn(folder, target.fileName(), turn, reason))
+        return FileError::make(FileError::WriteFailed, path, reason);
+    // From here until the rename no other save of this file runs: what is
+    // seen now is what this save replaces.
+    if (unchangedSince && FileStamp::of(path) != *unchangedSince) {
+        turn.release();
+        QDir().rmdir(folder);
+        return FileError::make(FileError::Changed, path);
+    }
+
     QString temp;
     QFile file;
     System::SaveInProgress progress;
-    QString reason;
-    if (!createTemporary(folder, file, progress, temp, reason))
+    if (!createTemporary(folder, file, progress, temp, reason)) {
+        turn.release();
+        QDir().rmdir(folder);
         return FileError::make(FileError::WriteFailed, path, reason);
-    // Whatever happens below, the temporary file and the then empty working
-    // folder do not stay behind.
+    }
+    // Whatever happens below, the temporary file, the turn and the then
+    // empty working folder do not stay behind.
     const auto fail = [&](const QString &why) {
         file.close();
         QFile::remove(temp);
         progress.release();
+        turn.release();
         QDir().rmdir(folder);
         return FileError::make(FileError::WriteFailed, path, why);
     };
@@ -156,6 +200,7 @@ FileError writeFileAtomically(const QString &path, const QByteArray &content)
     // its final name by now.
     file.close();
     progress.release();
+    turn.release();
     QDir().rmdir(folder); // only succeeds when empty; harmless otherwise
     return {};
 }
