@@ -29,10 +29,10 @@ bool readAmount(const QString &text, double low, double high, double &value)
 
 } // namespace
 
-ParsedOptions parseOptions(const QStringList &arguments)
+Expected<ProgramOptions> parseOptions(const QStringList &arguments)
 {
-    ParsedOptions parsed;
-    ProgramOptions &o = parsed.options;
+    Expected<ProgramOptions> parsed;
+    ProgramOptions &o = parsed.value;
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Plays the rules of the Rules folder, exactly as the main window plays them, over recorded or "
@@ -67,11 +67,11 @@ ParsedOptions parseOptions(const QStringList &arguments)
     if (!parser.parse(arguments))
         return fail(parser.errorText());
     if (parser.isSet(help)) {
-        parsed.output = parser.helpText();
+        o.answer = parser.helpText();
         return parsed;
     }
     if (parser.isSet(version)) {
-        parsed.output = QStringLiteral("DorvaneQuilletBacktest " DQ_VERSION "\n");
+        o.answer = QStringLiteral("DorvaneQuilletBacktest " DQ_VERSION "\n");
         return parsed;
     }
     if (!parser.positionalArguments().isEmpty())
@@ -98,9 +98,8 @@ ParsedOptions parseOptions(const QStringList &arguments)
         o.shoeRules.cutMin = int(low);
         o.shoeRules.cutMax = int(high);
     }
-    const QString shoeProblem = checkShoeRules(o.shoeRules);
-    if (!shoeProblem.isEmpty())
-        return fail(shoeProblem);
+    if (const std::optional<QString> shoeProblem = checkShoeRules(o.shoeRules))
+        return fail(*shoeProblem);
     if (parser.isSet(seed)) {
         if (!readCount(parser.value(seed), 0, ~quint64(0), o.seed))
             return fail(QStringLiteral("--seed must be a whole number, not \"%1\".").arg(parser.value(seed)));

@@ -3,6 +3,7 @@
 // The backtest program's command line: what it asks for, checked, or the
 // message that says what is wrong.
 
+#include "rules/Expected.h"
 #include "shoes/Dealer.h"
 #include "simulation/Player.h"
 #include "shoes/ShoeFiles.h"
@@ -30,16 +31,12 @@ struct ProgramOptions
     // Started without any argument (a double click): the report is written
     // beside the program and opened.
     bool bare = false;
+    // What --help and --version print; set, nothing is played.
+    QString answer;
 };
 
-struct ParsedOptions
-{
-    ProgramOptions options;
-    QString error;  // set: exit 2 with this message
-    QString output; // set: print it and exit 0 (--help, --version)
-};
-
-// `arguments` as main() gets them, the program's name first.
-ParsedOptions parseOptions(const QStringList &arguments);
+// `arguments` as main() gets them, the program's name first. The error
+// says what is wrong with them.
+Expected<ProgramOptions> parseOptions(const QStringList &arguments);
 
 } // namespace backtest

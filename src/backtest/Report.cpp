@@ -81,7 +81,7 @@ QString comparisonRows(const Summary &s)
 
 } // namespace
 
-QString writeReportPage(const QString &dir, const Summary &s, const RunSettingsText &settings,
+std::optional<QString> writeReportPage(const QString &dir, const Summary &s, const RunSettingsText &settings,
                         const std::vector<ReportPicture> &pictures)
 {
     if (!QDir().mkpath(dir))
@@ -172,7 +172,7 @@ QString writeReportPage(const QString &dir, const Summary &s, const RunSettingsT
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(html.toUtf8()) < 0 || !file.commit())
         return QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), file.errorString());
-    return QString();
+    return std::nullopt;
 }
 
 } // namespace backtest

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace backtest {
 
 struct ReportPicture
@@ -18,9 +20,9 @@ struct ReportPicture
     QString caption;
 };
 
-// Writes DIR/index.html. `pictures` were written into DIR already. Returns
-// "" or what went wrong, naming the file.
-QString writeReportPage(const QString &dir, const Summary &summary, const RunSettingsText &settings,
+// Writes DIR/index.html. `pictures` were written into DIR already. What
+// went wrong, naming the file.
+std::optional<QString> writeReportPage(const QString &dir, const Summary &summary, const RunSettingsText &settings,
                         const std::vector<ReportPicture> &pictures);
 
 } // namespace backtest

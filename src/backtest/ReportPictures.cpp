@@ -42,16 +42,17 @@ struct ShoeBets : NoEvents
 
 } // namespace
 
-std::vector<ReportPicture> drawReportPictures(const QString &dir, const Summary &summary, const Tally &tally,
-                                              const RuleSet &rules, const PlayOptions &options,
-                                              const Shoe &firstShoe, QString *error)
+Expected<std::vector<ReportPicture>> drawReportPictures(const QString &dir, const Summary &summary,
+                                                        const Tally &tally, const RuleSet &rules,
+                                                        const PlayOptions &options, const Shoe &firstShoe)
 {
-    std::vector<ReportPicture> pictures;
+    Expected<std::vector<ReportPicture>> drawn;
+    std::vector<ReportPicture> &pictures = drawn.value;
     const auto render = [&](const QString &name, QSize size, const PictureDraw &draw, const QString &caption) {
-        const QString problem = renderPicture(QDir(dir).filePath(name), size, draw);
-        if (!problem.isEmpty()) {
-            if (error && error->isEmpty())
-                *error = problem;
+        const std::optional<QString> problem = renderPicture(QDir(dir).filePath(name), size, draw);
+        if (problem) {
+            if (!drawn.error)
+                drawn.error = problem;
             return;
         }
         pictures.push_back({picturesHaveSvg() ? name + QStringLiteral(".svg") : QString(), name + QStringLiteral(".png"),
@@ -112,7 +113,7 @@ std::vector<ReportPicture> drawReportPictures(const QString &dir, const Summary 
                [&chart](QPainter &p, const QRectF &r) { drawShoeRoads(p, r, chart); },
                QStringLiteral("第一靴：珠盘路、大路、大眼仔、小路、曱甴路，标出了下注 — the first shoe's bead plate, big road and derived roads, bets marked"));
     }
-    return pictures;
+    return drawn;
 }
 
 } // namespace backtest

@@ -6,6 +6,7 @@
 // the bets the rules made on it. Needs a QGuiApplication.
 
 #include "backtest/Report.h"
+#include "rules/Expected.h"
 #include "simulation/Run.h"
 
 #include <vector>
@@ -13,10 +14,10 @@
 namespace backtest {
 
 // Writes the pictures into `dir` as SVG and PNG. `firstShoe` is shoe 0 of
-// the run, played again to mark its bets. `error` gets what could not be
-// written.
-std::vector<ReportPicture> drawReportPictures(const QString &dir, const Summary &summary, const Tally &tally,
-                                              const RuleSet &rules, const PlayOptions &options,
-                                              const Shoe &firstShoe, QString *error);
+// the run, played again to mark its bets. The pictures written, or the
+// first that could not be.
+Expected<std::vector<ReportPicture>> drawReportPictures(const QString &dir, const Summary &summary,
+                                                        const Tally &tally, const RuleSet &rules,
+                                                        const PlayOptions &options, const Shoe &firstShoe);
 
 } // namespace backtest

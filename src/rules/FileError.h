@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rules/Expected.h"
+
 #include <QString>
 
 // What went wrong with a file operation, handed back to the caller instead of
@@ -40,11 +42,7 @@ struct FileError
 //         return read.error;
 //     use(read.value);
 template <typename T>
-struct FileResult
-{
-    T value{};
-    FileError error;
-};
+using FileResult = Expected<T, FileError>;
 
 // The system's own words for the call that failed last on this thread
 // (errno; GetLastError on Windows), to go into a FileError's reason.

@@ -9,16 +9,30 @@
 
 FileError PlayEngine::LoadRuleNames()
 {
-    const FileResult<QStringList> listed = RuleFiles::listRuleFiles();
-    if (listed.error) {
+    return takeRuleNames(readRuleNames());
+}
+
+PlayEngine::ReadNames PlayEngine::readRuleNames()
+{
+    ReadNames read;
+    read.listed = RuleFiles::listRuleFiles();
+    if (!read.listed.error)
+        read.index.rebuild(read.listed.value, int(read.listed.value.size()));
+    return read;
+}
+
+FileError PlayEngine::takeRuleNames(ReadNames read)
+{
+    if (read.listed.error) {
         m_ruleCount = 0;
-        m_signals.rebuild(m_ruleNames, m_ruleCount);
-        return listed.error;
+        m_signals = SignalIndex();
+        return read.listed.error;
     }
-    m_ruleCount = int(listed.value.size());
+    m_ruleCount = int(read.listed.value.size());
+    // An empty folder leaves the old names, of which none is indexed.
     if (m_ruleCount > 0)
-        m_ruleNames = listed.value;
-    m_signals.rebuild(m_ruleNames, m_ruleCount);
+        m_ruleNames = std::move(read.listed.value);
+    m_signals = std::move(read.index);
     return {};
 }
 

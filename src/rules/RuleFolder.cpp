@@ -70,6 +70,22 @@ QString cleanAbsolute(const QString &path)
     return QDir::cleanPath(QDir(path).absolutePath());
 }
 
+// The main program's own data folder, whichever program asks: Qt names an
+// application's data folder after the organization and the application, so
+// the backtest would otherwise look for the rules in a folder of its own.
+QString mainProgramDataFolder()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QString named;
+    if (!QCoreApplication::organizationName().isEmpty())
+        named += QLatin1Char('/') + QCoreApplication::organizationName();
+    if (!QCoreApplication::applicationName().isEmpty())
+        named += QLatin1Char('/') + QCoreApplication::applicationName();
+    if (folder.endsWith(named))
+        folder.chop(named.size());
+    return folder + QStringLiteral("/DorvaneQuillet");
+}
+
 } // namespace
 
 QString chooseRuleDirectory(const RuleFolderCandidates &candidates)
@@ -97,8 +113,7 @@ RuleFolderCandidates defaultRuleFolderCandidates()
 #endif
     if (!installed)
         candidates.besideProgram = QDir(programFolder).filePath(QStringLiteral("Rules"));
-    candidates.perUser =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("Rules"));
+    candidates.perUser = mainProgramDataFolder() + QStringLiteral("/Rules");
     return candidates;
 }
 
@@ -110,6 +125,11 @@ QString ruleDirectory()
 void setRuleDirectory(const QString &path)
 {
     currentFolder().set(path.isEmpty() ? QString() : cleanAbsolute(path));
+}
+
+void useRuleFolder(const QString &given)
+{
+    setRuleDirectory(given);
 }
 
 QString ruleFilePath(const QString &name)

@@ -29,17 +29,24 @@ QString chooseRuleDirectory(const RuleFolderCandidates &candidates);
 // The candidates of this run: the folder named by the environment variable
 // DQ_RULES_DIR, "Rules" beside the executable unless the program lies in
 // the system's program folder of the installed package (a system folder is
-// no place for one user's rules, even for root), and "Rules" in the
-// application's per-user data folder.
+// no place for one user's rules, even for root), and "Rules" in the main
+// program's per-user data folder (~/.local/share/DorvaneQuillet on Linux,
+// %APPDATA%\DorvaneQuillet on Windows), whichever program asks.
 RuleFolderCandidates defaultRuleFolderCandidates();
 
-// The folder that holds the rule files: the one set with SetRuleDirectory,
+// The rule folder of both programs, chosen alike: `given` (the folder named
+// on the command line) when it is not empty, else the choice among
+// defaultRuleFolderCandidates(), made when the folder is first needed.
+// Each program calls this once, at start.
+void useRuleFolder(const QString &given);
+
+// The folder that holds the rule files: the one set with setRuleDirectory,
 // or else the choice among defaultRuleFolderCandidates(), made once.
 // This is the only place where it is resolved.
 QString ruleDirectory();
 
-// Points the rule directory somewhere else (the command line's choice;
-// tests use a temporary folder). An empty path goes back to the default.
+// Points the rule directory somewhere else (tests use a temporary folder).
+// An empty path goes back to the default.
 void setRuleDirectory(const QString &path);
 
 // Full path of the rule file with this name.

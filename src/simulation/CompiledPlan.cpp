@@ -94,16 +94,13 @@ CompiledPlan compilePlan(const NodeTree &tree)
     return plan;
 }
 
-RuleSet RuleSet::load(QString *error)
+Expected<RuleSet> RuleSet::load()
 {
     const FileResult<QStringList> listed = RuleFiles::listRuleFiles();
     const QStringList &names = listed.value;
     std::vector<Rule> rules;
-    if (listed.error) {
-        if (error)
-            *error = listed.error.message();
-        return fromRules(std::move(rules));
-    }
+    if (listed.error)
+        return {fromRules(std::move(rules)), listed.error.message()};
     rules.reserve(size_t(names.size()));
     for (const QString &name : names) {
         Rule rule;
@@ -138,7 +135,7 @@ RuleSet RuleSet::load(QString *error)
         }
         rules.push_back(std::move(rule));
     }
-    return fromRules(std::move(rules));
+    return {fromRules(std::move(rules))};
 }
 
 RuleSet RuleSet::fromRules(std::vector<Rule> rules)

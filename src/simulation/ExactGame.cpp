@@ -44,8 +44,9 @@ ExactGame exactGame(const CompiledPlan &plan, const PlayOptions &options)
             const double chance = v.chance * (o == 0 ? win : 1.0 - win);
             if (chance == 0.0)
                 continue;
-            qint16 score = 0;
-            if (nextScore(node, v.score, o == 0, score) == ScoreStep::OutOfRange) {
+            const ScoreAfter after = nextScore(node, v.score, o == 0);
+            const qint16 score = after.score;
+            if (after.step == ScoreStep::OutOfRange) {
                 game.scoreOutOfRange += chance;
                 end(chance, v.score);
                 continue;

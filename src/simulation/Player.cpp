@@ -98,17 +98,16 @@ void Player::playOpenGames(const Shoe &shoe)
                 continue;
             const PlanNode &node = plan[g.node];
             const bool won = quint8(node.side) == quint8(dealt.result);
-            GameEnd end = GameEnd::WithResult;
-            bool settled = false;
-            const qint32 next = playBet(node, won, g.score, end, settled);
-            if (settled)
+            const BetPlayed bet = playBet(node, won, g.score);
+            g.score = bet.score;
+            if (bet.settled)
                 g.money += node.stake * unitsFor(node, won, dealt);
-            if (next < 0) {
-                countGame(m_tally->rules[size_t(g.rule)].game, end, g.score, g.money);
+            if (bet.next < 0) {
+                countGame(m_tally->rules[size_t(g.rule)].game, bet.end, g.score, g.money);
                 open = false;
                 break;
             }
-            g.node = next;
+            g.node = bet.next;
         }
         if (open)
             m_openGames[kept++] = g;

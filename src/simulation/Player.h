@@ -54,31 +54,34 @@ struct NoEvents
     void betPushed(size_t hand, BetOn side) { Q_UNUSED(hand) Q_UNUSED(side) }
 };
 
-// The bet of `node` won or lost in a game with the window's `score`: the
-// next node, or -1 when the game ended, and then how in `end`. `settled`
-// tells whether the bet was settled at all (the window settles none whose
-// stake is no number); the score moves as the window's.
-inline qint32 playBet(const PlanNode &node, bool won, qint16 &score, GameEnd &end, bool &settled)
+// What became of a bet: the next node, or -1 when the game ended, and then
+// how in `end`; the window's score after it; and whether the bet was
+// settled at all (the window settles none whose stake is no number).
+struct BetPlayed
 {
-    qint16 next = 0;
-    switch (nextScore(node, score, won, next)) {
+    qint32 next = -1;
+    qint16 score = 0;
+    GameEnd end = GameEnd::WithResult;
+    bool settled = false;
+};
+
+// The bet of `node` won or lost in a game with the window's `score`; the
+// score moves as the window's.
+inline BetPlayed playBet(const PlanNode &node, bool won, qint16 score)
+{
+    const ScoreAfter after = nextScore(node, score, won);
+    switch (after.step) {
     case ScoreStep::NotANumber:
-        settled = false;
-        end = GameEnd::StakeNoNumber;
-        return -1;
+        return {-1, score, GameEnd::StakeNoNumber, false};
     case ScoreStep::OutOfRange:
         // The bet was made at the table; only the window cannot show it.
-        settled = true;
-        end = GameEnd::ScoreOutOfRange;
-        return -1;
+        return {-1, score, GameEnd::ScoreOutOfRange, true};
     case ScoreStep::Ok:
         break;
     }
-    settled = true;
-    score = next;
     const qint32 branch = node.next[won ? 0 : 1];
-    end = branch == OverWithResult ? GameEnd::WithResult : GameEnd::WithoutResult;
-    return branch < 0 ? -1 : branch;
+    return {branch < 0 ? -1 : branch, after.score,
+            branch == OverWithResult ? GameEnd::WithResult : GameEnd::WithoutResult, true};
 }
 
 class Player
@@ -256,17 +259,16 @@ void Player::settle(quint8 hand, const Hand &dealt, size_t index, Events &events
 {
     const PlanNode &node = pendingNode();
     const bool won = quint8(node.side) == hand;
-    GameEnd end = GameEnd::WithResult;
-    bool settled = false;
-    const qint32 next = playBet(node, won, m_score, end, settled);
-    if (settled) {
+    const BetPlayed bet = playBet(node, won, m_score);
+    m_score = bet.score;
+    if (bet.settled) {
         money(node, won, dealt);
         events.betSettled(index, node.side, won);
     }
-    if (next >= 0)
-        m_node = next;
+    if (bet.next >= 0)
+        m_node = bet.next;
     else
-        endGame(end, events);
+        endGame(bet.end, events);
 }
 
 template<class Events>

@@ -31,6 +31,8 @@ private slots:
     void noCommissionPlaysShoesWithTotals();
     void csvToStandardOutput();
     void helpAndVersion();
+    void ruleFolderOfTheMainProgram_data();
+    void ruleFolderOfTheMainProgram();
 
 private:
     struct Ran
@@ -38,7 +40,8 @@ private:
         int exitCode = -1;
         QByteArray out, err;
     };
-    static Ran run(const QStringList &arguments);
+    static Ran run(const QStringList &arguments, const QString &program = QStringLiteral(DQ_BACKTEST_PROGRAM),
+                   const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
     // The README's rule and two recorded shoes in a temporary folder.
     bool makeFixture();
     QString shoeFile() const { return m_dir.filePath(QStringLiteral("shoes.txt")); }
@@ -47,10 +50,12 @@ private:
     std::unique_ptr<RuleFolder> m_rules;
 };
 
-TestBacktestProgram::Ran TestBacktestProgram::run(const QStringList &arguments)
+TestBacktestProgram::Ran TestBacktestProgram::run(const QStringList &arguments, const QString &program,
+                                                  const QProcessEnvironment &environment)
 {
     QProcess process;
-    process.start(QStringLiteral(DQ_BACKTEST_PROGRAM), arguments);
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
     Ran ran;
     if (!process.waitForFinished(60000))
         return ran;
@@ -351,6 +356,62 @@ void TestBacktestProgram::helpAndVersion()
     const Ran version = run({"--version"});
     QCOMPARE(version.exitCode, 0);
     QVERIFY(version.out.contains("1.0"));
+}
+
+void TestBacktestProgram::ruleFolderOfTheMainProgram_data()
+{
+    QTest::addColumn<bool>("ruleStored");
+    QTest::newRow("the main program's rule") << true;
+    QTest::newRow("no rule stored yet") << false;
+}
+
+// Started without --rules where no "Rules" can be beside it, the backtest
+// plays the rules of the main program's per-user folder, and makes no
+// folder of its own there.
+void TestBacktestProgram::ruleFolderOfTheMainProgram()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the per-user data folder is moved for a test through XDG_DATA_HOME");
+#else
+    QFETCH(bool, ruleStored);
+    QVERIFY(makeFixture());
+    QTemporaryDir place;
+    QVERIFY(place.isValid());
+    // A copy of the program, beside a file that keeps "Rules" from being made.
+    const QString program = place.filePath(QStringLiteral("bin/DorvaneQuilletBacktest"));
+    QVERIFY(QDir().mkpath(place.filePath(QStringLiteral("bin"))));
+    QVERIFY(QFile::copy(QStringLiteral(DQ_BACKTEST_PROGRAM), program));
+    QFile blocker(place.filePath(QStringLiteral("bin/Rules")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString data = place.filePath(QStringLiteral("data"));
+    const QString perUser = data + QStringLiteral("/DorvaneQuillet/Rules");
+    if (ruleStored) {
+        QVERIFY(QDir().mkpath(perUser));
+        QVERIFY(QFile::copy(m_rules->file(QStringLiteral("BPB")), perUser + QStringLiteral("/BPB")));
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DQ_RULES_DIR"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    environment.insert(QStringLiteral("HOME"), place.filePath(QStringLiteral("home")));
+
+    const Ran ran = run({"--input", shoeFile(), "--json", "-"}, program, environment);
+    if (ruleStored) {
+        QVERIFY2(ran.exitCode == 0, ran.err.constData());
+        const QJsonObject json = QJsonDocument::fromJson(ran.out).object();
+        QCOMPARE(json.value("rules").toArray().size(), 1);
+        QCOMPARE(json.value("rules").toArray().first().toObject().value("name").toString(), QStringLiteral("BPB"));
+        QCOMPARE(json.value("rules").toArray().first().toObject().value("bets").toInt(), 10);
+    } else {
+        QCOMPARE(ran.exitCode, 2);
+        QVERIFY2(QString::fromLocal8Bit(ran.err).contains(QStringLiteral("\"%1\"").arg(perUser)), ran.err.constData());
+    }
+    QCOMPARE(QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("DorvaneQuillet")});
+    QCOMPARE(QDir(place.filePath(QStringLiteral("bin"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("DorvaneQuilletBacktest"), QStringLiteral("Rules")}));
+    QVERIFY(QFileInfo(blocker.fileName()).isFile());
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestBacktestProgram)

@@ -66,7 +66,7 @@ void TestCharts::pictureIsWrittenAsSvgAndPng()
     const QString error = renderPicture(path, QSize(120, 80), [](QPainter &p, const QRectF &r) {
         QCOMPARE(r, QRectF(0, 0, 120, 80));
         p.fillRect(QRectF(10, 10, 30, 30), QColor(200, 0, 0));
-    });
+    }).value_or(QString());
     QCOMPARE(error, QString());
     const QImage png(path + QStringLiteral(".png"));
     QCOMPARE(png.size(), QSize(120, 80));
@@ -86,7 +86,7 @@ void TestCharts::pictureIsWrittenAsSvgAndPng()
 void TestCharts::unwritablePictureIsNamed()
 {
     const QString path = base(QStringLiteral("no/such/folder/picture"));
-    const QString error = renderPicture(path, QSize(10, 10), [](QPainter &, const QRectF &) {});
+    const QString error = renderPicture(path, QSize(10, 10), [](QPainter &, const QRectF &) {}).value_or(QString());
     const QString first = path + (picturesHaveSvg() ? QStringLiteral(".svg") : QStringLiteral(".png"));
     QVERIFY2(error.startsWith(first + QStringLiteral(": cannot be written")), qPrintable(error));
 }
@@ -105,7 +105,7 @@ void TestCharts::shoeRoadsShowResultsAndBets()
     chart.bets[4] = HandBet{Result::Player, HandBet::Outcome::Lost};
     const QSize size = shoeChartSize(chart);
     const QString path = base(QStringLiteral("shoe-small"));
-    QCOMPARE(renderPicture(path, size, [&](QPainter &p, const QRectF &r) { drawShoeRoads(p, r, chart); }), QString());
+    QCOMPARE(renderPicture(path, size, [&](QPainter &p, const QRectF &r) { drawShoeRoads(p, r, chart); }).value_or(QString()), QString());
     const QImage png(path + QStringLiteral(".png"));
     QCOMPARE(png.size(), size);
 
@@ -175,7 +175,7 @@ void TestCharts::shoeChartGrowsWithTheBigRoad()
     }
     const QSize size = shoeChartSize(dealt);
     QCOMPARE(renderPicture(base(QStringLiteral("shoe-dealt")), size,
-                           [&](QPainter &p, const QRectF &r) { drawShoeRoads(p, r, dealt); }),
+                           [&](QPainter &p, const QRectF &r) { drawShoeRoads(p, r, dealt); }).value_or(QString()),
              QString());
 
     ShoeChart alternating;
@@ -199,7 +199,7 @@ void TestCharts::histogramBars()
     chart.title = QStringLiteral("每靴结果");
     chart.xLabel = QStringLiteral("结果");
     const QString path = base(QStringLiteral("histogram-two-bins"));
-    QCOMPARE(renderPicture(path, QSize(600, 400), [&](QPainter &p, const QRectF &r) { drawHistogram(p, r, chart); }),
+    QCOMPARE(renderPicture(path, QSize(600, 400), [&](QPainter &p, const QRectF &r) { drawHistogram(p, r, chart); }).value_or(QString()),
              QString());
     const QImage png(path + QStringLiteral(".png"));
     // Plot area: 78 to 576 across, 70 to 344 down; bars from the bottom.
@@ -214,7 +214,7 @@ void TestCharts::histogramBars()
     for (const std::vector<double> &values : {std::vector<double>{5, 5, 5}, std::vector<double>{}}) {
         chart.values = values;
         QCOMPARE(renderPicture(base(QStringLiteral("histogram-flat")), QSize(300, 200),
-                               [&](QPainter &p, const QRectF &r) { drawHistogram(p, r, chart); }),
+                               [&](QPainter &p, const QRectF &r) { drawHistogram(p, r, chart); }).value_or(QString()),
                  QString());
     }
 
@@ -233,7 +233,7 @@ void TestCharts::histogramBars()
     chart.bins = 40;
     chart.title = QStringLiteral("每靴结果（每手押庄 10）");
     QCOMPARE(renderPicture(base(QStringLiteral("histogram-shoes")), QSize(800, 450),
-                           [&](QPainter &p, const QRectF &r) { drawHistogram(p, r, chart); }),
+                           [&](QPainter &p, const QRectF &r) { drawHistogram(p, r, chart); }).value_or(QString()),
              QString());
 }
 
@@ -262,7 +262,7 @@ void TestCharts::cumulativeOverManyShoes()
         chart.cumulative.push_back(sum);
     }
     const QString path = base(QStringLiteral("cumulative-%1").arg(shoes));
-    QCOMPARE(renderPicture(path, QSize(900, 500), [&](QPainter &p, const QRectF &r) { drawCumulative(p, r, chart); }),
+    QCOMPARE(renderPicture(path, QSize(900, 500), [&](QPainter &p, const QRectF &r) { drawCumulative(p, r, chart); }).value_or(QString()),
              QString());
     QVERIFY(QFile::exists(path + QStringLiteral(".png")));
     QCOMPARE(QFile::exists(path + QStringLiteral(".svg")), picturesHaveSvg());

@@ -85,7 +85,7 @@ void TestOutput::sameFiguresOnAnyNumberOfThreads()
     QVERIFY(dir.write(QStringLiteral("BPB"), readmePlan));
     QVERIFY(dir.write(QStringLiteral("PP"), {"P,5.5", "2 B,7.5"}));
     QVERIFY(dir.write(QStringLiteral("BBBB"), {"P,3", "1 P,6", "2 P,6"}));
-    const RuleSet rules = RuleSet::load();
+    const RuleSet rules = RuleSet::load().value;
     PlayOptions options;
     options.carryOver = carryOver;
     if (sessions) {

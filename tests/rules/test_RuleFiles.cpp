@@ -52,6 +52,8 @@ private slots:
     void folderChoice_data();
     void folderChoice();
     void folderCandidatesOfThisRun();
+    void perUserFolderIsTheMainProgramsOwn_data();
+    void perUserFolderIsTheMainProgramsOwn();
     void listingCountsEveryFileButNoFolder();
     void listingKeepsFileSystemOrder();
     void namesDifferingOnlyInCase();
@@ -214,6 +216,36 @@ void TestRuleFiles::folderCandidatesOfThisRun()
     candidates = RuleFiles::defaultRuleFolderCandidates();
     qunsetenv("DQ_RULES_DIR");
     QCOMPARE(candidates.chosen, QStringLiteral("/somewhere/else"));
+}
+
+void TestRuleFiles::perUserFolderIsTheMainProgramsOwn_data()
+{
+    QTest::addColumn<QString>("application");
+    QTest::addColumn<QString>("organization");
+    QTest::newRow("the main program") << "DorvaneQuillet" << "";
+    QTest::newRow("the backtest") << "DorvaneQuilletBacktest" << "";
+    QTest::newRow("a program of an organization") << "DorvaneQuilletBacktest" << "Example";
+}
+
+// Whichever program asks, the per-user rule folder is the one the main
+// program keeps in its own data folder.
+void TestRuleFiles::perUserFolderIsTheMainProgramsOwn()
+{
+    QFETCH(QString, application);
+    QFETCH(QString, organization);
+    const QString applicationBefore = QCoreApplication::applicationName();
+    const QString organizationBefore = QCoreApplication::organizationName();
+    QCoreApplication::setApplicationName(QStringLiteral("DorvaneQuillet"));
+    QCoreApplication::setOrganizationName(QString());
+    const QString mainPrograms = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Rules");
+    QCoreApplication::setApplicationName(application);
+    QCoreApplication::setOrganizationName(organization);
+    const QString perUser = RuleFiles::defaultRuleFolderCandidates().perUser;
+    QCoreApplication::setApplicationName(applicationBefore);
+    QCoreApplication::setOrganizationName(organizationBefore);
+
+    QCOMPARE(perUser, mainPrograms);
+    QVERIFY(QFileInfo(QFileInfo(perUser).path()).fileName() == QStringLiteral("DorvaneQuillet"));
 }
 
 void TestRuleFiles::listingCountsEveryFileButNoFolder()

@@ -73,7 +73,7 @@ void TestBacktest::exactAgreesWithSimulated()
     QFETCH(bool, carryOver);
     RuleFolder dir;
     QVERIFY(dir.write(QStringLiteral("BP"), plan));
-    const RuleSet rules = RuleSet::load();
+    const RuleSet rules = RuleSet::load().value;
     PlayOptions options;
     options.carryOver = carryOver;
     // Dealt 8-deck shoes, in blocks as a run plays them.
@@ -121,7 +121,7 @@ void TestBacktest::exactOfTheReadmePlan()
     // -30; B lost, B won: 10 (no branch for it); B lost twice, B,40: 10 or -70.
     RuleFolder dir;
     QVERIFY(dir.write(QStringLiteral("BPB"), readmePlan));
-    const RuleSet rules = RuleSet::load();
+    const RuleSet rules = RuleSet::load().value;
     const PlayOptions options;
     const ExactGame exact = exactGame(rules.rules()[0].plan, options);
     const double b = options.odds.banker / (options.odds.banker + options.odds.player);
@@ -154,7 +154,7 @@ void TestBacktest::payouts()
     QFETCH(double, bankerUnits);
     RuleFolder dir;
     QVERIFY(dir.write(QStringLiteral("P"), {"B,10"}));
-    const RuleSet rules = RuleSet::load();
+    const RuleSet rules = RuleSet::load().value;
     const auto hand = [](Result result, int banker, int player) {
         Hand h;
         h.result = result;
@@ -184,7 +184,7 @@ void TestBacktest::flatBankerSpreadsTheStakeOverDecidedHands()
     // expectation, whatever the ties.
     RuleFolder dir;
     QVERIFY(dir.write(QStringLiteral("B"), {"B,10"}));
-    const RuleSet rules = RuleSet::load();
+    const RuleSet rules = RuleSet::load().value;
     Shoe shoe;
     for (const Result r : {Result::Banker, Result::Tie, Result::Banker, Result::Tie, Result::Tie, Result::Banker,
                            Result::Banker, Result::Tie, Result::Banker})
@@ -220,7 +220,7 @@ void TestBacktest::betsNoTableTakes()
     QFETCH(int, score);
     RuleFolder dir;
     QVERIFY(dir.write(QStringLiteral("B"), plan));
-    const RuleSet rules = RuleSet::load();
+    const RuleSet rules = RuleSet::load().value;
     const Rule &rule = rules.rules()[0];
     QCOMPARE(rule.notAtTable.size(), 1);
     QVERIFY2(rule.notAtTable.first().contains(warned), qPrintable(rule.notAtTable.first()));
@@ -336,7 +336,7 @@ void TestBacktest::sessionsCountWhenComplete()
     QFETCH(bool, lastWins);
     RuleFolder dir;
     QVERIFY(dir.write(QStringLiteral("B"), {"B,10"}));
-    const RuleSet rules = RuleSet::load();
+    const RuleSet rules = RuleSet::load().value;
     PlayOptions options;
     options.shoesPerSession = 2;
     options.bankroll = 100;

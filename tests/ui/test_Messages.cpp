@@ -1,10 +1,40 @@
 #include "ui/Messages.h"
 
 #include <QAbstractButton>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QPixmap>
+#include <QProxyStyle>
 #include <QTimer>
 #include <QtTest>
+
+namespace {
+
+// A desktop theme that puts icons on the standard buttons of dialogs, as
+// some Linux desktops do.
+class IconButtonsStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (icon == SP_DialogOkButton) {
+            QPixmap green(16, 16);
+            green.fill(Qt::green);
+            return QIcon(green);
+        }
+        return QProxyStyle::standardIcon(icon, option, widget);
+    }
+};
+
+} // namespace
 
 // The one message box of the program, and the sink that tests put in its
 // place.
@@ -14,6 +44,8 @@ class TestMessages : public QObject
 private slots:
     void boxShowsTextWithOneButton_data();
     void boxShowsTextWithOneButton();
+    void boxHasNoIconAndRoomForItsTitle_data();
+    void boxHasNoIconAndRoomForItsTitle();
     void sinkTakesTheMessages();
     void questionHasTwoButtons_data();
     void questionHasTwoButtons();
@@ -68,6 +100,49 @@ void TestMessages::boxShowsTextWithOneButton()
     QVERIFY(okButton);
     QCOMPARE(modality, Qt::ApplicationModal);
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestMessages::boxHasNoIconAndRoomForItsTitle_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one character") << QStringLiteral("错");
+    QTest::newRow("a short message") << QStringLiteral("请先输入规则。");
+    QTest::newRow("a long message")
+        << QStringLiteral("无法保存规则“BPBPBPBPBPBPBPBP”：文件夹是只读的。规则文件保持原样，没有任何改动。");
+}
+
+void TestMessages::boxHasNoIconAndRoomForItsTitle()
+{
+    QFETCH(QString, text);
+
+    const QString previousStyle = QApplication::style()->name();
+    QApplication::setStyle(new IconButtonsStyle);
+    bool seen = false;
+    bool iconOnButton = true;
+    int width = 0;
+    QString title;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen = true;
+        title = box->windowTitle();
+        width = box->width();
+        iconOnButton = !box->buttons().value(0)->icon().isNull() || !box->iconPixmap().isNull();
+        box->accept();
+    });
+    Messages::Show(nullptr, text);
+    QApplication::setStyle(previousStyle);
+
+    QVERIFY(seen);
+    QVERIFY2(!iconOnButton, "the theme's icon is on the button");
+    // The title in a bold title font beside the frame's icon and its
+    // buttons, one and a half lines wide each.
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    titleFont.setBold(true);
+    const QFontMetrics metrics(titleFont);
+    const int needed = metrics.horizontalAdvance(title) + 6 * metrics.height();
+    QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 px wide, the title needs %2").arg(width).arg(needed)));
 }
 
 void TestMessages::sinkTakesTheMessages()
