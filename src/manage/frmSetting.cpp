@@ -119,16 +119,16 @@ void frmSetting::LoadPlan()
         // Taken before the file is read: a change made while it is read
         // counts as one made since the editor opened it.
         m_openedStamp = FileStamp::of(path);
-        const PlanFile::ReadResult read = PlanFile::readPlan(path, m_tree, PlanFile::Mode::Edit);
+        const FileResult<PlanFile::PlanRead> read = PlanFile::readPlan(path, m_tree, PlanFile::Mode::Edit);
         if (read.error) {
             m_loadFailure = QStringLiteral("无法编辑规则“%1”。\n").arg(m_ruleName) + read.error.message();
-        } else if (!read.hasRoot) {
+        } else if (!read.value.hasRoot) {
             m_loadFailure = QStringLiteral("无法编辑规则“%1”：规则文件“%2”里一行也没有，没有第一注。\n"
                                            "可以用“删除规则”删除这个规则，再用“添加规则”重新建立。")
                                 .arg(m_ruleName, shownPath);
-        } else if (!read.problems.isEmpty()) {
+        } else if (!read.value.problems.isEmpty()) {
             QStringList lines;
-            for (const PlanFile::Problem &p : read.problems)
+            for (const PlanFile::Problem &p : read.value.problems)
                 lines.append(p.describe());
             // Play reads the file as it stands and stops at the first of
             // these lines: what the editor shows below it is not played
@@ -137,7 +137,7 @@ void frmSetting::LoadPlan()
                         + lines.join(QLatin1Char('\n'))
                         + QStringLiteral("\n注意：下注时程序读到第%1行就停下，这里显示的、文件中排在它后面的分支现在还不会下注；"
                                          "保存规则后，文件里按顺序只有规则树中的分支，这些分支才都会用到。")
-                              .arg(read.problems.first().lineNumber)
+                              .arg(read.value.problems.first().lineNumber)
                         + QStringLiteral("\n不做修改就关闭编辑窗口时，规则文件保持原样；"
                                          "做了修改再关闭时会保存规则，保存后的文件里不再有这些行。");
         }
@@ -238,9 +238,11 @@ void frmSetting::tvwRule_NodeClick(Node *node)
         return;
     m_current = node;
 
-    QString digit, bet, side, stake;
-    NodeText::splitTag(node->Tag(), digit, bet);
-    modCommon::SplitBet(bet, side, stake);
+    // A tag that does not split shows empty fields.
+    const NodeText::TagParts parts = NodeText::splitTag(node->Tag()).value_or(NodeText::TagParts());
+    const QString &digit = parts.digit;
+    QString side, stake;
+    modCommon::SplitBet(parts.betText, side, stake);
     if (side == QLatin1String("B"))
         cboAB2->setCurrentIndex(0);
     else if (side == QLatin1String("P"))

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <optional>
+
 namespace RuleFiles {
 
 namespace {
@@ -35,33 +37,32 @@ FileError checkFolderWritable(const QString &path, const QString &folder)
     return {};
 }
 
-// Writes everything or says why not. A write that stops short without an
+// Writes everything, or says why not. A write that stops short without an
 // error of its own means the disk is full.
-bool writeAll(QFile &file, const QByteArray &content, QString &reason)
+std::optional<QString> writeAll(QFile &file, const QByteArray &content)
 {
     qsizetype done = 0;
     while (done < content.size()) {
         const qint64 n = file.write(content.constData() + done, content.size() - done);
         if (n <= 0) {
             if (file.error() == QFileDevice::ResourceError)
-                reason = QStringLiteral("磁盘已满（%1）").arg(file.errorString());
-            else if (n < 0 && file.error() != QFileDevice::NoError)
-                reason = file.errorString();
-            else
-                reason = QStringLiteral("磁盘已满");
-            return false;
+                return QStringLiteral("磁盘已满（%1）").arg(file.errorString());
+            if (n < 0 && file.error() != QFileDevice::NoError)
+                return file.errorString();
+            return QStringLiteral("磁盘已满");
         }
         done += n;
     }
-    return true;
+    return std::nullopt;
 }
 
 // Makes the working folder when needed, clears the leftovers of saves that
-// were interrupted, and opens a new temporary file there, marked by
-// `progress` as a save in progress.
-bool createTemporary(const QString &folder, QFile &file, System::SaveInProgress &progress, QString &temp,
-                     QString &reason)
+// were interrupted, and opens `file` as a new temporary file there, marked
+// by `progress` as a save in progress: its path, or why there is none.
+FileResult<QString> createTemporary(const QString &path, const QString &folder, QFile &file,
+                                    System::SaveInProgress &progress)
 {
+    QString reason;
     bool cleared = false;
     // Another save that just finished may remove the (then empty) folder
     // between our making it and our file's creation: try again then.
@@ -79,10 +80,12 @@ bool createTemporary(const QString &folder, QFile &file, System::SaveInProgress 
                 System::removeIfLeftover(work.filePath(name));
             cleared = true;
         }
-        temp = QDir(folder).filePath(QStringLiteral("%1.tmp").arg(QRandomGenerator::global()->generate64(), 16, 16,
-                                                                   QLatin1Char('0')));
-        if (!progress.claim(temp, reason))
+        const QString temp = QDir(folder).filePath(
+            QStringLiteral("%1.tmp").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
+        if (const std::optional<QString> refused = progress.claim(temp)) {
+            reason = *refused;
             continue;
+        }
         file.setFileName(temp);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
             progress.release();
@@ -95,14 +98,14 @@ bool createTemporary(const QString &folder, QFile &file, System::SaveInProgress 
             file.close();
             continue;
         }
-        return true;
+        return {temp, {}};
     }
-    return false;
+    return {{}, FileError::make(FileError::WriteFailed, path, reason)};
 }
 
 // Makes the working folder when needed and waits for this file's turn to
-// be saved.
-bool takeTurn(const QString &folder, const QString &fileName, System::SaveTurn &turn, QString &reason)
+// be saved; why not, when it cannot.
+std::optional<QString> takeTurn(const QString &folder, const QString &fileName, System::SaveTurn &turn)
 {
     // One turn file for each file of the folder; the name is fixed in
     // length whatever the file's name is.
@@ -111,15 +114,18 @@ bool takeTurn(const QString &folder, const QString &fileName, System::SaveTurn &
         + QStringLiteral(".turn"));
     // Another save that just finished may remove the (then empty) folder
     // between our making it and our turn file's creation: try again then.
+    QString reason;
     for (int attempt = 0; attempt < 50; ++attempt) {
         if (!QDir().mkdir(folder) && !QFileInfo(folder).isDir()) {
             reason = systemReason();
             continue;
         }
-        if (turn.take(turnFile, reason))
-            return true;
+        const std::optional<QString> refused = turn.take(turnFile);
+        if (!refused)
+            return std::nullopt;
+        reason = *refused;
     }
-    return false;
+    return reason;
 }
 
 } // namespace
@@ -158,10 +164,9 @@ FileError writeFileAtomically(const QString &path, const QByteArray &content,
                                    .arg(QDir::toNativeSeparators(folder)));
     }
 
-    QString reason;
     System::SaveTurn turn;
-    if (!takeTurn(folder, target.fileName(), turn, reason))
-        return FileError::make(FileError::WriteFailed, path, reason);
+    if (const std::optional<QString> refused = takeTurn(folder, target.fileName(), turn))
+        return FileError::make(FileError::WriteFailed, path, *refused);
     // From here until the rename no other save of this file runs: what is
     // seen now is what this save replaces.
     if (unchangedSince && FileStamp::of(path) != *unchangedSince) {
@@ -170,14 +175,15 @@ FileError writeFileAtomically(const QString &path, const QByteArray &content,
         return FileError::make(FileError::Changed, path);
     }
 
-    QString temp;
     QFile file;
     System::SaveInProgress progress;
-    if (!createTemporary(folder, file, progress, temp, reason)) {
+    const FileResult<QString> created = createTemporary(path, folder, file, progress);
+    if (created.error) {
         turn.release();
         QDir().rmdir(folder);
-        return FileError::make(FileError::WriteFailed, path, reason);
+        return created.error;
     }
+    const QString &temp = created.value;
     // Whatever happens below, the temporary file, the turn and the then
     // empty working folder do not stay behind.
     const auto fail = [&](const QString &why) {
@@ -190,8 +196,8 @@ FileError writeFileAtomically(const QString &path, const QByteArray &content,
     };
 
     System::keepPermissions(file, *resolved);
-    if (!writeAll(file, content, reason))
-        return fail(reason);
+    if (const std::optional<QString> reason = writeAll(file, content))
+        return fail(*reason);
     if (!System::flushToDisk(file))
         return fail(systemReason());
     if (!System::renameOver(file, *resolved))

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QString>
 
+#include <optional>
+
 namespace RuleFiles::System {
 
 // Makes what was written to `file` durable: on the disk, not only in the
@@ -30,9 +32,9 @@ public:
     SaveInProgress &operator=(const SaveInProgress &) = delete;
     ~SaveInProgress() { release(); }
 
-    // Before the temporary file `temp` is made. False, with the reason, when
-    // the save cannot be marked.
-    bool claim(const QString &temp, QString &reason);
+    // Before the temporary file `temp` is made: nothing when the save is
+    // marked, else why it cannot be.
+    std::optional<QString> claim(const QString &temp);
     // Once `file` is open as `temp`. False when the file is no longer ours
     // (another save took it for a leftover): the caller closes it and tries
     // another name.
@@ -57,10 +59,10 @@ public:
     ~SaveTurn() { release(); }
 
     // Waits until no other save holds the turn file `turnFile` (in the
-    // existing working folder), then holds it. False, with the reason, when
-    // the file cannot be made (the folder went meanwhile: the caller makes
-    // it again and tries once more).
-    bool take(const QString &turnFile, QString &reason);
+    // existing working folder), then holds it. The reason when the file
+    // cannot be made (the folder went meanwhile: the caller makes it again
+    // and tries once more).
+    std::optional<QString> take(const QString &turnFile);
     // Gives the turn to the next save and removes the turn file.
     void release();
 

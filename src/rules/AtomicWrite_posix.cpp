@@ -43,9 +43,9 @@ void keepPermissions(QFile &file, const QString &target)
         ::fchmod(file.handle(), st.st_mode & 07777);
 }
 
-bool SaveInProgress::claim(const QString &, QString &)
+std::optional<QString> SaveInProgress::claim(const QString &)
 {
-    return true;
+    return std::nullopt;
 }
 
 bool SaveInProgress::hold(QFile &file, const QString &temp)
@@ -64,16 +64,14 @@ void SaveInProgress::release()
     // Closing the temporary file lets go of its lock.
 }
 
-bool SaveTurn::take(const QString &turnFile, QString &reason)
+std::optional<QString> SaveTurn::take(const QString &turnFile)
 {
     release();
     const QByteArray name = QFile::encodeName(turnFile);
     for (;;) {
         const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            reason = systemReason();
-            return false;
-        }
+        if (fd < 0)
+            return systemReason();
         int locked;
         do
             locked = ::flock(fd, LOCK_EX);
@@ -85,13 +83,12 @@ bool SaveTurn::take(const QString &turnFile, QString &reason)
             && mine.st_dev == named.st_dev && mine.st_ino == named.st_ino) {
             m_fd = fd;
             m_path = turnFile;
-            return true;
+            return std::nullopt;
         }
+        const QString reason = locked != 0 ? systemReason() : QString();
         ::close(fd);
-        if (locked != 0) {
-            reason = systemReason();
-            return false;
-        }
+        if (locked != 0)
+            return reason;
     }
 }
 

@@ -54,14 +54,12 @@ void keepPermissions(QFile &, const QString &)
 {
 }
 
-bool SaveInProgress::claim(const QString &temp, QString &reason)
+std::optional<QString> SaveInProgress::claim(const QString &temp)
 {
     m_marker.setFileName(markerOf(temp));
-    if (!m_marker.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        reason = m_marker.errorString();
-        return false;
-    }
-    return true;
+    if (!m_marker.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return m_marker.errorString();
+    return std::nullopt;
 }
 
 bool SaveInProgress::hold(QFile &, const QString &)
@@ -77,7 +75,7 @@ void SaveInProgress::release()
     }
 }
 
-bool SaveTurn::take(const QString &turnFile, QString &reason)
+std::optional<QString> SaveTurn::take(const QString &turnFile)
 {
     release();
     // Shared for reading and writing, not for deleting: while any save has
@@ -85,19 +83,17 @@ bool SaveTurn::take(const QString &turnFile, QString &reason)
     const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(turnFile).utf16()),
                                       GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        reason = systemReason();
-        return false;
-    }
+    if (handle == INVALID_HANDLE_VALUE)
+        return systemReason();
     OVERLAPPED whole{};
     if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
-        reason = systemReason();
+        const QString reason = systemReason();
         CloseHandle(handle);
-        return false;
+        return reason;
     }
     m_handle = handle;
     m_path = turnFile;
-    return true;
+    return std::nullopt;
 }
 
 void SaveTurn::release()

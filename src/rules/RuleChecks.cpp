@@ -62,7 +62,8 @@ bool hasUnpairedSurrogate(const QString &text)
 // Device names that Windows reserves: the name alone, or followed by an
 // extension ("CON.txt"), in any letter case. Blanks before the extension do
 // not help ("NUL .x" still names the device).
-bool isReservedName(const QString &signal, QString &device)
+// The device's name as the signal spells it, or nothing.
+std::optional<QString> reservedDevice(const QString &signal)
 {
     QString base = signal.section(QLatin1Char('.'), 0, 0);
     while (base.endsWith(QLatin1Char(' ')))
@@ -73,9 +74,9 @@ bool isReservedName(const QString &signal, QString &device)
     bool reserved = fixed.contains(upper);
     if (!reserved && upper.size() == 4 && (upper.startsWith(QLatin1String("COM")) || upper.startsWith(QLatin1String("LPT"))))
         reserved = upper.at(3) >= QLatin1Char('1') && upper.at(3) <= QLatin1Char('9');
-    if (reserved)
-        device = base;
-    return reserved;
+    if (!reserved)
+        return std::nullopt;
+    return base;
 }
 
 } // namespace
@@ -103,9 +104,8 @@ std::optional<QString> checkSignal(const QString &signal)
     }
     if (signal.endsWith(QLatin1Char(' ')) || signal.endsWith(QLatin1Char('.')))
         return QStringLiteral("规则“%1”不能以空格或“.”结尾。").arg(signal);
-    QString device;
-    if (isReservedName(signal, device))
-        return QStringLiteral("“%1”是系统保留的设备名，不能用作规则名称。").arg(device);
+    if (const std::optional<QString> device = reservedDevice(signal))
+        return QStringLiteral("“%1”是系统保留的设备名，不能用作规则名称。").arg(*device);
     return std::nullopt;
 }
 

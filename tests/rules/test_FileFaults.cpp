@@ -233,7 +233,7 @@ void TestFileFaults::faults()
         QCOMPARE(text.isEmpty(), false);
     } else if (action == QLatin1String("edit")) {
         NodeTree tree;
-        const PlanFile::ReadResult r = PlanFile::readPlan(acted, tree, PlanFile::Mode::Edit);
+        const FileResult<PlanFile::PlanRead> r = PlanFile::readPlan(acted, tree, PlanFile::Mode::Edit);
         error = r.error;
         QCOMPARE(tree.IsEmpty(), bool(error));
     } else if (action == QLatin1String("save")) {
