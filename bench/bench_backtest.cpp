@@ -62,7 +62,7 @@ void BM_PlayHands(benchmark::State &state)
     BenchRules folder;
     if (!folder.ready(state))
         return;
-    const RuleSet rules = RuleSet::load();
+    const RuleSet rules = RuleSet::load().value;
     const PlayOptions options;
     Player player(rules, options);
     Dealer dealer{ShoeRules()};
@@ -115,7 +115,7 @@ void BM_ThreadScaling(benchmark::State &state)
     BenchRules folder;
     if (!folder.ready(state))
         return;
-    const RuleSet rules = RuleSet::load();
+    const RuleSet rules = RuleSet::load().value;
     const PlayOptions options;
     const int threads = std::min(8, QThread::idealThreadCount());
     const ShoeSupply supply = simulated(quint64(state.range(0)));
@@ -143,7 +143,7 @@ void BM_PeakMemory(benchmark::State &state)
     BenchRules folder;
     if (!folder.ready(state))
         return;
-    const RuleSet rules = RuleSet::load();
+    const RuleSet rules = RuleSet::load().value;
     PlayOptions options;
     options.shoesPerSession = 10;
     options.bankroll = 500;

@@ -211,11 +211,12 @@ void BM_ProgressCost(benchmark::State &state)
             o.shoes = shoes;
             o.seed = 1;
             o.seedGiven = true;
-            RuleSet ruleSet;
-            std::optional<ShoeSource> source;
-            if (loadRules(ruleSet) || chooseShoes(o, source))
+            const Expected<RuleSet> loaded = loadRules();
+            const Expected<ShoeSource> source = chooseShoes(o);
+            if (loaded.error || source.error)
                 return;
-            ShoeSupply supply = source->supply();
+            const RuleSet &ruleSet = loaded.value;
+            ShoeSupply supply = source.value.supply();
             supply.makeDealer = [make = supply.makeDealer] {
                 backtestwindow::yieldToWindow();
                 return make();
@@ -225,7 +226,7 @@ void BM_ProgressCost(benchmark::State &state)
             const RunResult run = runShoes(ruleSet, o.play, supply, control);
             const Summary summary = summarize(ruleSet, o.play, run, false);
             Shoe first;
-            source->shoe(0, first);
+            source.value.shoe(0, first);
             const ReportCharts charts = reportCharts(summary, *run.tally, ruleSet, o.play, first);
             played = !charts.cumulative.cumulative.empty();
         });

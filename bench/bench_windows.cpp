@@ -4,7 +4,7 @@
 // closing the plan editor on a large plan. Each compares with its floor in
 // the same run.
 // Runs headless (offscreen) unless QT_QPA_PLATFORM says otherwise.
-#include "rules/RuleFiles.h"
+#include "rules/RuleFolder.h"
 #include "ui/Messages.h"
 #include "Measure.h"
 #include "SampleRules.h"
@@ -403,44 +403,45 @@ ProcessRun runProbe(const QStringList &arguments)
     return run;
 }
 
-// The program's start to its painted window against a bare Qt window's,
-// run after run in turn: within 1.3 times with no rules, 1.5 times with
-// 32,767. Probes run with the environment's platform (offscreen unless
-// QT_QPA_PLATFORM says otherwise).
+// The program's start from exec to ready (painted, its rule names read,
+// taking input), through the start main() runs, against a bare window that
+// draws one line of 宋体 text, run after run in turn: the program cannot start
+// sooner than Qt can show Chinese text. Within 1.3 times that with no rules,
+// 1.4 times with 32,767. Probes run with the environment's platform
+// (offscreen unless QT_QPA_PLATFORM says otherwise).
 void BM_StartUp(benchmark::State &state)
 {
     const int rules = int(state.range(0));
     SampleRules folder(rules);
     if (!folder.ready(state))
         return;
-    double program = 0, bare = 0, text = 0;
-    long peak = 0;
-    runProbe({QStringLiteral("bare")}); // the first start of all loads the libraries
+    // The medians, so that a start the machine held up counts for little.
+    std::vector<double> programTimes, textTimes;
+    long peak = 0, textPeak = 0;
+    runProbe({QStringLiteral("text")}); // the first start of all loads the libraries
     for (auto _ : state) {
-        const double before = program;
+        double program = 0;
         for (int i = 0; i < 5; ++i) {
-            const ProcessRun b = runProbe({QStringLiteral("bare")});
-            const ProcessRun p = runProbe({QStringLiteral("main"), folder.path()});
             const ProcessRun t = runProbe({QStringLiteral("text")});
-            if (b.seconds < 0 || p.seconds < 0 || t.seconds < 0) {
+            const ProcessRun p = runProbe({QStringLiteral("main"), QStringLiteral("--rules-dir"), folder.path()});
+            if (t.seconds < 0 || p.seconds < 0) {
                 state.SkipWithError("the start-up probe failed");
                 return;
             }
-            bare += b.seconds;
-            text += t.seconds;
+            textTimes.push_back(t.seconds);
+            programTimes.push_back(p.seconds);
             program += p.seconds;
             peak = qMax(peak, p.peakKib);
+            textPeak = qMax(textPeak, t.peakKib);
         }
-        state.SetIterationTime((program - before) / 5);
+        state.SetIterationTime(program / 5);
     }
-    const double runs = double(5 * state.iterations());
-    state.counters["start_ms"] = 1e3 * program / runs;
-    state.counters["floor_start_ms"] = 1e3 * bare / runs;
-    // Not the floor, but what any window with text pays: beside it, the
-    // share of the start that is the program's own.
-    state.counters["text_window_ms"] = 1e3 * text / runs;
+    const double programSeconds = median(programTimes), textSeconds = median(textTimes);
+    state.counters["ready_ms"] = 1e3 * programSeconds;
+    state.counters["floor_text_window_ms"] = 1e3 * textSeconds;
     state.counters["peak_kib"] = double(peak);
-    reportGoal(state, program / bare, rules > 0 ? 1.5 : 1.3, Better::Lower);
+    state.counters["floor_peak_kib"] = double(textPeak);
+    reportGoal(state, programSeconds / textSeconds, rules > 0 ? 1.4 : 1.3, Better::Lower);
 }
 BENCHMARK(BM_StartUp)->Arg(0)->Arg(32767)->UseManualTime()->Unit(benchmark::kMillisecond);
 

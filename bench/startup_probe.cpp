@@ -1,12 +1,14 @@
-// A program that starts as DorvaneQuillet starts and exits as soon as its
-// main window has been painted, or the same for a bare Qt window; the
-// start-up benchmark times it as a whole process.
+// The start-up benchmark's two processes, timed whole from exec to exit:
 //
-//     dq_startup_probe bare               (an empty window)
-//     dq_startup_probe text               (one line in the program's font)
-//     dq_startup_probe main RULE_FOLDER
-#include "play/frmMain.h"
-#include "rules/RuleFiles.h"
+//     dq_startup_probe text               a bare window that draws one line
+//                                         of 宋体 text, ended once painted
+//     dq_startup_probe main ARGUMENTS...  the program's own start with these
+//                                         arguments, ended once it is ready
+//                                         (painted, its rule names read,
+//                                         taking input)
+//
+// Each prints its peak memory in KiB as it ends.
+#include "start/ProgramStart.h"
 #include "ui/UiStyle.h"
 #include "PeakMemory.h"
 
@@ -18,54 +20,55 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
-// Ends the process once the window's first paint is done, printing its
-// peak memory in KiB.
+[[noreturn]] void exitWithPeak()
+{
+    std::printf("%ld\n", peakKib(false));
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// Ends the process once the window's first paint is done.
 class ExitAfterPaint : public QObject
 {
 public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint)
-            QTimer::singleShot(0, [] {
-                std::printf("%ld\n", peakKib(false));
-                std::fflush(stdout);
-                std::_Exit(0);
-            });
+            QTimer::singleShot(0, [] { exitWithPeak(); });
         return QObject::eventFilter(watched, event);
     }
 };
+
+int textWindow(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    ExitAfterPaint exitAfterPaint;
+    QMainWindow window;
+    window.resize(UiStyle::tw(10875), UiStyle::tw(7680));
+    // Drawing any text at all first loads the system's font setup.
+    (new QLabel(QStringLiteral("当前输入："), &window))->setFont(UiStyle::songFont(9));
+    window.installEventFilter(&exitAfterPaint);
+    window.show();
+    return app.exec();
+}
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    ExitAfterPaint exitAfterPaint;
-    const bool text = argc >= 2 && std::strcmp(argv[1], "text") == 0;
-    if (text || (argc >= 2 && std::strcmp(argv[1], "bare") == 0)) {
-        QMainWindow window;
-        window.resize(UiStyle::tw(10875), UiStyle::tw(7680));
-        // Drawing any text at all first loads the system's font setup.
-        if (text)
-            (new QLabel(QStringLiteral("当前输入："), &window))->setFont(UiStyle::songFont(9));
-        window.installEventFilter(&exitAfterPaint);
-        window.show();
-        return app.exec();
-    }
-    if (argc < 3)
+    if (argc >= 2 && std::strcmp(argv[1], "text") == 0)
+        return textWindow(argc, argv);
+    if (argc < 2 || std::strcmp(argv[1], "main") != 0)
         return 2;
-    RuleFiles::setRuleDirectory(QString::fromLocal8Bit(argv[2]));
-    // As the program's own start.
-    QApplication::setApplicationName(QStringLiteral("DorvaneQuillet"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
-    QApplication::setFont(UiStyle::songFont(9));
-    // showFirst shows the window in the same way and waits for this paint
-    // before it reads the rule folder; the probe ends at the paint.
-    frmMain window(nullptr, frmMain::StartUp::PaintFirst);
-    window.installEventFilter(&exitAfterPaint);
-    window.show();
-    return app.exec();
+    // The program sees its own name and the arguments after "main".
+    std::vector<char *> args{argv[0]};
+    for (int i = 2; i < argc; ++i)
+        args.push_back(argv[i]);
+    args.push_back(nullptr);
+    int count = argc - 1;
+    return ProgramStart::run(count, args.data(), [] { exitWithPeak(); });
 }

@@ -15,13 +15,37 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+usage() {
+  cat <<'EOF_USAGE'
+usage: scripts/test.sh [--long | --benchmarks]
+  (no option)   build, run every test in a normal and a sanitizer build, the
+                benchmarks briefly, the package checks and 20 s per fuzz target
+  --long        the same, with ten minutes per fuzz target and 1,000 killed saves
+  --benchmarks  only build and run every benchmark in full
+EOF_USAGE
+}
+
 long=0
 benchmarks_only=0
-if [ "${1:-}" = "--long" ]; then
-  long=1
-elif [ "${1:-}" = "--benchmarks" ]; then
-  benchmarks_only=1
+if [ $# -gt 1 ]; then
+  echo "scripts/test.sh takes one option at most, not: $*" >&2
+  usage >&2
+  exit 2
 fi
+case "${1:-}" in
+  "") ;;
+  --long) long=1 ;;
+  --benchmarks) benchmarks_only=1 ;;
+  -h | --help)
+    usage
+    exit 0
+    ;;
+  *)
+    echo "scripts/test.sh: unknown option: $1" >&2
+    usage >&2
+    exit 2
+    ;;
+esac
 benches=(build-test/bench/dq_bench build-test/bench/dq_bench_windows build-test/bench/dq_bench_shoes
          build-test/bench/dq_bench_backtest build-test/bench/dq_bench_backtestwindow)
 
@@ -55,9 +79,15 @@ for b in "${benches[@]}"; do
 done
 
 echo "== Linux package =="
-# Built for /usr, where the installed program keeps no rules beside itself.
+# Built for /usr, where the installed program keeps no rules beside itself,
+# with the flags Debian builds its own packages with, every hardening
+# feature on (stack protector, fortified functions, read-only relocations
+# bound at start; gcc makes position-independent executables by default).
+debian_flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
 cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DDQ_WERROR=ON \
-  -DDQ_BUILD_TESTS=OFF >/dev/null
+  -DDQ_BUILD_TESTS=OFF \
+  -DCMAKE_CXX_FLAGS="$(debian_flags CPPFLAGS) $(debian_flags CXXFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(debian_flags LDFLAGS)" >/dev/null
 cmake --build build-package -j"$jobs"
 rm -f build-package/dorvanequillet_*.deb
 (cd build-package && cpack -G DEB >/dev/null)

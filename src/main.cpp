@@ -1,81 +1,8 @@
-// Starts the program: Qt's own texts in Chinese, the rule folder from the
-// command line, then the main window, with the rule list window joined to it.
-#include "ui/Messages.h"
-#include "ui/QtTranslation.h"
-#include "ui/Title.h"
-#include "ui/UiStyle.h"
-#include "rules/RuleFiles.h"
-#include "play/frmMain.h"
-#include "manage/frmSettingList.h"
-
-#include <QApplication>
-#include <QCommandLineParser>
-#include <QDir>
-
-#include <cstdio>
-#include <memory>
-
-namespace {
-
-// --help and --version are answered in text, so they work without a display.
-bool asksOnlyForText(int argc, char *argv[])
-{
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg == "-h" || arg == "-?" || arg == "--help" || arg == "--help-all" || arg == "-v" || arg == "--version")
-            return true;
-    }
-    return false;
-}
-
-} // namespace
+// Starts the program; all of the start is in ProgramStart, which the
+// start-up benchmark runs as well.
+#include "start/ProgramStart.h"
 
 int main(int argc, char *argv[])
 {
-    const bool textOnly = asksOnlyForText(argc, argv);
-    const std::unique_ptr<QCoreApplication> app(textOnly ? new QCoreApplication(argc, argv)
-                                                         : new QApplication(argc, argv));
-    QCoreApplication::setApplicationName(QStringLiteral("DorvaneQuillet"));
-    QCoreApplication::setApplicationVersion(Title::version());
-    QtTranslation::installChinese();
-
-    QCommandLineParser parser;
-    const QCommandLineOption helpOption = parser.addHelpOption();
-    const QCommandLineOption versionOption = parser.addVersionOption();
-    const QCommandLineOption rulesDirOption(QStringLiteral("rules-dir"),
-                                            QStringLiteral("把规则文件保存在<文件夹>中（也可以用环境变量 DQ_RULES_DIR 指定）。"),
-                                            QStringLiteral("文件夹"));
-    parser.addOption(rulesDirOption);
-    if (!parser.parse(QCoreApplication::arguments())) {
-        const QString text = QStringLiteral("命令行有误：%1\n用 --help 查看可用的选项。").arg(parser.errorText());
-        if (textOnly)
-            std::fprintf(stderr, "%s\n", qPrintable(text));
-        else
-            Messages::Show(nullptr, text);
-        return 2;
-    }
-    if (parser.isSet(rulesDirOption))
-        RuleFiles::setRuleDirectory(parser.value(rulesDirOption));
-    if (parser.isSet(helpOption)) {
-        parser.setApplicationDescription(
-            QStringLiteral("跟踪百家乐路单、按自己的规则下注的助手。\n\n正在使用的规则文件夹：%1\n"
-                           "（没有指定时，是程序旁边的 Rules 文件夹；那里不能写入时，是用户自己的数据文件夹中的 Rules。）")
-                .arg(QDir::toNativeSeparators(RuleFiles::ruleDirectory())));
-        parser.showHelp(0);
-    }
-    if (parser.isSet(versionOption))
-        parser.showVersion();
-
-    // Ties the windows to the installed menu entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("com.example.DorvaneQuillet"));
-    // Every window's default font: 宋体 9 pt.
-    QApplication::setFont(UiStyle::songFont(9));
-
-    // The window is drawn first; its icon and the rule names follow at once.
-    frmMain mainWindow(nullptr, frmMain::StartUp::PaintFirst);
-    // "自定义规则" opens the one rule list window, or brings it to the front.
-    mainWindow.SetRuleListOpener(&frmSettingList::showOrRaise);
-    mainWindow.showFirst();
-    QApplication::setWindowIcon(UiStyle::appIcon());
-    return QCoreApplication::exec();
+    return ProgramStart::run(argc, argv);
 }

@@ -3,7 +3,8 @@
 //
 //   dq_render_windows <output folder>
 
-#include "rules/RuleFiles.h"
+#include "rules/RuleFolder.h"
+#include "rules/TextFiles.h"
 #include "ui/Messages.h"
 #include "ui/UiStyle.h"
 #include "info/frmAbout.h"

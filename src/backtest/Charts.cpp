@@ -209,7 +209,7 @@ void drawLegend(QPainter &p, const QRectF &rect, const std::vector<LegendItem> &
 
 } // namespace
 
-QString renderPicture(const QString &basePath, QSize size, const PictureDraw &draw)
+std::optional<QString> renderPicture(const QString &basePath, QSize size, const PictureDraw &draw)
 {
     const QRectF area(QPointF(0, 0), QSizeF(size));
     const auto paint = [&](QPainter &p) {
@@ -248,7 +248,7 @@ QString renderPicture(const QString &basePath, QSize size, const PictureDraw &dr
         return saveError(pngPath, pngFile.errorString());
     if (!image.save(&pngFile, "PNG") || !pngFile.commit())
         return saveError(pngPath, pngFile.errorString());
-    return QString();
+    return std::nullopt;
 }
 
 bool picturesHaveSvg()

@@ -21,9 +21,8 @@ namespace backtest {
 using PictureDraw = std::function<void(QPainter &, const QRectF &)>;
 
 // Draws `draw` on a white ground of `size` pixels into basePath.svg and
-// basePath.png. Empty on success; otherwise the message naming the file
-// that could not be written.
-QString renderPicture(const QString &basePath, QSize size, const PictureDraw &draw);
+// basePath.png; what went wrong, naming the file that could not be written.
+std::optional<QString> renderPicture(const QString &basePath, QSize size, const PictureDraw &draw);
 // Whether renderPicture writes the SVG: false in a build without Qt Svg,
 // which writes the PNG alone.
 bool picturesHaveSvg();

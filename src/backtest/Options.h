@@ -3,6 +3,7 @@
 // The backtest program's command line: what it asks for, checked, or the
 // message that says what is wrong.
 
+#include "rules/Expected.h"
 #include "shoes/Dealer.h"
 #include "simulation/Player.h"
 #include "shoes/ShoeFiles.h"
@@ -27,16 +28,12 @@ struct ProgramOptions
     QString report;       // a folder
     QString exportFile;
     ShoeFormat exportFormat = ShoeFormat::Letters;
+    // What --help and --version print; set, nothing is played.
+    QString answer;
 };
 
-struct ParsedOptions
-{
-    ProgramOptions options;
-    QString error;  // set: exit 2 with this message
-    QString output; // set: print it and exit 0 (--help, --version)
-};
-
-// `arguments` as main() gets them, the program's name first.
-ParsedOptions parseOptions(const QStringList &arguments);
+// `arguments` as main() gets them, the program's name first. The error
+// says what is wrong with them.
+Expected<ProgramOptions> parseOptions(const QStringList &arguments);
 
 } // namespace backtest

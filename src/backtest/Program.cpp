@@ -4,7 +4,7 @@
 
 #include "backtest/Report.h"
 #include "backtest/ReportPictures.h"
-#include "rules/RuleFiles.h"
+#include "rules/RuleFolder.h"
 #include "shoes/Odds.h"
 
 #include <QCoreApplication>
@@ -111,7 +111,7 @@ Console Console::standard()
     return console;
 }
 
-ShoeSource ShoeSource::recorded(std::shared_ptr<const ShoeReadResult> shoes)
+ShoeSource ShoeSource::recorded(std::shared_ptr<const RecordedShoes> shoes)
 {
     ShoeSource source;
     source.m_count = shoes->shoes.size();
@@ -135,7 +135,7 @@ ShoeSupply ShoeSource::supply() const
     if (m_recorded) {
         // One block: with --carry-over the whole file is one sitting.
         supply.blockShoes = qMax<quint64>(1, m_count);
-        const std::shared_ptr<const ShoeReadResult> recorded = m_recorded;
+        const std::shared_ptr<const RecordedShoes> recorded = m_recorded;
         supply.makeDealer = [recorded] {
             return DealShoe([recorded](quint64 n, Shoe &hands) { hands = recorded->shoes[size_t(n)]; });
         };
@@ -165,23 +165,18 @@ void ShoeSource::shoe(quint64 n, Shoe &hands, std::vector<quint8> *cards) const
 
 std::optional<QString> chooseRuleFolder(ProgramOptions &o)
 {
-    if (!o.rules.isEmpty()) {
-        if (!QFileInfo(o.rules).isDir())
-            return QStringLiteral("The rule folder \"%1\" does not exist.\n").arg(QDir::toNativeSeparators(o.rules));
-        RuleFiles::setRuleDirectory(QFileInfo(o.rules).absoluteFilePath());
-    }
+    if (!o.rules.isEmpty() && !QFileInfo(o.rules).isDir())
+        return QStringLiteral("The rule folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(o.rules));
+    RuleFiles::useRuleFolder(o.rules);
     return std::nullopt;
 }
 
-std::optional<QString> loadRules(RuleSet &rules)
+Expected<RuleSet> loadRules()
 {
-    QString folderError;
-    rules = RuleSet::load(&folderError);
-    if (!folderError.isEmpty())
-        return folderError + QLatin1Char('\n');
-    if (rules.ruleCount() == 0)
-        return QStringLiteral("There is no rule in \"%1\": 请先输入规则。\n").arg(QDir::toNativeSeparators(RuleFiles::ruleDirectory()));
-    return std::nullopt;
+    Expected<RuleSet> rules = RuleSet::load();
+    if (!rules.error && rules.value.ruleCount() == 0)
+        rules.error = QStringLiteral("There is no rule in \"%1\": 请先输入规则。").arg(QDir::toNativeSeparators(RuleFiles::ruleDirectory()));
+    return rules;
 }
 
 QString ruleWarnings(const RuleSet &rules)
@@ -202,7 +197,14 @@ QString ruleWarnings(const RuleSet &rules)
     return text;
 }
 
-std::optional<quint64> shoeWithoutTotals(const ShoeReadResult &recorded)
+void drawSeedAndOdds(ProgramOptions &o)
+{
+    if (!o.seedGiven)
+        o.seed = QRandomGenerator::system()->generate64();
+    o.play.odds = exactOdds(o.shoeRules.decks);
+}
+
+std::optional<quint64> shoeWithoutTotals(const RecordedShoes &recorded)
 {
     for (size_t n = 0; n < recorded.shoes.size(); ++n) {
         const Shoe &shoe = recorded.shoes[n];
@@ -212,34 +214,24 @@ std::optional<quint64> shoeWithoutTotals(const ShoeReadResult &recorded)
     return std::nullopt;
 }
 
-std::optional<QString> chooseShoes(ProgramOptions &o, std::optional<ShoeSource> &shoes)
+Expected<ShoeSource> chooseShoes(ProgramOptions &o)
 {
-    if (o.input.isEmpty()) {
-        drawSeedAndOdds(o);
-        shoes = ShoeSource::dealt(o.shoeRules, o.seed, o.shoes);
-        return std::nullopt;
-    }
-    auto recorded = std::make_shared<ShoeReadResult>(readShoes(o.input));
-    if (!recorded->ok())
-        return recorded->error + QLatin1Char('\n');
+    drawSeedAndOdds(o);
+    if (o.input.isEmpty())
+        return {ShoeSource::dealt(o.shoeRules, o.seed, o.shoes)};
+    Expected<RecordedShoes> read = readShoes(o.input);
+    if (read.error)
+        return {ShoeSource(), read.error};
     // A banker win pays 1:2 with a 6 only where the totals are known.
     if (o.play.noCommission6) {
-        if (const std::optional<quint64> n = shoeWithoutTotals(*recorded))
-            return QStringLiteral("--no-commission-6 needs the banker's totals, and shoe %1 of \"%2\" holds "
-                                  "results only (B/P/T): record it as cards or as CSV with banker_total.\n")
-                .arg(*n + 1)
-                .arg(QDir::toNativeSeparators(o.input));
+        if (const std::optional<quint64> n = shoeWithoutTotals(read.value))
+            return {ShoeSource(),
+                    QStringLiteral("--no-commission-6 needs the banker's totals, and shoe %1 of \"%2\" holds "
+                                   "results only (B/P/T): record it as cards or as CSV with banker_total.")
+                        .arg(*n + 1)
+                        .arg(QDir::toNativeSeparators(o.input))};
     }
-    drawSeedAndOdds(o);
-    shoes = ShoeSource::recorded(std::move(recorded));
-    return std::nullopt;
-}
-
-void drawSeedAndOdds(ProgramOptions &o)
-{
-    if (!o.seedGiven)
-        o.seed = QRandomGenerator::system()->generate64();
-    o.play.odds = exactOdds(o.shoeRules.decks);
+    return {ShoeSource::recorded(std::make_shared<const RecordedShoes>(std::move(read.value)))};
 }
 
 RunResult runWithProgress(const RuleSet &rules, const ProgramOptions &o, const ShoeSource &shoes,
@@ -311,8 +303,8 @@ std::optional<QString> exportShoes(const ShoeSource &shoes, quint64 count, const
     if (o.exportFile.isEmpty())
         return std::nullopt;
     ShoeWriter writer;
-    QString problem = writer.open(o.exportFile, o.exportFormat);
-    if (problem.isEmpty()) {
+    std::optional<QString> problem = writer.open(o.exportFile, o.exportFormat);
+    if (!problem) {
         const bool withCards = o.exportFormat == ShoeFormat::Cards;
         Shoe hands;
         std::vector<quint8> cards;
@@ -324,13 +316,13 @@ std::optional<QString> exportShoes(const ShoeSource &shoes, quint64 count, const
             }
             writer.write(hands, cards);
         }
-        const QString closed = writer.close();
-        if (problem.isEmpty())
+        const std::optional<QString> closed = writer.close();
+        if (!problem)
             problem = closed;
     }
-    if (problem.isEmpty())
+    if (!problem)
         return std::nullopt;
-    return problem + QLatin1Char('\n');
+    return *problem + QLatin1Char('\n');
 }
 
 std::optional<QString> writeReport(const Summary &summary, const RunResult &run, const RuleSet &rules,
@@ -338,58 +330,56 @@ std::optional<QString> writeReport(const Summary &summary, const RunResult &run,
 {
     if (o.report.isEmpty())
         return std::nullopt;
-    QString problem;
+    std::optional<QString> problem;
     if (!QDir().mkpath(o.report)) {
         problem = QStringLiteral("Cannot make the folder \"%1\".").arg(QDir::toNativeSeparators(o.report));
     } else {
         Shoe firstShoe;
         if (summary.shoes > 0)
             shoes.shoe(0, firstShoe);
-        const ReportCharts charts = reportCharts(summary, *run.tally, rules, o.play, firstShoe);
-        const std::vector<ReportPicture> drawn = drawReportPictures(o.report, charts, &problem);
-        if (problem.isEmpty())
-            problem = writeReportPage(o.report, summary, settingsText(o), drawn);
+        const Expected<std::vector<ReportPicture>> drawn
+            = drawReportPictures(o.report, reportCharts(summary, *run.tally, rules, o.play, firstShoe));
+        problem = drawn.error ? drawn.error : writeReportPage(o.report, summary, settingsText(o), drawn.value);
     }
-    if (!problem.isEmpty())
-        return problem + QLatin1Char('\n');
+    if (problem)
+        return *problem + QLatin1Char('\n');
     return std::nullopt;
 }
 
 int runProgram(const QStringList &arguments, const Console &console)
 {
-    const ParsedOptions parsed = parseOptions(arguments);
-    if (!parsed.error.isEmpty()) {
-        console.printErr(parsed.error + QStringLiteral("\nSee --help.\n"));
+    Expected<ProgramOptions> parsed = parseOptions(arguments);
+    if (parsed.error) {
+        console.printErr(*parsed.error + QStringLiteral("\nSee --help.\n"));
         return 2;
     }
-    if (!parsed.output.isEmpty()) {
-        console.print(parsed.output);
+    ProgramOptions &o = parsed.value;
+    if (!o.answer.isEmpty()) {
+        console.print(o.answer);
         return 0;
     }
-    ProgramOptions o = parsed.options;
-
-    RuleSet rules;
-    std::optional<ShoeSource> shoes;
-    std::optional<QString> failure = chooseRuleFolder(o);
-    if (!failure)
-        failure = loadRules(rules);
-    if (!failure) {
-        // The rules the program can only play in part are named, and the run goes on.
-        console.printErr(ruleWarnings(rules));
-        failure = chooseShoes(o, shoes);
-    }
-    if (failure) {
-        console.printErr(*failure);
+    const auto refuse = [&console](const QString &message) {
+        console.printErr(message + QLatin1Char('\n'));
         return 2;
-    }
+    };
+    if (const std::optional<QString> failure = chooseRuleFolder(o))
+        return refuse(*failure);
+    const Expected<RuleSet> rules = loadRules();
+    if (rules.error)
+        return refuse(*rules.error);
+    // The rules the program can only play in part are named, and the run goes on.
+    console.printErr(ruleWarnings(rules.value));
+    const Expected<ShoeSource> shoes = chooseShoes(o);
+    if (shoes.error)
+        return refuse(*shoes.error);
 
-    const RunResult run = runWithProgress(rules, o, *shoes, console);
-    const Summary summary = summarize(rules, o.play, run, shoes->isRecorded());
+    const RunResult run = runWithProgress(rules.value, o, shoes.value, console);
+    const Summary summary = summarize(rules.value, o.play, run, shoes.value.isRecorded());
     printTable(summary, o, console);
     QString failures;
     for (const std::optional<QString> &problem :
-         {writeJson(summary, o, console), writeCsv(summary, o, console), exportShoes(*shoes, summary.shoes, o),
-          writeReport(summary, run, rules, *shoes, o)})
+         {writeJson(summary, o, console), writeCsv(summary, o, console), exportShoes(shoes.value, summary.shoes, o),
+          writeReport(summary, run, rules.value, shoes.value, o)})
         failures += problem.value_or(QString());
     if (!failures.isEmpty()) {
         console.printErr(failures);

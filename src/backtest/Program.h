@@ -44,7 +44,7 @@ struct Console
 class ShoeSource
 {
 public:
-    static ShoeSource recorded(std::shared_ptr<const ShoeReadResult> shoes);
+    static ShoeSource recorded(std::shared_ptr<const RecordedShoes> shoes);
     static ShoeSource dealt(const ShoeRules &rules, quint64 seed, quint64 count);
 
     bool isRecorded() const { return m_recorded != nullptr; }
@@ -56,7 +56,7 @@ public:
     void shoe(quint64 n, Shoe &hands, std::vector<quint8> *cards = nullptr) const;
 
 private:
-    std::shared_ptr<const ShoeReadResult> m_recorded;
+    std::shared_ptr<const RecordedShoes> m_recorded;
     ShoeRules m_rules;
     quint64 m_seed = 0;
     quint64 m_count = 0;
@@ -66,18 +66,18 @@ private:
 // Makes the rule folder of --rules the program's. The message when there is
 // no such folder.
 std::optional<QString> chooseRuleFolder(ProgramOptions &options);
-// The rule set, with no rule at all an error.
-std::optional<QString> loadRules(RuleSet &rules);
+// The rule set; no rule at all is an error.
+Expected<RuleSet> loadRules();
 // What the program says about rules that cannot be played as they are.
 QString ruleWarnings(const RuleSet &rules);
 // The shoes the options ask for; draws the seed when none was given and
 // sets the odds of the deck count.
-std::optional<QString> chooseShoes(ProgramOptions &options, std::optional<ShoeSource> &shoes);
+Expected<ShoeSource> chooseShoes(ProgramOptions &options);
 // The seed, drawn when none was given, and the odds of the deck count.
 void drawSeedAndOdds(ProgramOptions &options);
 // The first recorded shoe that holds results only, without the totals that
 // a game without commission needs.
-std::optional<quint64> shoeWithoutTotals(const ShoeReadResult &recorded);
+std::optional<quint64> shoeWithoutTotals(const RecordedShoes &recorded);
 // Plays the shoes; Ctrl-C stops the run, and a bar shows on the terminal
 // once it takes a second.
 RunResult runWithProgress(const RuleSet &rules, const ProgramOptions &options, const ShoeSource &shoes,

@@ -24,10 +24,21 @@ QString pct(double v)
     return QString::number(100 * v, 'f', 2) + QLatin1Char('%');
 }
 
-QString range(const Interval &i, bool percent = false)
+// A figure with its interval; on the page the interval in small print.
+QString range(const Interval &i, bool percent = false, CellText form = CellText::Html)
 {
-    return percent ? QStringLiteral("%1 <small>[%2, %3]</small>").arg(pct(i.value), pct(i.low), pct(i.high))
-                   : QStringLiteral("%1 <small>[%2, %3]</small>").arg(num(i.value), num(i.low), num(i.high));
+    const QString text = form == CellText::Html ? QStringLiteral("%1 <small>[%2, %3]</small>") : QStringLiteral("%1 [%2, %3]");
+    return percent ? text.arg(pct(i.value), pct(i.low), pct(i.high)) : text.arg(num(i.value), num(i.low), num(i.high));
+}
+
+// Observed minus expected against each bet's own variance.
+QString excessRange(const Excess &e, CellText form = CellText::Html)
+{
+    if (!std::isfinite(e.z))
+        return num(e.value);
+    const QString text = form == CellText::Html ? QStringLiteral("%1 <small>[%2, %3]<br>z = %4, p = %5</small>")
+                                                : QStringLiteral("%1 [%2, %3], z = %4, p = %5");
+    return text.arg(num(e.value), num(e.low), num(e.high), num(e.z), QString::number(e.p, 'g', 2));
 }
 
 QString cell(const QString &s) { return QStringLiteral("<td>") + s + QStringLiteral("</td>"); }
@@ -37,14 +48,11 @@ QString ruleRows(const Summary &s)
 {
     QString rows;
     const auto row = [&rows](const Figures &f, const QString &name) {
-        rows += QStringLiteral("<tr>") + QStringLiteral("<th>") + esc(name) + QStringLiteral("</th>") + cell(f.signalsSeen)
-                + cell(f.games) + cell(f.bets) + cell(f.wins) + cell(f.losses) + cell(f.pushes)
-                + cell(QStringLiteral("%1 / %2").arg(f.overWithResult).arg(f.overWithoutResult))
-                + cell(QStringLiteral("%1 / %2").arg(f.stakeNoNumber).arg(f.scoreOutOfRange)) + cell(f.unfinished)
-                + cell(num(f.money)) + cell(range(f.perShoe)) + cell(range(f.ahead, true)) + cell(num(f.expected))
-                + cell(range(f.excessPerShoe)) + cell(num(f.largestStake)) + cell(f.longestLosingRun)
-                + cell(QStringLiteral("%1 / %2 / %3").arg(num(f.drawdownMean), num(f.drawdown95), num(f.drawdownWorst)))
-                + QStringLiteral("</tr>\n");
+        const QStringList cells = ruleTableRow(f, name, CellText::Html);
+        rows += QStringLiteral("<tr><th>") + esc(cells.first()) + QStringLiteral("</th>");
+        for (qsizetype i = 1; i < cells.size(); ++i)
+            rows += cell(cells[i]);
+        rows += QStringLiteral("</tr>\n");
     };
     for (const Figures &f : s.rules)
         if (f.matchable && f.refusal.isEmpty())
@@ -62,7 +70,12 @@ QString gameRows(const Summary &s)
         rows += QStringLiteral("<tr><th>") + esc(f.name) + QStringLiteral("</th>") + cell(f.gamesEnded)
                 + cell(range(f.gameScore)) + cell(num(f.exact.meanScore, 3)) + cell(num(f.exact.deviation, 2))
                 + cell(range(f.gameAhead, true)) + cell(pct(f.exact.ahead)) + cell(num(f.exact.meanBets, 3))
-                + cell(num(f.exact.meanMoney, 3)) + QStringLiteral("</tr>\n");
+                + cell(num(f.exact.meanMoney, 3))
+                + cell(!f.gamesEnded ? QStringLiteral("—")
+                       : f.check.fault ? QStringLiteral("<b>%1 错误 FAULT</b>").arg(num(f.check.moneyZ))
+                                       : num(f.check.moneyZ))
+                + cell(f.tail.understated ? QStringLiteral("<b>%1</b>").arg(num(f.tail.halfVarianceExpected)) : num(f.tail.halfVarianceExpected))
+                + QStringLiteral("</tr>\n");
     }
     return rows;
 }
@@ -81,7 +94,52 @@ QString comparisonRows(const Summary &s)
 
 } // namespace
 
-QString writeReportPage(const QString &dir, const Summary &s, const RunSettingsText &settings,
+QStringList ruleTableRow(const Figures &f, const QString &name, CellText form)
+{
+    const auto count = [](quint64 v) { return QString::number(v); };
+    return {name,
+            count(f.signalsSeen),
+            count(f.games),
+            count(f.bets),
+            count(f.wins),
+            count(f.losses),
+            count(f.pushes),
+            QStringLiteral("%1 / %2").arg(f.overWithResult).arg(f.overWithoutResult),
+            QStringLiteral("%1 / %2").arg(f.stakeNoNumber).arg(f.scoreOutOfRange),
+            count(f.unfinished),
+            num(f.money),
+            range(f.perShoe, false, form),
+            range(f.ahead, true, form),
+            num(f.expected),
+            excessRange(f.excess, form),
+            num(f.largestStake),
+            count(f.longestLosingRun),
+            QStringLiteral("%1 / %2 / %3").arg(range(f.drawdown, false, form), num(f.drawdown95), num(f.drawdownWorst))};
+}
+
+std::vector<TableHeading> ruleTableHeadings()
+{
+    return {{QStringLiteral("规则"), QStringLiteral("rule"), false},
+            {QStringLiteral("信号"), QStringLiteral("signals"), false},
+            {QStringLiteral("局"), QStringLiteral("games"), false},
+            {QStringLiteral("注"), QStringLiteral("bets"), false},
+            {QStringLiteral("赢"), QStringLiteral("won"), false},
+            {QStringLiteral("输"), QStringLiteral("lost"), false},
+            {QStringLiteral("和"), QStringLiteral("pushes"), false},
+            {QStringLiteral("结束 有/无战果"), QStringLiteral("over with / without result"), true},
+            {QStringLiteral("中止 注码/范围"), QStringLiteral("stopped stake / score"), true},
+            {QStringLiteral("未完"), QStringLiteral("unfinished"), false},
+            {QStringLiteral("结果"), QStringLiteral("result"), false},
+            {QStringLiteral("每靴"), QStringLiteral("per shoe [95%]"), false},
+            {QStringLiteral("赢的靴"), QStringLiteral("shoe ahead"), false},
+            {QStringLiteral("期望"), QStringLiteral("expected"), false},
+            {QStringLiteral("实际−期望 每靴"), QStringLiteral("observed − expected per shoe"), true},
+            {QStringLiteral("最大注"), QStringLiteral("largest stake"), false},
+            {QStringLiteral("最长连输"), QStringLiteral("losing run"), false},
+            {QStringLiteral("每靴最大回撤 平均/95%/最差"), QStringLiteral("drawdown mean / 95% / worst"), true}};
+}
+
+std::optional<QString> writeReportPage(const QString &dir, const Summary &s, const RunSettingsText &settings,
                         const std::vector<ReportPicture> &pictures)
 {
     if (!QDir().mkpath(dir))
@@ -124,12 +182,11 @@ QString writeReportPage(const QString &dir, const Summary &s, const RunSettingsT
         }
     }
 
-    html += QStringLiteral("<h2>每条规则 <small>Per rule</small></h2>\n<table>\n<tr><th>规则 rule</th><th>信号 signals</th>"
-                           "<th>局 games</th><th>注 bets</th><th>赢 won</th><th>输 lost</th><th>和 pushes</th>"
-                           "<th>结束 有/无战果<br>over with / without result</th><th>中止 注码/范围<br>stopped stake / score</th>"
-                           "<th>未完 unfinished</th><th>结果 result</th><th>每靴 per shoe [95%]</th><th>赢的靴 shoe ahead</th>"
-                           "<th>期望 expected</th><th>实际−期望 每靴<br>observed − expected per shoe</th><th>最大注 largest stake</th>"
-                           "<th>最长连输 losing run</th><th>每靴最大回撤 平均/95%/最差<br>drawdown mean / 95% / worst</th></tr>\n");
+    html += QStringLiteral("<h2>每条规则 <small>Per rule</small></h2>\n<table>\n<tr>");
+    for (const TableHeading &h : ruleTableHeadings())
+        html += QStringLiteral("<th>") + h.chinese + (h.twoLines ? QStringLiteral("<br>") : QStringLiteral(" ")) + h.english
+                + QStringLiteral("</th>");
+    html += QStringLiteral("</tr>\n");
     html += ruleRows(s);
     html += QStringLiteral("</table>\n");
 
@@ -140,19 +197,26 @@ QString writeReportPage(const QString &dir, const Summary &s, const RunSettingsT
     html += QStringLiteral("<h2>一局的结果：模拟与精确 <small>One game: simulated and exact</small></h2>\n<table>\n"
                            "<tr><th>规则 rule</th><th>完成的局 games ended</th><th>模拟平均战果 simulated mean [95%]</th>"
                            "<th>精确平均 exact mean</th><th>精确标准差 exact SD</th><th>模拟赢局 simulated P(ahead)</th>"
-                           "<th>精确赢局 exact P(ahead)</th><th>每局注数 bets per game</th><th>每局期望金额 money per game</th></tr>\n");
+                           "<th>精确赢局 exact P(ahead)</th><th>每局注数 bets per game</th><th>每局期望金额 money per game</th>"
+                           "<th>模拟与精确之差 z<br>simulated − exact, z</th>"
+                           "<th>占一半方差的结果预计出现次数<br>expected outcomes carrying half the variance</th></tr>\n");
     html += gameRows(s);
     html += QStringLiteral("</table>\n");
 
     if (s.sessions.shoesPerSession) {
         const SessionFigures &ss = s.sessions;
         html += QStringLiteral("<h2>场次 <small>Sessions</small></h2>\n<p>每场 %1 靴，本金 %2，止损 %3，目标 %4 — %1 shoes a session, bankroll %2, stop-loss %3, goal %4</p>\n"
-                               "<table><tr><th>场次 sessions</th><th>破产 ruin</th><th>止损 stop-loss</th><th>达到目标 goal</th><th>平均结果 mean result</th></tr>\n"
-                               "<tr>%5%6%7%8%9</tr></table>\n")
+                               "<table><tr><th>场次 sessions</th><th>破产 ruin</th><th>止损 stop-loss</th><th>达到目标 goal</th><th>平均结果 mean result</th>"
+                               "<th>任何押法的最高目标机会<br>best chance of the goal, any way of betting</th></tr>\n"
+                               "<tr>%5%6%7%8%9%10</tr></table>\n")
                     .arg(ss.shoesPerSession).arg(num(ss.bankroll)).arg(num(ss.stopLoss))
                     .arg(ss.goal > 0 ? num(ss.goal) : QStringLiteral("—"))
                     .arg(cell(ss.sessions), cell(range(ss.ruin, true)), cell(range(ss.stoppedLoss, true)),
-                         cell(range(ss.reachedGoal, true)), cell(range(ss.result)));
+                         cell(range(ss.reachedGoal, true)), cell(range(ss.result)),
+                         cell(ss.hasBestGoal ? pct(ss.bestGoal.chance) : QStringLiteral("—")));
+        if (ss.hasBestGoal)
+            html += QStringLiteral("<p>这是上限：无论怎样押庄押闲，再聪明的计划也做不到更好。"
+                                   "It is a bound: no plan, however clever, does better at reaching the goal.</p>\n");
     }
 
     QString refused;
@@ -172,7 +236,7 @@ QString writeReportPage(const QString &dir, const Summary &s, const RunSettingsT
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(html.toUtf8()) < 0 || !file.commit())
         return QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), file.errorString());
-    return QString();
+    return std::nullopt;
 }
 
 } // namespace backtest

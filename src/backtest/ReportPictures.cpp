@@ -92,14 +92,15 @@ ReportCharts reportCharts(const Summary &summary, const Tally &tally, const Rule
     return charts;
 }
 
-std::vector<ReportPicture> drawReportPictures(const QString &dir, const ReportCharts &charts, QString *error)
+Expected<std::vector<ReportPicture>> drawReportPictures(const QString &dir, const ReportCharts &charts)
 {
-    std::vector<ReportPicture> pictures;
+    Expected<std::vector<ReportPicture>> drawn;
+    std::vector<ReportPicture> &pictures = drawn.value;
     const auto render = [&](const QString &name, QSize size, const PictureDraw &draw, const QString &caption) {
-        const QString problem = renderPicture(QDir(dir).filePath(name), size, draw);
-        if (!problem.isEmpty()) {
-            if (error && error->isEmpty())
-                *error = problem;
+        const std::optional<QString> problem = renderPicture(QDir(dir).filePath(name), size, draw);
+        if (problem) {
+            if (!drawn.error)
+                drawn.error = problem;
             return;
         }
         pictures.push_back({picturesHaveSvg() ? name + QStringLiteral(".svg") : QString(), name + QStringLiteral(".png"),
@@ -120,7 +121,14 @@ std::vector<ReportPicture> drawReportPictures(const QString &dir, const ReportCh
         render(QStringLiteral("first-shoe"), shoeChartSize(*charts.firstShoe),
                [&charts](QPainter &p, const QRectF &r) { drawShoeRoads(p, r, *charts.firstShoe); },
                QStringLiteral("第一靴：珠盘路、大路、大眼仔、小路、曱甴路，标出了下注 — the first shoe's bead plate, big road and derived roads, bets marked"));
-    return pictures;
+    return drawn;
+}
+
+Expected<std::vector<ReportPicture>> drawReportPictures(const QString &dir, const Summary &summary,
+                                                        const Tally &tally, const RuleSet &rules,
+                                                        const PlayOptions &options, const Shoe &firstShoe)
+{
+    return drawReportPictures(dir, reportCharts(summary, tally, rules, options, firstShoe));
 }
 
 } // namespace backtest

@@ -9,6 +9,7 @@
 
 #include "backtest/Charts.h"
 #include "backtest/Report.h"
+#include "rules/Expected.h"
 #include "simulation/Run.h"
 
 #include <optional>
@@ -30,8 +31,12 @@ struct ReportCharts
 ReportCharts reportCharts(const Summary &summary, const Tally &tally, const RuleSet &rules,
                           const PlayOptions &options, const Shoe &firstShoe);
 
-// Writes the pictures into `dir` as SVG and PNG. `error` gets what could
-// not be written.
-std::vector<ReportPicture> drawReportPictures(const QString &dir, const ReportCharts &charts, QString *error);
+// Writes the pictures into `dir` as SVG and PNG. The pictures written, or
+// the first that could not be.
+Expected<std::vector<ReportPicture>> drawReportPictures(const QString &dir, const ReportCharts &charts);
+// The same from the run itself.
+Expected<std::vector<ReportPicture>> drawReportPictures(const QString &dir, const Summary &summary,
+                                                        const Tally &tally, const RuleSet &rules,
+                                                        const PlayOptions &options, const Shoe &firstShoe);
 
 } // namespace backtest

@@ -43,7 +43,7 @@ int farthestCut(int decks)
     rules.cutMin = 0;
     for (int cut = decks * 52; cut > 0; --cut) {
         rules.cutMax = cut;
-        if (backtest::checkShoeRules(rules).isEmpty())
+        if (!backtest::checkShoeRules(rules))
             return cut;
     }
     return 0;
@@ -67,7 +67,7 @@ std::optional<CutPlaces> cutPlaces(const QString &text, int decks)
     rules.decks = decks;
     rules.cutMin = int(*low);
     rules.cutMax = int(*high);
-    if (!backtest::checkShoeRules(rules).isEmpty())
+    if (backtest::checkShoeRules(rules))
         return std::nullopt;
     return CutPlaces{int(*low), int(*high)};
 }

@@ -2,7 +2,7 @@
 
 #include "backtestwindow/ChartView.h"
 #include "backtestwindow/FiguresModel.h"
-#include "rules/RuleFiles.h"
+#include "rules/RuleFolder.h"
 #include "ui/Messages.h"
 #include "ui/Title.h"
 #include "ui/UiStyle.h"

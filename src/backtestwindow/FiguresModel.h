@@ -1,16 +1,19 @@
 #pragma once
 
 // The per-rule table of a run's answer as a model: a row per rule that
-// plays and a last row for all rules, with the report's columns and its
-// figures as the report prints them. Each cell also hands out the figures
+// plays and a last row for all rules, with the report's columns, headings
+// and texts. Each cell also hands out the figures
 // themselves, for sorting and for anyone who checks them: ValueRole is the
 // cell's first figure, SecondRole and ThirdRole the others of a cell that
 // shows two or three (an interval's low and high ends).
 
+#include "backtest/Report.h"
 #include "simulation/Summary.h"
 
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>
+
+#include <QStringList>
 
 #include <vector>
 
@@ -38,6 +41,7 @@ public:
 
 private:
     std::vector<backtest::Figures> m_rows; // the last is the total
+    std::vector<QStringList> m_texts;      // as the report prints them
 };
 
 // Sorts by the figures, not by their text, and keeps the row of all rules

@@ -1,7 +1,7 @@
 #include "backtestwindow/RunJob.h"
 
 #include "backtestwindow/ThreadPriority.h"
-#include "rules/RuleFiles.h"
+#include "rules/RuleFolder.h"
 #include "shoes/ShoeFiles.h"
 
 #include <QDir>
@@ -66,21 +66,20 @@ bool chooseRecorded(ProgramOptions &o, const RunRequest &request, RunOutcome &ou
 {
     const bool typed = request.source == ShoeKind::RecordedText;
     o.input = typed ? typedRoadsName() : request.shoeFile;
-    auto recorded = std::make_shared<ShoeReadResult>(typed ? parseShoes(request.typedRoads, typedRoadsName())
-                                                           : readShoes(request.shoeFile));
-    if (!recorded->ok()) {
-        outcome.error = typed ? QStringLiteral("输入的牌路有误：\n%1").arg(placedMessages(recorded->error, outcome))
-                              : QStringLiteral("牌靴文件有误：\n%1").arg(recorded->error);
+    Expected<RecordedShoes> read = typed ? parseShoes(request.typedRoads, typedRoadsName()) : readShoes(request.shoeFile);
+    if (read.error) {
+        outcome.error = typed ? QStringLiteral("输入的牌路有误：\n%1").arg(placedMessages(*read.error, outcome))
+                              : QStringLiteral("牌靴文件有误：\n%1").arg(*read.error);
         return false;
     }
     if (o.play.noCommission6) {
-        if (const std::optional<quint64> shoe = shoeWithoutTotals(*recorded)) {
+        if (const std::optional<quint64> shoe = shoeWithoutTotals(read.value)) {
             outcome.error = withoutTotals(*shoe);
             return false;
         }
     }
     drawSeedAndOdds(o);
-    outcome.shoes = backtest::ShoeSource::recorded(std::move(recorded));
+    outcome.shoes = backtest::ShoeSource::recorded(std::make_shared<const RecordedShoes>(std::move(read.value)));
     return true;
 }
 
@@ -145,20 +144,22 @@ void RunJob::work(RunRequest request)
 
     // The program's own steps, as the command line takes them.
     ProgramOptions &o = request.options;
-    if (const std::optional<QString> problem = loadRules(outcome->rules)) {
-        outcome->error = problem->trimmed();
+    Expected<RuleSet> rules = loadRules();
+    if (rules.error) {
+        outcome->error = rules.error->trimmed();
         deliver();
         return;
     }
+    outcome->rules = std::move(rules.value);
     if (request.source == ShoeKind::Simulated) {
         o.input.clear();
-        std::optional<backtest::ShoeSource> shoes;
-        if (const std::optional<QString> problem = chooseShoes(o, shoes)) {
-            outcome->error = problem->trimmed();
+        Expected<backtest::ShoeSource> shoes = chooseShoes(o);
+        if (shoes.error) {
+            outcome->error = shoes.error->trimmed();
             deliver();
             return;
         }
-        outcome->shoes = std::move(shoes);
+        outcome->shoes = std::move(shoes.value);
     } else if (!chooseRecorded(o, request, *outcome)) {
         deliver();
         return;

@@ -5,7 +5,9 @@
 #include "ui/Title.h"
 #include "rules/NodeText.h"
 #include "rules/RuleChecks.h"
-#include "rules/RuleFiles.h"
+#include "rules/AtomicWrite.h"
+#include "rules/RuleFolder.h"
+#include "rules/TextFiles.h"
 #include "ui/UiStyle.h"
 
 #include <QComboBox>

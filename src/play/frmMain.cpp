@@ -165,7 +165,9 @@ void frmMain::CreateControls()
     const QFont big = songFont(15);
     const QFont bet = songFont(12);
     const QFont betBold = songFont(12, true);
-    const QColor red(255, 0, 0);
+    // The bet in red, a shade deeper than pure red: pure red on the pink
+    // area reads at 3.5:1, this one at over 5:1.
+    const QColor red(204, 0, 0);
 
     Label1 = makeLabel(client, QStringLiteral("Label1"), QStringLiteral("当前输入："), twRect(360, 480, 1500, 300), big);
     Label3 = makeLabel(client, QStringLiteral("Label3"), QStringLiteral("下一步提示："), twRect(360, 1200, 1800, 300), big);
@@ -237,7 +239,7 @@ void frmMain::Form_Load()
     finishStartUp();
 }
 
-void frmMain::showFirst()
+void frmMain::showFirst(std::future<PlayEngine::ReadNames> names)
 {
     show();
     // Everything but input is handled until the window has been painted;
@@ -248,7 +250,11 @@ void frmMain::showFirst()
     QEventLoop waiting;
     while (!m_painted && late.isActive())
         waiting.processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
-    finishStartUp();
+    setWindowIcon(UiStyle::appIcon());
+    if (names.valid())
+        showLoadError(m_engine.takeRuleNames(names.get()));
+    else
+        LoadRuleNames();
 }
 
 void frmMain::paintEvent(QPaintEvent *event)
@@ -340,10 +346,14 @@ void frmMain::HideBet()
 
 void frmMain::LoadRuleNames()
 {
-    if (const FileError error = m_engine.LoadRuleNames()) {
-        // Play goes on without rules; the user is told which folder failed.
+    showLoadError(m_engine.LoadRuleNames());
+}
+
+void frmMain::showLoadError(const FileError &error)
+{
+    // Play goes on without rules; the user is told which folder failed.
+    if (error)
         Messages::Show(this, error.message() + QStringLiteral("\n在这个文件夹能够使用之前，没有任何规则可以匹配。"));
-    }
 }
 
 // ---------------------------------------------------------------------------

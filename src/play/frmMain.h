@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <future>
 
 class QAction;
 class QLabel;
@@ -30,9 +31,11 @@ public:
     ~frmMain() override;
 
     // For a window made with StartUp::PaintFirst: shows it and, once it has
-    // been painted, sets its icon and reads the rule names. Until then the
-    // user's input waits, so no press reaches a window without its names.
-    void showFirst();
+    // been painted, sets its icon and takes the rule names, from `names`
+    // when given (read on another thread meanwhile; waited for if need be)
+    // or else read then. Until then the user's input waits, so no press
+    // reaches a window without its names.
+    void showFirst(std::future<PlayEngine::ReadNames> names = {});
 
     // "自定义规则" calls this to show the rule list window.
     void SetRuleListOpener(std::function<void()> opener);
@@ -73,6 +76,7 @@ private:
     void ShowBet(const QString &side, const QString &stake);
     void HideBet();
     void LoadRuleNames();
+    void showLoadError(const FileError &error);
     void resolveBet(PlayRules::Outcome outcome);
     void showRoad();
     void ShowLog();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rules/Expected.h"
+
 #include <QString>
 
 // What went wrong with a file operation, handed back to the caller instead of
@@ -15,7 +17,8 @@ struct FileError
         WriteFailed,     // creating, writing, flushing or renaming failed
         RemoveFailed,
         DirectoryFailed, // the rule directory could not be created or read
-        NotAFile         // the path names a directory, pipe or device
+        NotAFile,        // the path names a directory, pipe or device
+        Changed          // the file changed since it was read, and was not overwritten
     };
 
     Kind kind = None;
@@ -39,8 +42,8 @@ struct FileError
 //         return read.error;
 //     use(read.value);
 template <typename T>
-struct FileResult
-{
-    T value{};
-    FileError error;
-};
+using FileResult = Expected<T, FileError>;
+
+// The system's own words for the call that failed last on this thread
+// (errno; GetLastError on Windows), to go into a FileError's reason.
+QString systemReason();

@@ -2,23 +2,37 @@
 
 #include "rules/NodeText.h"
 #include "rules/PlanFile.h"
-#include "rules/RuleFiles.h"
+#include "rules/RuleFolder.h"
 #include "rules/modCommon.h"
 
 #include <QDir>
 
 FileError PlayEngine::LoadRuleNames()
 {
-    const FileResult<QStringList> listed = RuleFiles::listRuleFiles();
-    if (listed.error) {
+    return takeRuleNames(readRuleNames());
+}
+
+PlayEngine::ReadNames PlayEngine::readRuleNames()
+{
+    ReadNames read;
+    read.listed = RuleFiles::listRuleFiles();
+    if (!read.listed.error)
+        read.index.rebuild(read.listed.value, int(read.listed.value.size()));
+    return read;
+}
+
+FileError PlayEngine::takeRuleNames(ReadNames read)
+{
+    if (read.listed.error) {
         m_ruleCount = 0;
-        m_signals.rebuild(m_ruleNames, m_ruleCount);
-        return listed.error;
+        m_signals = SignalIndex();
+        return read.listed.error;
     }
-    m_ruleCount = int(listed.value.size());
+    m_ruleCount = int(read.listed.value.size());
+    // An empty folder leaves the old names, of which none is indexed.
     if (m_ruleCount > 0)
-        m_ruleNames = listed.value;
-    m_signals.rebuild(m_ruleNames, m_ruleCount);
+        m_ruleNames = std::move(read.listed.value);
+    m_signals = std::move(read.index);
     return {};
 }
 
@@ -78,11 +92,11 @@ std::optional<QString> PlayEngine::LoadMatchedPlan(const QString &name)
         return std::nullopt;
     }
     NodeTree plan;
-    const PlanFile::ReadResult read = PlanFile::readPlan(path, plan, PlanFile::Mode::Play);
+    const FileResult<PlanFile::PlanRead> read = PlanFile::readPlan(path, plan, PlanFile::Mode::Play);
     if (read.error) {
         return QStringLiteral("无法读取规则“%1”的文件，这个信号不能下注。\n").arg(name) + read.error.message();
     }
-    if (!read.hasRoot) {
+    if (!read.value.hasRoot) {
         return QStringLiteral("无法读取规则“%1”的文件，这个信号不能下注。\n文件“%2”是空的，没有第一注。")
             .arg(name, QDir::toNativeSeparators(path));
     }

@@ -31,6 +31,18 @@ public:
     // which folder failed. An empty folder leaves the old names in place;
     // only the count says how many of them are valid.
     FileError LoadRuleNames();
+
+    // LoadRuleNames in two halves, so that the folder can be read on another
+    // thread: readRuleNames lists and indexes the names and may run on any
+    // thread; takeRuleNames puts what it read in place, as LoadRuleNames
+    // does.
+    struct ReadNames
+    {
+        FileResult<QStringList> listed;
+        SignalIndex index; // of the listed names
+    };
+    static ReadNames readRuleNames();
+    FileError takeRuleNames(ReadNames read);
     const QStringList &RuleNames() const { return m_ruleNames; }
     int RuleCount() const { return m_ruleCount; }
 

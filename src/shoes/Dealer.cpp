@@ -18,7 +18,7 @@ constexpr int kLongestCoup = 6;
 
 } // namespace
 
-QString checkShoeRules(const ShoeRules &rules)
+std::optional<QString> checkShoeRules(const ShoeRules &rules)
 {
     if (rules.decks < 1 || rules.decks > 8)
         return QStringLiteral("The number of decks must be 1 to 8, not %1.").arg(rules.decks);
@@ -27,12 +27,12 @@ QString checkShoeRules(const ShoeRules &rules)
     if (rules.cutMin < 0 || rules.cutMin > rules.cutMax || rules.cutMax > cutLimit)
         return QStringLiteral("The cut card must lie 0 to %1 cards from the end of %2 decks, the nearest place first; %3 to %4 does not.")
             .arg(cutLimit).arg(rules.decks).arg(rules.cutMin).arg(rules.cutMax);
-    return QString();
+    return std::nullopt;
 }
 
 Dealer::Dealer(const ShoeRules &rules) : m_rules(rules)
 {
-    Q_ASSERT(checkShoeRules(rules).isEmpty());
+    Q_ASSERT(!checkShoeRules(rules));
     const int count = rules.decks * kCardsPerDeck;
     m_ordered.reserve(size_t(count));
     for (int rank = 1; rank <= kCardRanks; ++rank)

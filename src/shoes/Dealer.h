@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include <vector>
 
 namespace backtest {
@@ -28,7 +30,7 @@ struct ShoeRules
 };
 
 // Empty when `rules` can be dealt; otherwise what is wrong, in a sentence.
-QString checkShoeRules(const ShoeRules &rules);
+std::optional<QString> checkShoeRules(const ShoeRules &rules);
 
 // Cards are bytes: the rank 1-13 (ace, 2-9, ten, jack, queen, king). A byte
 // 0 is also taken as a zero-valued card, so a sequence of values 0-9 plays

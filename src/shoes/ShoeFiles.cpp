@@ -356,9 +356,9 @@ void readCsv(const QStringList &lines, int headerIndex, Reading &out, Complaints
 
 } // namespace
 
-ShoeReadResult parseShoes(const QString &text, const QString &fileName)
+Expected<RecordedShoes> parseShoes(const QString &text, const QString &fileName)
 {
-    ShoeReadResult result;
+    Expected<RecordedShoes> result;
     Complaints bad(fileName);
     Reading reading;
     QStringList lines = text.split(QLatin1Char('\n'));
@@ -404,16 +404,16 @@ ShoeReadResult parseShoes(const QString &text, const QString &fileName)
         result.error = QStringLiteral("%1: holds no hands").arg(fileName);
         return result;
     }
-    result.shoes = std::move(reading.shoes);
-    result.cards = std::move(reading.cards);
+    result.value.shoes = std::move(reading.shoes);
+    result.value.cards = std::move(reading.cards);
     return result;
 }
 
-ShoeReadResult readShoes(const QString &path)
+Expected<RecordedShoes> readShoes(const QString &path)
 {
     QFile file(path);
     if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
-        ShoeReadResult result;
+        Expected<RecordedShoes> result;
         result.error = QStringLiteral("%1: cannot be read: %2").arg(path, file.errorString());
         return result;
     }
@@ -454,14 +454,14 @@ QString shoeFormatName(ShoeFormat format)
 ShoeWriter::ShoeWriter() = default;
 ShoeWriter::~ShoeWriter() = default;
 
-QString ShoeWriter::open(const QString &path, ShoeFormat format)
+std::optional<QString> ShoeWriter::open(const QString &path, ShoeFormat format)
 {
     m_file = std::make_unique<QSaveFile>(path);
     m_format = format;
     m_buffer.clear();
     m_buffer.reserve(kBufferBytes);
     m_shoes = 0;
-    m_error.clear();
+    m_error.reset();
     if (!m_file->open(QIODevice::WriteOnly)) {
         m_error = QStringLiteral("%1: cannot be written: %2").arg(path, m_file->errorString());
         m_file.reset();
@@ -469,12 +469,12 @@ QString ShoeWriter::open(const QString &path, ShoeFormat format)
     }
     if (format == ShoeFormat::Csv)
         m_buffer += "shoe,hand,result,player_total,banker_total,player_cards,banker_cards\n";
-    return QString();
+    return std::nullopt;
 }
 
 void ShoeWriter::write(const Shoe &shoe, const std::vector<quint8> &cards)
 {
-    if (!m_file || !m_error.isEmpty())
+    if (!m_file || m_error)
         return;
     ++m_shoes;
     if (shoe.empty())
@@ -524,29 +524,29 @@ void ShoeWriter::write(const Shoe &shoe, const std::vector<quint8> &cards)
 
 void ShoeWriter::flush()
 {
-    if (m_file->write(m_buffer) != m_buffer.size() && m_error.isEmpty())
+    if (m_file->write(m_buffer) != m_buffer.size() && !m_error)
         m_error = QStringLiteral("%1: cannot be written: %2").arg(m_file->fileName(), m_file->errorString());
     m_buffer.clear();
 }
 
-QString ShoeWriter::close()
+std::optional<QString> ShoeWriter::close()
 {
     if (!m_file)
         return m_error;
-    if (m_error.isEmpty())
+    if (!m_error)
         flush();
-    if (m_error.isEmpty() && !m_file->commit())
+    if (!m_error && !m_file->commit())
         m_error = QStringLiteral("%1: cannot be written: %2").arg(m_file->fileName(), m_file->errorString());
     m_file.reset(); // uncommitted, the file stays as it was
 
     return m_error;
 }
 
-QString writeShoes(const QString &path, const std::vector<Shoe> &shoes, ShoeFormat format,
-                   const std::vector<std::vector<quint8>> &cards)
+std::optional<QString> writeShoes(const QString &path, const std::vector<Shoe> &shoes, ShoeFormat format,
+                                  const std::vector<std::vector<quint8>> &cards)
 {
     ShoeWriter writer;
-    if (QString error = writer.open(path, format); !error.isEmpty())
+    if (std::optional<QString> error = writer.open(path, format))
         return error;
     static const std::vector<quint8> none;
     for (size_t i = 0; i < shoes.size(); ++i)

@@ -22,6 +22,7 @@
 // Text is UTF-8, with or without a byte order mark; text that is not UTF-8
 // is read in the system's code page (GBK on a Chinese Windows) if it can be.
 
+#include "rules/Expected.h"
 #include "shoes/Hand.h"
 
 #include <QString>
@@ -34,22 +35,19 @@ class QSaveFile;
 
 namespace backtest {
 
-struct ShoeReadResult
+struct RecordedShoes
 {
     std::vector<Shoe> shoes;
     // For each shoe read from a "cards:" line, its cards (ranks 1-13, a ten
     // as 10); empty for the others.
     std::vector<std::vector<quint8>> cards;
-    // Empty when the file was read. Otherwise the first bad entries, one a
-    // line as "file:line:column: what", and no shoes.
-    QString error;
-
-    bool ok() const { return error.isEmpty(); }
 };
 
-ShoeReadResult readShoes(const QString &path);
+// The shoes of the file, or the first bad entries, one a line as
+// "file:line:column: what".
+Expected<RecordedShoes> readShoes(const QString &path);
 // The same for text already read; `fileName` names it in the messages.
-ShoeReadResult parseShoes(const QString &text, const QString &fileName);
+Expected<RecordedShoes> parseShoes(const QString &text, const QString &fileName);
 
 enum class ShoeFormat { Letters, Csv, Cards };
 
@@ -68,13 +66,13 @@ public:
     ShoeWriter(const ShoeWriter &) = delete;
     ShoeWriter &operator=(const ShoeWriter &) = delete;
 
-    // Empty on success, else the message naming the file.
-    QString open(const QString &path, ShoeFormat format);
+    // What went wrong, naming the file.
+    std::optional<QString> open(const QString &path, ShoeFormat format);
     // The card form needs the shoe's cards as Dealer::deal gives them.
     void write(const Shoe &shoe, const std::vector<quint8> &cards = {});
     // Replaces the file with what was written, or leaves it as it was and
     // says why.
-    QString close();
+    std::optional<QString> close();
 
 private:
     void flush();
@@ -83,12 +81,12 @@ private:
     ShoeFormat m_format = ShoeFormat::Letters;
     QByteArray m_buffer;
     int m_shoes = 0;
-    QString m_error;
+    std::optional<QString> m_error;
 };
 
-// All of `shoes` at once; `cards` as ShoeReadResult::cards, needed for the
+// All of `shoes` at once; `cards` as RecordedShoes::cards, needed for the
 // card form only.
-QString writeShoes(const QString &path, const std::vector<Shoe> &shoes, ShoeFormat format,
+std::optional<QString> writeShoes(const QString &path, const std::vector<Shoe> &shoes, ShoeFormat format,
                    const std::vector<std::vector<quint8>> &cards = {});
 
 } // namespace backtest

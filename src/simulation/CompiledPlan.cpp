@@ -4,7 +4,7 @@
 #include "rules/NodeTree.h"
 #include "rules/PlanFile.h"
 #include "rules/PlayRules.h"
-#include "rules/RuleFiles.h"
+#include "rules/RuleFolder.h"
 #include "rules/modCommon.h"
 
 #include <QDir>
@@ -94,16 +94,13 @@ CompiledPlan compilePlan(const NodeTree &tree)
     return plan;
 }
 
-RuleSet RuleSet::load(QString *error)
+Expected<RuleSet> RuleSet::load()
 {
     const FileResult<QStringList> listed = RuleFiles::listRuleFiles();
     const QStringList &names = listed.value;
     std::vector<Rule> rules;
-    if (listed.error) {
-        if (error)
-            *error = listed.error.message();
-        return fromRules(std::move(rules));
-    }
+    if (listed.error)
+        return {fromRules(std::move(rules)), listed.error.message()};
     rules.reserve(size_t(names.size()));
     for (const QString &name : names) {
         Rule rule;
@@ -113,10 +110,10 @@ RuleSet RuleSet::load(QString *error)
         if (rule.matchable) {
             const QString path = RuleFiles::ruleFilePath(name);
             NodeTree tree;
-            const PlanFile::ReadResult read = PlanFile::readPlan(path, tree, PlanFile::Mode::Play);
+            const FileResult<PlanFile::PlanRead> read = PlanFile::readPlan(path, tree, PlanFile::Mode::Play);
             if (read.error)
                 rule.refusal = read.error.message();
-            else if (!read.hasRoot)
+            else if (!read.value.hasRoot)
                 rule.refusal = QStringLiteral("文件“%1”是空的，没有第一注。").arg(QDir::toNativeSeparators(path));
             else
                 rule.plan = compilePlan(tree);
@@ -138,7 +135,7 @@ RuleSet RuleSet::load(QString *error)
         }
         rules.push_back(std::move(rule));
     }
-    return fromRules(std::move(rules));
+    return {fromRules(std::move(rules))};
 }
 
 RuleSet RuleSet::fromRules(std::vector<Rule> rules)

@@ -6,6 +6,7 @@
 // main window's rules to the letter; what they read, they read through the
 // same functions (the Play-mode reader, the plan walk, the bet split).
 
+#include "rules/Expected.h"
 #include "rules/PlayRules.h"
 
 #include <QString>
@@ -59,9 +60,14 @@ CompiledPlan compilePlan(const NodeTree &tree);
 
 // The score after a bet on `node` ended, as the window computes it; the
 // window refuses to record a stake that is no number or a score that leaves
-// 16 bits, and then `result` is left alone.
+// 16 bits, and then the score stays as it was.
 enum class ScoreStep : quint8 { Ok, NotANumber, OutOfRange };
-inline ScoreStep nextScore(const PlanNode &node, qint16 score, bool won, qint16 &result);
+struct ScoreAfter
+{
+    ScoreStep step = ScoreStep::Ok;
+    qint16 score = 0;
+};
+inline ScoreAfter nextScore(const PlanNode &node, qint16 score, bool won);
 
 struct Rule
 {
@@ -82,8 +88,8 @@ class RuleSet
 {
 public:
     // Reads the rule names and every plan from the rule folder, as the main
-    // window does at its reset. `error` is set when the folder cannot be read.
-    static RuleSet load(QString *error = nullptr);
+    // window does at its reset; the error when the folder cannot be read.
+    static Expected<RuleSet> load();
 
     const std::vector<Rule> &rules() const { return m_rules; }
     int ruleCount() const { return int(m_rules.size()); }
@@ -124,23 +130,21 @@ private:
     std::vector<qint32> m_rule;
 };
 
-inline ScoreStep nextScore(const PlanNode &node, qint16 score, bool won, qint16 &result)
+inline ScoreAfter nextScore(const PlanNode &node, qint16 score, bool won)
 {
     if (!node.stakeIsNumber)
-        return ScoreStep::NotANumber;
+        return {ScoreStep::NotANumber, score};
     if (node.stakeIsWhole) {
         const qint32 sum = won ? qint32(score) + node.wholeStake : qint32(score) - node.wholeStake;
         if (sum < -32768 || sum > 32767)
-            return ScoreStep::OutOfRange;
-        result = qint16(sum);
-        return ScoreStep::Ok;
+            return {ScoreStep::OutOfRange, score};
+        return {ScoreStep::Ok, qint16(sum)};
     }
     const double sum = won ? double(score) + node.stake : double(score) - node.stake;
     const double rounded = PlayRules::roundHalfEven(sum);
     if (!(rounded >= -32768.0 && rounded <= 32767.0))
-        return ScoreStep::OutOfRange;
-    result = qint16(rounded);
-    return ScoreStep::Ok;
+        return {ScoreStep::OutOfRange, score};
+    return {ScoreStep::Ok, qint16(rounded)};
 }
 
 } // namespace backtest

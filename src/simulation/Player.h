@@ -8,6 +8,7 @@
 // payout.
 
 #include "simulation/CompiledPlan.h"
+#include "simulation/NullModel.h"
 #include "shoes/Hand.h"
 #include "shoes/Odds.h"
 #include "simulation/Tally.h"
@@ -27,12 +28,19 @@ struct PlayOptions
     double bankroll = 0;
     double stopLoss = 0; // stop when down this much; 0: at the bankroll
     double goal = 0;     // stop when up this much; 0: no goal
+    // The table's limits for the highest chance of the goal that any way of
+    // betting has: 0 for the smallest stake the rules bet, and for none.
+    double minStake = 0;
+    double maxStake = 0;
     // Chances of one coup; the 8-deck ones unless set.
     CoupOdds odds{0.458597423, 0.446246609, 0.095155968, 0.053863716};
 
+    // The law of a decided bet of stake 1 under the null model.
+    BetLaw bankerBet() const { return bankerLaw(odds, {commission, noCommission6}); }
+    BetLaw playerBet() const { return playerLaw(odds); }
     // Expected money per unit staked on a decided bet (negative: the edge).
-    double bankerExpectation() const;
-    double playerExpectation() const;
+    double bankerExpectation() const { return bankerBet().mean; }
+    double playerExpectation() const { return playerBet().mean; }
 };
 
 // How a game ended.
@@ -54,31 +62,34 @@ struct NoEvents
     void betPushed(size_t hand, BetOn side) { Q_UNUSED(hand) Q_UNUSED(side) }
 };
 
-// The bet of `node` won or lost in a game with the window's `score`: the
-// next node, or -1 when the game ended, and then how in `end`. `settled`
-// tells whether the bet was settled at all (the window settles none whose
-// stake is no number); the score moves as the window's.
-inline qint32 playBet(const PlanNode &node, bool won, qint16 &score, GameEnd &end, bool &settled)
+// What became of a bet: the next node, or -1 when the game ended, and then
+// how in `end`; the window's score after it; and whether the bet was
+// settled at all (the window settles none whose stake is no number).
+struct BetPlayed
 {
-    qint16 next = 0;
-    switch (nextScore(node, score, won, next)) {
+    qint32 next = -1;
+    qint16 score = 0;
+    GameEnd end = GameEnd::WithResult;
+    bool settled = false;
+};
+
+// The bet of `node` won or lost in a game with the window's `score`; the
+// score moves as the window's.
+inline BetPlayed playBet(const PlanNode &node, bool won, qint16 score)
+{
+    const ScoreAfter after = nextScore(node, score, won);
+    switch (after.step) {
     case ScoreStep::NotANumber:
-        settled = false;
-        end = GameEnd::StakeNoNumber;
-        return -1;
+        return {-1, score, GameEnd::StakeNoNumber, false};
     case ScoreStep::OutOfRange:
         // The bet was made at the table; only the window cannot show it.
-        settled = true;
-        end = GameEnd::ScoreOutOfRange;
-        return -1;
+        return {-1, score, GameEnd::ScoreOutOfRange, true};
     case ScoreStep::Ok:
         break;
     }
-    settled = true;
-    score = next;
     const qint32 branch = node.next[won ? 0 : 1];
-    end = branch == OverWithResult ? GameEnd::WithResult : GameEnd::WithoutResult;
-    return branch < 0 ? -1 : branch;
+    return {branch < 0 ? -1 : branch, after.score,
+            branch == OverWithResult ? GameEnd::WithResult : GameEnd::WithoutResult, true};
 }
 
 class Player
@@ -155,6 +166,7 @@ private:
     PlayOptions m_options;
     double m_bankerWin = 0.95; // units won on a banker bet
     double m_bankerEdge = 0, m_playerEdge = 0;
+    double m_bankerVariance = 0, m_playerVariance = 0; // per unit staked, squared
     Tally *m_tally = nullptr;
 
     // The window's state; the road as the matcher's state.
@@ -256,17 +268,16 @@ void Player::settle(quint8 hand, const Hand &dealt, size_t index, Events &events
 {
     const PlanNode &node = pendingNode();
     const bool won = quint8(node.side) == hand;
-    GameEnd end = GameEnd::WithResult;
-    bool settled = false;
-    const qint32 next = playBet(node, won, m_score, end, settled);
-    if (settled) {
+    const BetPlayed bet = playBet(node, won, m_score);
+    m_score = bet.score;
+    if (bet.settled) {
         money(node, won, dealt);
         events.betSettled(index, node.side, won);
     }
-    if (next >= 0)
-        m_node = next;
+    if (bet.next >= 0)
+        m_node = bet.next;
     else
-        endGame(end, events);
+        endGame(bet.end, events);
 }
 
 template<class Events>

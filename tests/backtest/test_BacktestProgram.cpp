@@ -22,6 +22,7 @@ private slots:
     void workedPlanOverRecordedShoes();
     void sessions_data();
     void sessions();
+    void verdictOnTwoRecordedShoes();
     void refusedRulesAreNamed();
     void reportPage();
     void exportReplaysTheSameShoes_data();
@@ -32,6 +33,8 @@ private slots:
     void csvToStandardOutput();
     void helpAndVersion();
     void withoutArgumentsTheWindowOpens();
+    void ruleFolderOfTheMainProgram_data();
+    void ruleFolderOfTheMainProgram();
 
 private:
     struct Ran
@@ -39,7 +42,8 @@ private:
         int exitCode = -1;
         QByteArray out, err;
     };
-    static Ran run(const QStringList &arguments);
+    static Ran run(const QStringList &arguments, const QString &program = QStringLiteral(DQ_BACKTEST_PROGRAM),
+                   const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
     // The README's rule and two recorded shoes in a temporary folder.
     bool makeFixture();
     QString shoeFile() const { return m_dir.filePath(QStringLiteral("shoes.txt")); }
@@ -48,10 +52,12 @@ private:
     std::unique_ptr<RuleFolder> m_rules;
 };
 
-TestBacktestProgram::Ran TestBacktestProgram::run(const QStringList &arguments)
+TestBacktestProgram::Ran TestBacktestProgram::run(const QStringList &arguments, const QString &program,
+                                                  const QProcessEnvironment &environment)
 {
     QProcess process;
-    process.start(QStringLiteral(DQ_BACKTEST_PROGRAM), arguments);
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
     Ran ran;
     if (!process.waitForFinished(60000))
         return ran;
@@ -179,6 +185,34 @@ void TestBacktestProgram::sessions()
     QCOMPARE(sessions.value("sessions").toInt(), 2);
     QCOMPARE(sessions.value("ruin").toObject().value("value").toDouble(), ruined / 2.0);
     QCOMPARE(sessions.value("reached_goal").toObject().value("value").toDouble(), goal / 2.0);
+    // With a goal, the best any way of betting could do: a bound on the
+    // rules' own chance.
+    const QJsonValue best = sessions.value("best_possible_goal");
+    QCOMPARE(best.isDouble(), extra.contains("--goal"));
+    if (best.isDouble())
+        QVERIFY(best.toDouble() >= sessions.value("reached_goal").toObject().value("low").toDouble());
+}
+
+void TestBacktestProgram::verdictOnTwoRecordedShoes()
+{
+    // The README's plan over BPBB (+9.5) and BPBPB (-10, +19): two shoes
+    // that both end ahead and still say nothing. Observed minus expected is
+    // 18.97 against the bets' own variance, 600 * 0.950448 for banker stakes
+    // of 10, 10 and 20: z = 18.97 / 23.88 = 0.79.
+    QVERIFY(makeFixture());
+    QFile shoes(m_dir.filePath(QStringLiteral("two.txt")));
+    QVERIFY(shoes.open(QIODevice::WriteOnly) && shoes.write("BPBB\nBPBPB\n") > 0);
+    shoes.close();
+    const Ran ran = run({"--rules", m_rules->path(), "--input", shoes.fileName(), "--json", "-"});
+    QVERIFY2(ran.exitCode == 0, ran.err.constData());
+    const QString table = QString::fromLocal8Bit(ran.err);
+    QVERIFY2(table.contains(QStringLiteral("observed - expected per shoe   9.48 [-13.92, 32.89], sd 11.94, z = 0.79, p = 0.43")), qPrintable(table));
+    QVERIFY2(table.contains(QStringLiteral("the figures agree with the rules doing nothing against the house edge")), qPrintable(table));
+    const QJsonObject excess = QJsonDocument::fromJson(ran.out).object().value("total").toObject().value("excess").toObject();
+    QVERIFY(std::fabs(excess.value("z").toDouble() - 18.9675 / std::sqrt(600 * 0.950448)) < 1e-3);
+    QVERIFY(std::fabs(excess.value("p").toDouble() - 0.427) < 1e-3);
+    for (const char *key : {"value", "low", "high", "sd"})
+        QVERIFY2(excess.value(key).isDouble(), key);
 }
 
 void TestBacktestProgram::refusedRulesAreNamed()
@@ -279,6 +313,9 @@ void TestBacktestProgram::refusesWithExitCode2_data()
     QTest::newRow("no threads") << QStringList{"--threads", "0"} << "--threads";
     QTest::newRow("commission of 150%") << QStringList{"--commission", "1.5"} << "--commission";
     QTest::newRow("bankroll alone") << QStringList{"--bankroll", "100"} << "--shoes-per-session";
+    QTest::newRow("a table minimum without a goal") << QStringList{"--bankroll", "100", "--shoes-per-session", "2", "--min-stake", "5"} << "--goal";
+    QTest::newRow("a maximum below the minimum")
+        << QStringList{"--bankroll", "100", "--shoes-per-session", "2", "--goal", "50", "--min-stake", "5", "--max-stake", "2"} << "--max-stake";
     QTest::newRow("input and shoes") << QStringList{"--input", "x", "--shoes", "5"} << "--input";
     QTest::newRow("missing shoe file") << QStringList{"--input", "@missing"} << "missing.txt";
     QTest::newRow("a bad hand") << QStringList{"--input", "@bad"} << "bad.txt:2:3";
@@ -377,6 +414,62 @@ void TestBacktestProgram::withoutArgumentsTheWindowOpens()
     QCOMPARE(m_rules->names(), QStringList{"BPB"});
     process.kill();
     QVERIFY(process.waitForFinished());
+}
+
+void TestBacktestProgram::ruleFolderOfTheMainProgram_data()
+{
+    QTest::addColumn<bool>("ruleStored");
+    QTest::newRow("the main program's rule") << true;
+    QTest::newRow("no rule stored yet") << false;
+}
+
+// Started without --rules where no "Rules" can be beside it, the backtest
+// plays the rules of the main program's per-user folder, and makes no
+// folder of its own there.
+void TestBacktestProgram::ruleFolderOfTheMainProgram()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the per-user data folder is moved for a test through XDG_DATA_HOME");
+#else
+    QFETCH(bool, ruleStored);
+    QVERIFY(makeFixture());
+    QTemporaryDir place;
+    QVERIFY(place.isValid());
+    // A copy of the program, beside a file that keeps "Rules" from being made.
+    const QString program = place.filePath(QStringLiteral("bin/DorvaneQuilletBacktest"));
+    QVERIFY(QDir().mkpath(place.filePath(QStringLiteral("bin"))));
+    QVERIFY(QFile::copy(QStringLiteral(DQ_BACKTEST_PROGRAM), program));
+    QFile blocker(place.filePath(QStringLiteral("bin/Rules")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString data = place.filePath(QStringLiteral("data"));
+    const QString perUser = data + QStringLiteral("/DorvaneQuillet/Rules");
+    if (ruleStored) {
+        QVERIFY(QDir().mkpath(perUser));
+        QVERIFY(QFile::copy(m_rules->file(QStringLiteral("BPB")), perUser + QStringLiteral("/BPB")));
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DQ_RULES_DIR"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    environment.insert(QStringLiteral("HOME"), place.filePath(QStringLiteral("home")));
+
+    const Ran ran = run({"--input", shoeFile(), "--json", "-"}, program, environment);
+    if (ruleStored) {
+        QVERIFY2(ran.exitCode == 0, ran.err.constData());
+        const QJsonObject json = QJsonDocument::fromJson(ran.out).object();
+        QCOMPARE(json.value("rules").toArray().size(), 1);
+        QCOMPARE(json.value("rules").toArray().first().toObject().value("name").toString(), QStringLiteral("BPB"));
+        QCOMPARE(json.value("rules").toArray().first().toObject().value("bets").toInt(), 10);
+    } else {
+        QCOMPARE(ran.exitCode, 2);
+        QVERIFY2(QString::fromLocal8Bit(ran.err).contains(QStringLiteral("\"%1\"").arg(perUser)), ran.err.constData());
+    }
+    QCOMPARE(QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("DorvaneQuillet")});
+    QCOMPARE(QDir(place.filePath(QStringLiteral("bin"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("DorvaneQuilletBacktest"), QStringLiteral("Rules")}));
+    QVERIFY(QFileInfo(blocker.fileName()).isFile());
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestBacktestProgram)

@@ -98,19 +98,17 @@ const ColumnKeys kColumns[] = {
     {FiguresModel::PerShoe, "result_per_shoe/value", "result_per_shoe/low", "result_per_shoe/high"},
     {FiguresModel::ShoeAhead, "shoe_ends_ahead/value", "shoe_ends_ahead/low", "shoe_ends_ahead/high"},
     {FiguresModel::Expected, "expected"},
-    {FiguresModel::Excess, "observed_minus_expected_per_shoe/value", "observed_minus_expected_per_shoe/low",
-     "observed_minus_expected_per_shoe/high"},
+    {FiguresModel::Excess, "excess/value", "excess/low", "excess/high"},
     {FiguresModel::LargestStake, "largest_stake"},
     {FiguresModel::LosingRun, "longest_losing_run"},
-    {FiguresModel::Drawdown, "max_drawdown/mean", "max_drawdown/p95", "max_drawdown/worst"},
+    {FiguresModel::Drawdown, "max_drawdown/mean/value", "max_drawdown/p95", "max_drawdown/worst"},
 };
 
 QJsonValue at(const QJsonObject &o, const char *path)
 {
-    const QStringList parts = QString::fromLatin1(path).split(QLatin1Char('/'));
-    QJsonValue v = o.value(parts.first());
-    if (parts.size() > 1)
-        v = v.toObject().value(parts.last());
+    QJsonValue v = o;
+    for (const QString &part : QString::fromLatin1(path).split(QLatin1Char('/')))
+        v = v.toObject().value(part);
     return v;
 }
 

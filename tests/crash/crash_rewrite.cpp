@@ -8,7 +8,9 @@
 //   test_crashRewrite [--rounds N] [--seed S]
 #include "rules/NodeTree.h"
 #include "rules/PlanFile.h"
-#include "rules/RuleFiles.h"
+#include "rules/AtomicWrite.h"
+#include "rules/RuleFolder.h"
+#include "rules/TextFiles.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -4,6 +4,8 @@
 #include "FuzzChecks.h"
 #include "rules/RuleChecks.h"
 #include "rules/modCommon.h"
+#include "rules/AtomicWrite.h"
+#include "rules/TextFiles.h"
 
 #include <QFile>
 

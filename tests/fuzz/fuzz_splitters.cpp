@@ -3,6 +3,7 @@
 #include "FuzzChecks.h"
 #include "rules/PlayRules.h"
 #include "rules/modCommon.h"
+#include "rules/TextFiles.h"
 
 #include <cmath>
 #include <cstddef>

@@ -2,7 +2,7 @@
 #include "support/MessageCapture.h"
 #include "support/CodePage.h"
 #include "support/Platform.h"
-#include "rules/RuleFiles.h"
+#include "rules/RuleFolder.h"
 #include "play/frmMain.h"
 #include "ui/UiStyle.h"
 #include "rules/modCommon.h"
@@ -887,8 +887,11 @@ void TestFrmMain::ruleFolderThatCannotBeCreated()
 void TestFrmMain::startUpPaintsFirst_data()
 {
     QTest::addColumn<bool>("folderUsable");
-    QTest::newRow("rules read after the first paint") << true;
-    QTest::newRow("folder message over the painted window") << false;
+    QTest::addColumn<bool>("readAhead"); // the folder read on a worker thread meanwhile, as the program starts
+    QTest::newRow("rules read after the first paint") << true << false;
+    QTest::newRow("rules read meanwhile") << true << true;
+    QTest::newRow("folder message over the painted window") << false << false;
+    QTest::newRow("folder read meanwhile, message over the painted window") << false << true;
 }
 
 // At start-up the window is painted before its icon is set and the rule
@@ -896,6 +899,7 @@ void TestFrmMain::startUpPaintsFirst_data()
 void TestFrmMain::startUpPaintsFirst()
 {
     QFETCH(bool, folderUsable);
+    QFETCH(bool, readAhead);
     if (folderUsable) {
         writeRule("B", "B,10\r\n");
     } else {
@@ -904,6 +908,9 @@ void TestFrmMain::startUpPaintsFirst()
         QVERIFY(file.open(QIODevice::WriteOnly));
         RuleFiles::setRuleDirectory(blocker + QStringLiteral("/Rules"));
     }
+    std::future<PlayEngine::ReadNames> names;
+    if (readAhead)
+        names = std::async(std::launch::async, &PlayEngine::readRuleNames);
     w = std::make_unique<frmMain>(nullptr, frmMain::StartUp::PaintFirst);
     QCOMPARE(w->engine().RuleCount(), 0);
     QVERIFY(w->windowIcon().cacheKey() != UiStyle::appIcon().cacheKey());
@@ -912,7 +919,7 @@ void TestFrmMain::startUpPaintsFirst()
     bool shownFirst = false;
     m_messages->whileShown = [&](const QString &) { shownFirst = w->isVisible() && w->windowHandle()->isExposed(); };
 
-    w->showFirst();
+    w->showFirst(std::move(names));
     QVERIFY(w->isVisible());
     QCOMPARE(w->windowIcon().cacheKey(), UiStyle::appIcon().cacheKey());
     if (folderUsable) {

@@ -5,6 +5,7 @@
 #include "rules/FileStamp.h"
 #include "rules/PlayEngine.h"
 #include "fixtures/RuleFolder.h"
+#include "rules/AtomicWrite.h"
 
 #include <QtTest>
 

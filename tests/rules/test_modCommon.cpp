@@ -3,6 +3,8 @@
 #include "fixtures/RuleFolder.h"
 #include "support/CodePage.h"
 #include "rules/modCommon.h"
+#include "rules/RuleFolder.h"
+#include "rules/TextFiles.h"
 
 #include <QtTest>
 

@@ -380,7 +380,7 @@ void TestDealer::rulesThatCannotBeDealt()
     rules.decks = decks;
     rules.cutMin = cutMin;
     rules.cutMax = cutMax;
-    QCOMPARE(checkShoeRules(rules).isEmpty(), accepted);
+    QCOMPARE(!checkShoeRules(rules), accepted);
     if (accepted) {
         // Even the deepest burn leaves a coup before the cut card.
         Dealer dealer(rules);

@@ -81,23 +81,23 @@ void TestShoeFiles::reads()
     QFETCH(QString, text);
     QFETCH(QString, fileName);
     QFETCH(QString, shoes);
-    const ShoeReadResult r = parseShoes(text, fileName);
-    QVERIFY2(r.ok(), qPrintable(r.error));
-    QCOMPARE(letters(r.shoes), shoes);
-    QCOMPARE(r.cards.size(), r.shoes.size());
+    const Expected<RecordedShoes> r = parseShoes(text, fileName);
+    QVERIFY2(!r.error, qPrintable(r.error.value_or(QString())));
+    QCOMPARE(letters(r.value.shoes), shoes);
+    QCOMPARE(r.value.cards.size(), r.value.shoes.size());
 }
 
 void TestShoeFiles::cardLineKeepsTotalsAndCards()
 {
-    const ShoeReadResult r = parseShoes(QStringLiteral("B\ncards: 2 2 1 3 4 K 9 8 J J\n"), QStringLiteral("s.txt"));
-    QVERIFY2(r.ok(), qPrintable(r.error));
-    QCOMPARE(r.shoes.size(), size_t(2));
-    QVERIFY(!r.shoes[0][0].totalsKnown);
-    QVERIFY(r.cards[0].empty());
-    QCOMPARE(r.cards[1], (std::vector<quint8>{2, 2, 1, 3, 4, 13, 9, 8, 11, 11}));
+    const Expected<RecordedShoes> r = parseShoes(QStringLiteral("B\ncards: 2 2 1 3 4 K 9 8 J J\n"), QStringLiteral("s.txt"));
+    QVERIFY2(!r.error, qPrintable(r.error.value_or(QString())));
+    QCOMPARE(r.value.shoes.size(), size_t(2));
+    QVERIFY(!r.value.shoes[0][0].totalsKnown);
+    QVERIFY(r.value.cards[0].empty());
+    QCOMPARE(r.value.cards[1], (std::vector<quint8>{2, 2, 1, 3, 4, 13, 9, 8, 11, 11}));
     // 2 2 1 3: player 3 draws 4, banker 5 draws on 4 a king: 7 against 5.
     // 9 8 J J: naturals, 9 against 8.
-    const Shoe &shoe = r.shoes[1];
+    const Shoe &shoe = r.value.shoes[1];
     QCOMPARE(shoe.size(), size_t(2));
     QCOMPARE(shoe[0].result, Result::Player);
     QCOMPARE(int(shoe[0].playerTotal), 7);
@@ -111,11 +111,11 @@ void TestShoeFiles::cardLineKeepsTotalsAndCards()
 
 void TestShoeFiles::csvKeepsTotals()
 {
-    const ShoeReadResult r = parseShoes(
+    const Expected<RecordedShoes> r = parseShoes(
         QStringLiteral("result,player_total,banker_total,player_cards,banker_cards\nB,2,6,3,3\nT,,,,\nP,9,0\n"),
         QStringLiteral("s.csv"));
-    QVERIFY2(r.ok(), qPrintable(r.error));
-    const Shoe &shoe = r.shoes.at(0);
+    QVERIFY2(!r.error, qPrintable(r.error.value_or(QString())));
+    const Shoe &shoe = r.value.shoes.at(0);
     QVERIFY(shoe[0].totalsKnown);
     QVERIFY(shoe[0].bankerWinsOnSix());
     QCOMPARE(int(shoe[0].playerCards), 3);
@@ -174,21 +174,21 @@ void TestShoeFiles::refuses()
     QFETCH(QString, text);
     QFETCH(QString, fileName);
     QFETCH(QString, error);
-    const ShoeReadResult r = parseShoes(text, fileName);
-    QCOMPARE(r.error, error);
-    QVERIFY(r.shoes.empty());
-    QVERIFY(r.cards.empty());
+    const Expected<RecordedShoes> r = parseShoes(text, fileName);
+    QCOMPARE(r.error.value_or(QString()), error);
+    QVERIFY(r.value.shoes.empty());
+    QVERIFY(r.value.cards.empty());
 }
 
 void TestShoeFiles::refusesFilesItCannotRead()
 {
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("missing.txt"));
-    ShoeReadResult r = readShoes(missing);
-    QVERIFY2(r.error.startsWith(missing + QStringLiteral(": cannot be read")), qPrintable(r.error));
+    Expected<RecordedShoes> r = readShoes(missing);
+    QVERIFY2(r.error.value_or(QString()).startsWith(missing + QStringLiteral(": cannot be read")), qPrintable(r.error.value_or(QString())));
 
     r = readShoes(dir.path());
-    QVERIFY2(r.error.startsWith(dir.path() + QStringLiteral(": cannot be read")), qPrintable(r.error));
+    QVERIFY2(r.error.value_or(QString()).startsWith(dir.path() + QStringLiteral(": cannot be read")), qPrintable(r.error.value_or(QString())));
 
     const QString latin = dir.filePath(QStringLiteral("latin.txt"));
     QFile f(latin);
@@ -203,8 +203,8 @@ void TestShoeFiles::refusesFilesItCannotRead()
     const QString asLocal = local(bytes);
     const QString what = local.hasError() ? QStringLiteral("bytes that are not UTF-8")
                                           : QStringLiteral("unknown character \"%1\"").arg(asLocal.at(4));
-    QCOMPARE(r.error, latin + QStringLiteral(":2:2: ") + what);
-    QVERIFY(r.shoes.empty());
+    QCOMPARE(r.error.value_or(QString()), latin + QStringLiteral(":2:2: ") + what);
+    QVERIFY(r.value.shoes.empty());
 }
 
 void TestShoeFiles::readsTheSystemCodePage()
@@ -219,9 +219,9 @@ void TestShoeFiles::readsTheSystemCodePage()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(gbk);
     f.close();
-    const ShoeReadResult r = readShoes(path);
-    QVERIFY2(r.ok(), qPrintable(r.error));
-    QCOMPARE(letters(r.shoes), QStringLiteral("BPT"));
+    const Expected<RecordedShoes> r = readShoes(path);
+    QVERIFY2(!r.error, qPrintable(r.error.value_or(QString())));
+    QCOMPARE(letters(r.value.shoes), QStringLiteral("BPT"));
 }
 
 void TestShoeFiles::dealtShoesReadBackUnchanged_data()
@@ -246,31 +246,31 @@ void TestShoeFiles::dealtShoesReadBackUnchanged()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("export.") + shoeFormatName(format));
-    QCOMPARE(writeShoes(path, shoes, format, cards), QString());
-    const ShoeReadResult r = readShoes(path);
-    QVERIFY2(r.ok(), qPrintable(r.error));
-    QCOMPARE(letters(r.shoes), letters(shoes));
+    QCOMPARE(writeShoes(path, shoes, format, cards).value_or(QString()), QString());
+    const Expected<RecordedShoes> r = readShoes(path);
+    QVERIFY2(!r.error, qPrintable(r.error.value_or(QString())));
+    QCOMPARE(letters(r.value.shoes), letters(shoes));
     if (totalsKept)
-        QCOMPARE(r.shoes, shoes);
+        QCOMPARE(r.value.shoes, shoes);
     else
-        QVERIFY(!r.shoes.at(0).at(0).totalsKnown);
+        QVERIFY(!r.value.shoes.at(0).at(0).totalsKnown);
     if (format == ShoeFormat::Cards)
-        QCOMPARE(r.cards, cards);
+        QCOMPARE(r.value.cards, cards);
 }
 
 void TestShoeFiles::recordedShoesReadBackUnchanged()
 {
-    const ShoeReadResult first = parseShoes(QStringLiteral("庄 闲 和\nT\ncards: 2 2 1 3 4 K\n"), QStringLiteral("s.txt"));
-    QVERIFY(first.ok());
+    const Expected<RecordedShoes> first = parseShoes(QStringLiteral("庄 闲 和\nT\ncards: 2 2 1 3 4 K\n"), QStringLiteral("s.txt"));
+    QVERIFY(!first.error);
     QTemporaryDir dir;
     for (ShoeFormat format : {ShoeFormat::Letters, ShoeFormat::Csv}) {
         const QString path = dir.filePath(QStringLiteral("again.") + shoeFormatName(format));
-        QCOMPARE(writeShoes(path, first.shoes, format), QString());
-        const ShoeReadResult again = readShoes(path);
-        QVERIFY2(again.ok(), qPrintable(again.error));
-        QCOMPARE(letters(again.shoes), QStringLiteral("BPT|T|P"));
+        QCOMPARE(writeShoes(path, first.value.shoes, format).value_or(QString()), QString());
+        const Expected<RecordedShoes> again = readShoes(path);
+        QVERIFY2(!again.error, qPrintable(again.error.value_or(QString())));
+        QCOMPARE(letters(again.value.shoes), QStringLiteral("BPT|T|P"));
         if (format == ShoeFormat::Csv)
-            QCOMPARE(again.shoes, first.shoes);
+            QCOMPARE(again.value.shoes, first.value.shoes);
     }
 }
 
@@ -280,12 +280,12 @@ void TestShoeFiles::writerRefusesWhatItCannotWrite()
     // The card form needs cards; the file is not made.
     const QString path = dir.filePath(QStringLiteral("cards.txt"));
     Shoe shoe(3);
-    const QString error = writeShoes(path, {shoe}, ShoeFormat::Cards);
+    const QString error = writeShoes(path, {shoe}, ShoeFormat::Cards).value_or(QString());
     QCOMPARE(error, path + QStringLiteral(": shoe 1 has no cards to write"));
     QVERIFY(!QFile::exists(path));
 
     const QString nowhere = dir.filePath(QStringLiteral("no/such/folder/shoes.txt"));
-    QVERIFY(writeShoes(nowhere, {shoe}, ShoeFormat::Letters).startsWith(nowhere + QStringLiteral(": cannot be written")));
+    QVERIFY(writeShoes(nowhere, {shoe}, ShoeFormat::Letters).value_or(QString()).startsWith(nowhere + QStringLiteral(": cannot be written")));
 
     QCOMPARE(shoeFormatFromName(QStringLiteral("CSV")), std::optional<ShoeFormat>(ShoeFormat::Csv));
     QCOMPARE(shoeFormatFromName(QStringLiteral("xml")), std::nullopt);

@@ -233,7 +233,7 @@ void TestCompiledPlan::playsAsTheWindow()
     if (seed % 3 == 0)
         QVERIFY(dir.writeBytes(randomRoadName(random, 3), ""));
 
-    const RuleSet set = RuleSet::load();
+    const RuleSet set = RuleSet::load().value;
     PlayEngine engine;
     QVERIFY(!engine.LoadRuleNames());
     QCOMPARE(set.ruleCount(), engine.RuleCount());
@@ -302,7 +302,7 @@ void TestCompiledPlan::worstRecordsOfAPlan()
     QFETCH(QStringList, games);
     RuleFolder dir;
     QVERIFY(dir.writeBytes(QStringLiteral("B"), file));
-    const RuleSet set = RuleSet::load();
+    const RuleSet set = RuleSet::load().value;
     Shoe shoe;
     for (const QChar c : moves) {
         Hand h;

@@ -1,0 +1,16 @@
+#pragma once
+
+// What the rule folder's code asks of the operating system, in a file of
+// its own for POSIX systems and for Windows.
+
+#include <QString>
+#include <QStringList>
+
+namespace RuleFiles::System {
+
+// Every entry of `folder` but folders (and links to folders), in the order
+// the file system lists them: hidden ones, pipes and dangling links
+// included. Nothing when the folder cannot be read.
+QStringList nonFolderEntries(const QString &folder);
+
+} // namespace RuleFiles::System
