@@ -13,7 +13,7 @@ fail() {
   exit 1
 }
 
-id=com.example.DorvaneQuillet
+id=com.example.dorvanequillet
 for file in usr/bin/DorvaneQuillet usr/bin/DorvaneQuilletBacktest usr/share/man/man1/DorvaneQuilletBacktest.1.gz \
   "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml" \
   "usr/share/icons/hicolor/scalable/apps/$id.svg" \
@@ -34,9 +34,25 @@ for needed in qt6-qpa-plugins fonts-noto-cjk qt6-translations-l10n libqt6widgets
   grep -q "$needed" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 
+# The programs are stripped and built hardened: position-independent,
+# relocations bound at start and then read-only (lintian below looks for
+# functions that are not fortified).
+for program in DorvaneQuillet DorvaneQuilletBacktest; do
+  binary="$contents/usr/bin/$program"
+  sections="$(readelf -S -W "$binary")"
+  ! grep -q -E '\.debug_|\.symtab' <<<"$sections" || fail "$program is not stripped"
+  grep -q 'Type: *DYN' <<<"$(readelf -h "$binary")" || fail "$program is not position-independent"
+  grep -q -E 'FLAGS.*\bNOW\b|BIND_NOW' <<<"$(readelf -d -W "$binary")" ||
+    fail "$program does not bind its symbols at start"
+  grep -q GNU_RELRO <<<"$(readelf -l -W "$binary")" || fail "$program has no read-only relocations"
+done
+
 desktop-file-validate "$contents/usr/share/applications/$id.desktop"
-appstreamcli validate --no-net "$contents/usr/share/metainfo/$id.metainfo.xml" >/dev/null
-lintian_options=(--no-cfg --fail-on error,warning)
+appstreamcli validate --pedantic --no-net "$contents/usr/share/metainfo/$id.metainfo.xml" >/dev/null
+# Lintian's informational tags too: none of them may be about hardening.
+lintian_options=(--no-cfg --fail-on error,warning --display-info)
 [ "$(id -u)" -ne 0 ] || lintian_options+=(--allow-root)
-lintian "${lintian_options[@]}" "$deb"
-echo "package check: $(basename "$deb") is complete and passes desktop-file-validate, appstreamcli and lintian"
+lintian_output="$(lintian "${lintian_options[@]}" "$deb")" || { echo "$lintian_output" >&2; fail "lintian failed"; }
+[ -z "$lintian_output" ] || echo "$lintian_output"
+! grep -q 'hardening-' <<<"$lintian_output" || fail "lintian finds the programs built without hardening"
+echo "package check: $(basename "$deb") is complete, stripped and hardened, and passes desktop-file-validate, appstreamcli and lintian"

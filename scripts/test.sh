@@ -79,9 +79,15 @@ for b in "${benches[@]}"; do
 done
 
 echo "== Linux package =="
-# Built for /usr, where the installed program keeps no rules beside itself.
+# Built for /usr, where the installed program keeps no rules beside itself,
+# with the flags Debian builds its own packages with, every hardening
+# feature on (stack protector, fortified functions, read-only relocations
+# bound at start; gcc makes position-independent executables by default).
+debian_flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
 cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DDQ_WERROR=ON \
-  -DDQ_BUILD_TESTS=OFF >/dev/null
+  -DDQ_BUILD_TESTS=OFF \
+  -DCMAKE_CXX_FLAGS="$(debian_flags CPPFLAGS) $(debian_flags CXXFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(debian_flags LDFLAGS)" >/dev/null
 cmake --build build-package -j"$jobs"
 rm -f build-package/dorvanequillet_*.deb
 (cd build-package && cpack -G DEB >/dev/null)

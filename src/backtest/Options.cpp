@@ -53,12 +53,14 @@ Expected<ProgramOptions> parseOptions(const QStringList &arguments)
     const QCommandLineOption perSession(QStringLiteral("shoes-per-session"), QStringLiteral("Shoes per session."), QStringLiteral("K"));
     const QCommandLineOption stopLoss(QStringLiteral("stop-loss"), QStringLiteral("End a session once it is down this much (default: the bankroll)."), QStringLiteral("L"));
     const QCommandLineOption goal(QStringLiteral("goal"), QStringLiteral("End a session once it is up this much."), QStringLiteral("G"));
+    const QCommandLineOption minStake(QStringLiteral("min-stake"), QStringLiteral("The table minimum for the best chance of the goal that any way of betting has (default: the rules' smallest stake)."), QStringLiteral("M"));
+    const QCommandLineOption maxStake(QStringLiteral("max-stake"), QStringLiteral("The table maximum for that chance (default: none)."), QStringLiteral("M"));
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Write the figures as JSON to FILE, or to standard output for -."), QStringLiteral("FILE"));
     const QCommandLineOption csv(QStringLiteral("csv"), QStringLiteral("Write a row of figures per rule to FILE, or to standard output for -."), QStringLiteral("FILE"));
     const QCommandLineOption report(QStringLiteral("report"), QStringLiteral("Write a page with pictures to DIR/index.html."), QStringLiteral("DIR"));
     const QCommandLineOption exportFile(QStringLiteral("export"), QStringLiteral("Write the shoes played to FILE: as CSV when it ends in .csv, as cards when it ends in .cards, else as letters."), QStringLiteral("FILE"));
     parser.addOptions({rules, input, shoes, decks, cut, seed, threads, commission, noCommission6, carryOver,
-                       bankroll, perSession, stopLoss, goal, json, csv, report, exportFile});
+                       bankroll, perSession, stopLoss, goal, minStake, maxStake, json, csv, report, exportFile});
 
     const auto fail = [&parsed](const QString &message) {
         parsed.error = message;
@@ -132,6 +134,14 @@ Expected<ProgramOptions> parseOptions(const QStringList &arguments)
         return fail(QStringLiteral("--stop-loss must be a positive number, not \"%1\".").arg(parser.value(stopLoss)));
     if (parser.isSet(goal) && !readAmount(parser.value(goal), 1e-9, 1e15, o.play.goal))
         return fail(QStringLiteral("--goal must be a positive number, not \"%1\".").arg(parser.value(goal)));
+    if ((parser.isSet(minStake) || parser.isSet(maxStake)) && !parser.isSet(goal))
+        return fail(QStringLiteral("--min-stake and --max-stake need --goal."));
+    if (parser.isSet(minStake) && !readAmount(parser.value(minStake), 1e-6, 1e15, o.play.minStake))
+        return fail(QStringLiteral("--min-stake must be a positive number, not \"%1\".").arg(parser.value(minStake)));
+    if (parser.isSet(maxStake) && !readAmount(parser.value(maxStake), 1e-6, 1e15, o.play.maxStake))
+        return fail(QStringLiteral("--max-stake must be a positive number, not \"%1\".").arg(parser.value(maxStake)));
+    if (parser.isSet(minStake) && parser.isSet(maxStake) && o.play.maxStake < o.play.minStake)
+        return fail(QStringLiteral("--max-stake must not be below --min-stake."));
     o.json = parser.value(json);
     o.csv = parser.value(csv);
     o.report = parser.value(report);

@@ -25,11 +25,32 @@ QString withInterval(const Interval &i, int decimals = 2)
     return QStringLiteral("%1 [%2, %3]").arg(num(i.value, decimals), num(i.low, decimals), num(i.high, decimals));
 }
 
+// A figure that cannot be given (an interval end from one draw, a z
+// without a bet) is null.
+QJsonValue orNull(double v)
+{
+    return std::isfinite(v) ? QJsonValue(v) : QJsonValue(QJsonValue::Null);
+}
+
 QJsonObject interval(const Interval &i)
 {
-    // An end that cannot be given (from one draw) is null.
-    const auto end = [](double v) { return std::isnan(v) ? QJsonValue(QJsonValue::Null) : QJsonValue(v); };
-    return QJsonObject{{QStringLiteral("value"), i.value}, {QStringLiteral("low"), end(i.low)}, {QStringLiteral("high"), end(i.high)}};
+    return QJsonObject{{QStringLiteral("value"), i.value}, {QStringLiteral("low"), orNull(i.low)}, {QStringLiteral("high"), orNull(i.high)}};
+}
+
+QJsonObject excess(const Excess &e)
+{
+    return QJsonObject{{QStringLiteral("value"), e.value}, {QStringLiteral("low"), orNull(e.low)},
+                       {QStringLiteral("high"), orNull(e.high)}, {QStringLiteral("sd"), orNull(e.sd)},
+                       {QStringLiteral("z"), orNull(e.z)}, {QStringLiteral("p"), orNull(e.p)}};
+}
+
+// The z of the excess with its p, or what there is in their place.
+QString excessText(const Excess &e)
+{
+    if (!std::isfinite(e.z))
+        return QStringLiteral("%1 (no bet)").arg(num(e.value));
+    return QStringLiteral("%1 [%2, %3], sd %4, z = %5, p = %6 (each bet's own variance)")
+        .arg(num(e.value), num(e.low), num(e.high), num(e.sd), num(e.z), QString::number(e.p, 'g', 2));
 }
 
 QJsonObject figures(const Figures &f)
@@ -57,8 +78,10 @@ QJsonObject figures(const Figures &f)
         {QStringLiteral("result_per_shoe"), interval(f.perShoe)},
         {QStringLiteral("shoe_ends_ahead"), interval(f.ahead)},
         {QStringLiteral("expected"), f.expected},
-        {QStringLiteral("observed_minus_expected_per_shoe"), interval(f.excessPerShoe)},
-        {QStringLiteral("max_drawdown"), QJsonObject{{QStringLiteral("mean"), f.drawdownMean},
+        {QStringLiteral("excess"), excess(f.excess)},
+        {QStringLiteral("model_sd_per_shoe"), orNull(f.modelDeviation)},
+        {QStringLiteral("shoes_needed"), orNull(std::ceil(f.shoesNeeded))},
+        {QStringLiteral("max_drawdown"), QJsonObject{{QStringLiteral("mean"), interval(f.drawdown)},
                                                      {QStringLiteral("p95"), f.drawdown95},
                                                      {QStringLiteral("worst"), f.drawdownWorst}}},
         {QStringLiteral("flat_at_mean_stake"), QJsonObject{{QStringLiteral("result"), f.flatMoney},
@@ -77,6 +100,24 @@ QJsonObject figures(const Figures &f)
                      {QStringLiteral("mean_result"), interval(f.gameMoney)}}},
     };
     if (f.hasExact) {
+        const GameCheck &c = f.check;
+        o.insert(QStringLiteral("simulated_against_exact"),
+                 QJsonObject{{QStringLiteral("result_error"), orNull(c.moneyError)},
+                             {QStringLiteral("result_z"), orNull(c.moneyZ)},
+                             {QStringLiteral("score_error"), orNull(c.scoreError)},
+                             {QStringLiteral("score_z"), orNull(c.scoreZ)},
+                             {QStringLiteral("fault"), c.fault}});
+        const TailCheck &t = f.tail;
+        o.insert(QStringLiteral("tail"),
+                 QJsonObject{{QStringLiteral("worst_result"), t.worst},
+                             {QStringLiteral("worst_chance"), t.worstChance},
+                             {QStringLiteral("worst_expected"), t.worstExpected},
+                             {QStringLiteral("worst_seen"), double(f.worstSeen)},
+                             {QStringLiteral("half_variance_chance"), t.halfVarianceChance},
+                             {QStringLiteral("half_variance_expected"), t.halfVarianceExpected},
+                             {QStringLiteral("understated"), t.understated}});
+    }
+    if (f.hasExact) {
         QJsonArray distribution;
         for (const auto &[score, chance] : f.exact.scores)
             distribution.append(QJsonArray{int(score), chance});
@@ -84,6 +125,7 @@ QJsonObject figures(const Figures &f)
                  QJsonObject{{QStringLiteral("mean_score"), f.exact.meanScore},
                              {QStringLiteral("ends_ahead"), f.exact.ahead},
                              {QStringLiteral("score_deviation"), f.exact.deviation},
+                             {QStringLiteral("result_deviation"), f.exact.moneyDeviation},
                              {QStringLiteral("mean_bets"), f.exact.meanBets},
                              {QStringLiteral("mean_result"), f.exact.meanMoney},
                              {QStringLiteral("over_with_result"), f.exact.withResult},
@@ -110,7 +152,7 @@ QString tableText(const Summary &s)
                  .arg(s.hands[2])
                  .arg(num(s.seconds, 1));
     lines << QString();
-    const QString header = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
+    const QString header = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
                                .arg(QStringLiteral("rule"), -16)
                                .arg(QStringLiteral("signals"), 9)
                                .arg(QStringLiteral("games"), 9)
@@ -120,7 +162,8 @@ QString tableText(const Summary &s)
                                .arg(QStringLiteral("result"), 12)
                                .arg(QStringLiteral("expected"), 12)
                                .arg(QStringLiteral("game score sim / exact"), 24)
-                               .arg(QStringLiteral("money/game sim / exact"), 24);
+                               .arg(QStringLiteral("money/game sim / exact"), 24)
+                               .arg(QStringLiteral("z"), 7);
     lines << header;
     const auto row = [&](const Figures &f, const QString &name) {
         // One game simulated beside exact; a rule that played no game has no mean.
@@ -129,7 +172,12 @@ QString tableText(const Summary &s)
                 return QString();
             return f.gamesEnded ? QStringLiteral("%1 / %2").arg(num(simulated), num(exact)) : QStringLiteral("—");
         };
-        lines << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
+        // How far the simulated money per game lies from the exact one, in
+        // standard errors; beyond 4 the run is at fault.
+        const QString z = !f.hasExact || !f.gamesEnded ? QString()
+                          : f.check.fault               ? num(f.check.moneyZ) + QStringLiteral(" FAULT")
+                                                        : num(f.check.moneyZ);
+        lines << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
                      .arg(name.left(16), -16)
                      .arg(f.signalsSeen, 9)
                      .arg(f.games, 9)
@@ -139,7 +187,8 @@ QString tableText(const Summary &s)
                      .arg(num(f.money), 12)
                      .arg(num(f.expected), 12)
                      .arg(game(f.gameScore.value, f.exact.meanScore), 24)
-                     .arg(game(f.gameMoney.value, f.exact.meanMoney), 24);
+                     .arg(game(f.gameMoney.value, f.exact.meanMoney), 24)
+                     .arg(z, 7);
     };
     for (const Figures &f : s.rules)
         if (f.refusal.isEmpty() && f.matchable)
@@ -148,14 +197,15 @@ QString tableText(const Summary &s)
     lines << QStringLiteral("game: one game's window score and money, simulated over every game started (one open at a")
           << QStringLiteral("      shoe's end played on over the next shoe for these columns alone, %1 left open at the end)")
                  .arg(s.total.gamesLeftOpen)
-          << QStringLiteral("      beside the exact distribution under independent hands");
+          << QStringLiteral("      beside the exact distribution under independent hands; z: the simulated money per game")
+          << QStringLiteral("      from the exact one in standard errors (beyond 4 a fault of the run)");
     lines << QString();
     const Figures &t = s.total;
     lines << QStringLiteral("result per shoe                %1").arg(withInterval(t.perShoe));
     lines << QStringLiteral("shoe ends ahead                %1 [%2, %3]").arg(pct(t.ahead.value), pct(t.ahead.low), pct(t.ahead.high));
-    lines << QStringLiteral("observed - expected per shoe   %1").arg(withInterval(t.excessPerShoe));
+    lines << QStringLiteral("observed - expected per shoe   %1").arg(excessText(t.excess));
     lines << QStringLiteral("max drawdown in a shoe         mean %1, 95% %2, worst %3")
-                 .arg(num(t.drawdownMean), num(t.drawdown95), num(t.drawdownWorst));
+                 .arg(withInterval(t.drawdown), num(t.drawdown95), num(t.drawdownWorst));
     lines << QStringLiteral("largest stake, losing run      %1, %2").arg(num(t.largestStake)).arg(t.longestLosingRun);
     lines << QStringLiteral("%1 %2 (per shoe %3)")
                  .arg(QStringLiteral("same bets flat at %1").arg(num(t.meanStake)), -30)
@@ -172,6 +222,12 @@ QString tableText(const Summary &s)
                           withInterval(ss.result));
         if (ss.incomplete)
             lines << QStringLiteral("  (the last session, cut short by the end of play, is left out of these)");
+        if (ss.hasBestGoal)
+            lines << QStringLiteral("  goal reached %1 [%2, %3]; the best any way of betting could do: %4 (stakes %5%6, steps of %7)")
+                         .arg(pct(ss.reachedGoal.value), pct(ss.reachedGoal.low), pct(ss.reachedGoal.high),
+                              pct(ss.bestGoal.chance), num(ss.bestGoal.minStake),
+                              ss.bestGoal.maxStake > 0 ? QStringLiteral(" to %1").arg(num(ss.bestGoal.maxStake)) : QStringLiteral(" and up"),
+                              num(ss.bestGoal.stakeStep));
     }
     for (const Figures &f : s.rules)
         if (!f.refusal.isEmpty())
@@ -238,7 +294,14 @@ QJsonObject toJson(const Summary &s, const RunSettingsText &settings)
                                 {QStringLiteral("ruin"), interval(ss.ruin)},
                                 {QStringLiteral("stopped_at_loss"), interval(ss.stoppedLoss)},
                                 {QStringLiteral("reached_goal"), interval(ss.reachedGoal)},
-                                {QStringLiteral("result"), interval(ss.result)}});
+                                {QStringLiteral("result"), interval(ss.result)},
+                                {QStringLiteral("best_possible_goal"), ss.hasBestGoal ? QJsonValue(ss.bestGoal.chance) : QJsonValue()},
+                                {QStringLiteral("best_possible_goal_stakes"),
+                                 ss.hasBestGoal ? QJsonValue(QJsonObject{{QStringLiteral("min"), ss.bestGoal.minStake},
+                                                                         {QStringLiteral("max"), ss.bestGoal.maxStake > 0 ? QJsonValue(ss.bestGoal.maxStake) : QJsonValue()},
+                                                                         {QStringLiteral("step"), ss.bestGoal.stakeStep},
+                                                                         {QStringLiteral("exact_payouts"), ss.bestGoal.exactPayouts}})
+                                                : QJsonValue()}});
     }
     return root;
 }
@@ -248,10 +311,11 @@ QByteArray toCsv(const Summary &s)
     QStringList lines;
     lines << QStringLiteral("rule,signals_seen,games,bets,wins,losses,pushes,over_with_result,over_without_result,"
                             "stopped_stake,stopped_score,unfinished,staked,largest_stake,longest_losing_run,result,"
-                            "result_per_shoe,per_shoe_low,per_shoe_high,shoe_ahead,expected,excess_per_shoe_low,"
-                            "excess_per_shoe_high,drawdown_mean,drawdown_p95,drawdown_worst,flat_result,flat_banker_result,"
-                            "game_score_simulated,game_score_exact,game_ahead_simulated,game_ahead_exact,"
-                            "game_result_simulated,game_result_exact,refused");
+                            "result_per_shoe,per_shoe_low,per_shoe_high,shoe_ahead,expected,excess_per_shoe,excess_low,"
+                            "excess_high,excess_sd,excess_z,excess_p,shoes_needed,drawdown_mean,drawdown_p95,drawdown_worst,"
+                            "flat_result,flat_banker_result,game_score_simulated,game_score_exact,game_ahead_simulated,"
+                            "game_ahead_exact,game_result_simulated,game_result_exact,game_result_z,game_score_z,game_fault,"
+                            "tail_understated,refused");
     const auto row = [&](const Figures &f, const QString &name) {
         QString refusal = f.refusal;
         refusal.replace(QLatin1Char('"'), QStringLiteral("\"\"")).replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -263,11 +327,15 @@ QByteArray toCsv(const Summary &s)
                           QString::number(f.unfinished), num(f.staked), num(f.largestStake),
                           QString::number(f.longestLosingRun), num(f.money), num(f.perShoe.value, 4),
                           num(f.perShoe.low, 4), num(f.perShoe.high, 4), num(f.ahead.value, 4), num(f.expected),
-                          num(f.excessPerShoe.low, 4), num(f.excessPerShoe.high, 4), num(f.drawdownMean),
+                          num(f.excess.value, 4), num(f.excess.low, 4), num(f.excess.high, 4), num(f.excess.sd, 4),
+                          num(f.excess.z), num(f.excess.p, 4), num(std::ceil(f.shoesNeeded), 0), num(f.drawdown.value),
                           num(f.drawdown95), num(f.drawdownWorst), num(f.flatMoney), num(f.bankerMoney),
                           num(f.gameScore.value, 4), f.hasExact ? num(f.exact.meanScore, 4) : QString(),
                           num(f.gameAhead.value, 4), f.hasExact ? num(f.exact.ahead, 4) : QString(),
                           num(f.gameMoney.value, 4), f.hasExact ? num(f.exact.meanMoney, 4) : QString(),
+                          f.hasExact ? num(f.check.moneyZ) : QString(), f.hasExact ? num(f.check.scoreZ) : QString(),
+                          f.hasExact ? QString::number(int(f.check.fault)) : QString(),
+                          f.hasExact ? QString::number(int(f.tail.understated)) : QString(),
                           refusal.isEmpty() ? QString() : QLatin1Char('"') + refusal + QLatin1Char('"')};
         lines << cells.join(QLatin1Char(','));
     };

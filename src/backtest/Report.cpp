@@ -30,6 +30,15 @@ QString range(const Interval &i, bool percent = false)
                    : QStringLiteral("%1 <small>[%2, %3]</small>").arg(num(i.value), num(i.low), num(i.high));
 }
 
+// Observed minus expected against each bet's own variance.
+QString excessRange(const Excess &e)
+{
+    if (!std::isfinite(e.z))
+        return num(e.value);
+    return QStringLiteral("%1 <small>[%2, %3]<br>z = %4, p = %5</small>")
+        .arg(num(e.value), num(e.low), num(e.high), num(e.z), QString::number(e.p, 'g', 2));
+}
+
 QString cell(const QString &s) { return QStringLiteral("<td>") + s + QStringLiteral("</td>"); }
 QString cell(quint64 v) { return cell(QString::number(v)); }
 
@@ -42,8 +51,8 @@ QString ruleRows(const Summary &s)
                 + cell(QStringLiteral("%1 / %2").arg(f.overWithResult).arg(f.overWithoutResult))
                 + cell(QStringLiteral("%1 / %2").arg(f.stakeNoNumber).arg(f.scoreOutOfRange)) + cell(f.unfinished)
                 + cell(num(f.money)) + cell(range(f.perShoe)) + cell(range(f.ahead, true)) + cell(num(f.expected))
-                + cell(range(f.excessPerShoe)) + cell(num(f.largestStake)) + cell(f.longestLosingRun)
-                + cell(QStringLiteral("%1 / %2 / %3").arg(num(f.drawdownMean), num(f.drawdown95), num(f.drawdownWorst)))
+                + cell(excessRange(f.excess)) + cell(num(f.largestStake)) + cell(f.longestLosingRun)
+                + cell(QStringLiteral("%1 / %2 / %3").arg(range(f.drawdown), num(f.drawdown95), num(f.drawdownWorst)))
                 + QStringLiteral("</tr>\n");
     };
     for (const Figures &f : s.rules)
@@ -62,7 +71,12 @@ QString gameRows(const Summary &s)
         rows += QStringLiteral("<tr><th>") + esc(f.name) + QStringLiteral("</th>") + cell(f.gamesEnded)
                 + cell(range(f.gameScore)) + cell(num(f.exact.meanScore, 3)) + cell(num(f.exact.deviation, 2))
                 + cell(range(f.gameAhead, true)) + cell(pct(f.exact.ahead)) + cell(num(f.exact.meanBets, 3))
-                + cell(num(f.exact.meanMoney, 3)) + QStringLiteral("</tr>\n");
+                + cell(num(f.exact.meanMoney, 3))
+                + cell(!f.gamesEnded ? QStringLiteral("—")
+                       : f.check.fault ? QStringLiteral("<b>%1 错误 FAULT</b>").arg(num(f.check.moneyZ))
+                                       : num(f.check.moneyZ))
+                + cell(f.tail.understated ? QStringLiteral("<b>%1</b>").arg(num(f.tail.halfVarianceExpected)) : num(f.tail.halfVarianceExpected))
+                + QStringLiteral("</tr>\n");
     }
     return rows;
 }
@@ -140,19 +154,26 @@ std::optional<QString> writeReportPage(const QString &dir, const Summary &s, con
     html += QStringLiteral("<h2>一局的结果：模拟与精确 <small>One game: simulated and exact</small></h2>\n<table>\n"
                            "<tr><th>规则 rule</th><th>完成的局 games ended</th><th>模拟平均战果 simulated mean [95%]</th>"
                            "<th>精确平均 exact mean</th><th>精确标准差 exact SD</th><th>模拟赢局 simulated P(ahead)</th>"
-                           "<th>精确赢局 exact P(ahead)</th><th>每局注数 bets per game</th><th>每局期望金额 money per game</th></tr>\n");
+                           "<th>精确赢局 exact P(ahead)</th><th>每局注数 bets per game</th><th>每局期望金额 money per game</th>"
+                           "<th>模拟与精确之差 z<br>simulated − exact, z</th>"
+                           "<th>占一半方差的结果预计出现次数<br>expected outcomes carrying half the variance</th></tr>\n");
     html += gameRows(s);
     html += QStringLiteral("</table>\n");
 
     if (s.sessions.shoesPerSession) {
         const SessionFigures &ss = s.sessions;
         html += QStringLiteral("<h2>场次 <small>Sessions</small></h2>\n<p>每场 %1 靴，本金 %2，止损 %3，目标 %4 — %1 shoes a session, bankroll %2, stop-loss %3, goal %4</p>\n"
-                               "<table><tr><th>场次 sessions</th><th>破产 ruin</th><th>止损 stop-loss</th><th>达到目标 goal</th><th>平均结果 mean result</th></tr>\n"
-                               "<tr>%5%6%7%8%9</tr></table>\n")
+                               "<table><tr><th>场次 sessions</th><th>破产 ruin</th><th>止损 stop-loss</th><th>达到目标 goal</th><th>平均结果 mean result</th>"
+                               "<th>任何押法的最高目标机会<br>best chance of the goal, any way of betting</th></tr>\n"
+                               "<tr>%5%6%7%8%9%10</tr></table>\n")
                     .arg(ss.shoesPerSession).arg(num(ss.bankroll)).arg(num(ss.stopLoss))
                     .arg(ss.goal > 0 ? num(ss.goal) : QStringLiteral("—"))
                     .arg(cell(ss.sessions), cell(range(ss.ruin, true)), cell(range(ss.stoppedLoss, true)),
-                         cell(range(ss.reachedGoal, true)), cell(range(ss.result)));
+                         cell(range(ss.reachedGoal, true)), cell(range(ss.result)),
+                         cell(ss.hasBestGoal ? pct(ss.bestGoal.chance) : QStringLiteral("—")));
+        if (ss.hasBestGoal)
+            html += QStringLiteral("<p>这是上限：无论怎样押庄押闲，再聪明的计划也做不到更好。"
+                                   "It is a bound: no plan, however clever, does better at reaching the goal.</p>\n");
     }
 
     QString refused;

@@ -15,6 +15,13 @@ InfoDialog::InfoDialog(const QString &title, int clientWidthTw, int clientHeight
     // No icon in the title bar.
     setWindowIcon(QIcon());
     setFont(UiStyle::songFont(9));
+    // The window keeps its light face and black texts in a dark desktop
+    // theme, as the main window keeps its coloured areas: the blue link
+    // stays readable on it.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(240, 240, 240));
+    pal.setColor(QPalette::WindowText, Qt::black);
+    setPalette(pal);
     setFixedSize(UiStyle::tw(clientWidthTw), UiStyle::tw(clientHeightTw));
     setModal(true);
     setSizeGripEnabled(false);

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+class QPainter;
+
 // A plain rectangle drawn behind other controls: filled without a border, or
 // a one-pixel frame with nothing inside. It never takes the mouse or focus.
 class Shape : public QWidget
@@ -21,6 +23,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void drawFrame(QPainter &p) const;
+
     bool m_filled = false;
     QColor m_colour = Qt::black;
 };

@@ -166,7 +166,9 @@ void frmMain::CreateControls()
     const QFont big = songFont(15);
     const QFont bet = songFont(12);
     const QFont betBold = songFont(12, true);
-    const QColor red(255, 0, 0);
+    // The bet in red, a shade deeper than pure red: pure red on the pink
+    // area reads at 3.5:1, this one at over 5:1.
+    const QColor red(204, 0, 0);
 
     Label1 = makeLabel(client, QStringLiteral("Label1"), QStringLiteral("当前输入："), twRect(360, 480, 1500, 300), big);
     Label3 = makeLabel(client, QStringLiteral("Label3"), QStringLiteral("下一步提示："), twRect(360, 1200, 1800, 300), big);

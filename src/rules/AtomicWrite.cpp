@@ -6,10 +6,13 @@
 #include "rules/AtomicWriteSystem.h"
 #include "rules/RuleFolder.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+
+#include <optional>
 
 namespace RuleFiles {
 
@@ -34,33 +37,32 @@ FileError checkFolderWritable(const QString &path, const QString &folder)
     return {};
 }
 
-// Writes everything or says why not. A write that stops short without an
+// Writes everything, or says why not. A write that stops short without an
 // error of its own means the disk is full.
-bool writeAll(QFile &file, const QByteArray &content, QString &reason)
+std::optional<QString> writeAll(QFile &file, const QByteArray &content)
 {
     qsizetype done = 0;
     while (done < content.size()) {
         const qint64 n = file.write(content.constData() + done, content.size() - done);
         if (n <= 0) {
             if (file.error() == QFileDevice::ResourceError)
-                reason = QStringLiteral("磁盘已满（%1）").arg(file.errorString());
-            else if (n < 0 && file.error() != QFileDevice::NoError)
-                reason = file.errorString();
-            else
-                reason = QStringLiteral("磁盘已满");
-            return false;
+                return QStringLiteral("磁盘已满（%1）").arg(file.errorString());
+            if (n < 0 && file.error() != QFileDevice::NoError)
+                return file.errorString();
+            return QStringLiteral("磁盘已满");
         }
         done += n;
     }
-    return true;
+    return std::nullopt;
 }
 
 // Makes the working folder when needed, clears the leftovers of saves that
-// were interrupted, and opens a new temporary file there, marked by
-// `progress` as a save in progress.
-bool createTemporary(const QString &folder, QFile &file, System::SaveInProgress &progress, QString &temp,
-                     QString &reason)
+// were interrupted, and opens `file` as a new temporary file there, marked
+// by `progress` as a save in progress: its path, or why there is none.
+FileResult<QString> createTemporary(const QString &path, const QString &folder, QFile &file,
+                                    System::SaveInProgress &progress)
 {
+    QString reason;
     bool cleared = false;
     // Another save that just finished may remove the (then empty) folder
     // between our making it and our file's creation: try again then.
@@ -78,10 +80,12 @@ bool createTemporary(const QString &folder, QFile &file, System::SaveInProgress 
                 System::removeIfLeftover(work.filePath(name));
             cleared = true;
         }
-        temp = QDir(folder).filePath(QStringLiteral("%1.tmp").arg(QRandomGenerator::global()->generate64(), 16, 16,
-                                                                   QLatin1Char('0')));
-        if (!progress.claim(temp, reason))
+        const QString temp = QDir(folder).filePath(
+            QStringLiteral("%1.tmp").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
+        if (const std::optional<QString> refused = progress.claim(temp)) {
+            reason = *refused;
             continue;
+        }
         file.setFileName(temp);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
             progress.release();
@@ -94,9 +98,34 @@ bool createTemporary(const QString &folder, QFile &file, System::SaveInProgress 
             file.close();
             continue;
         }
-        return true;
+        return {temp, {}};
     }
-    return false;
+    return {{}, FileError::make(FileError::WriteFailed, path, reason)};
+}
+
+// Makes the working folder when needed and waits for this file's turn to
+// be saved; why not, when it cannot.
+std::optional<QString> takeTurn(const QString &folder, const QString &fileName, System::SaveTurn &turn)
+{
+    // One turn file for each file of the folder; the name is fixed in
+    // length whatever the file's name is.
+    const QString turnFile = QDir(folder).filePath(
+        QString::fromLatin1(QCryptographicHash::hash(fileName.toUtf8(), QCryptographicHash::Sha1).toHex().left(24))
+        + QStringLiteral(".turn"));
+    // Another save that just finished may remove the (then empty) folder
+    // between our making it and our turn file's creation: try again then.
+    QString reason;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (!QDir().mkdir(folder) && !QFileInfo(folder).isDir()) {
+            reason = systemReason();
+            continue;
+        }
+        const std::optional<QString> refused = turn.take(turnFile);
+        if (!refused)
+            return std::nullopt;
+        reason = *refused;
+    }
+    return reason;
 }
 
 } // namespace
@@ -106,7 +135,8 @@ QString workFolderName()
     return QStringLiteral(".dq-writing");
 }
 
-FileError writeFileAtomically(const QString &path, const QByteArray &content)
+FileError writeFileAtomically(const QString &path, const QByteArray &content,
+                              const std::optional<FileStamp> &unchangedSince)
 {
     // A rule that is a link is saved into the file it points to, so that
     // the link stays and the file keeps its place.
@@ -114,8 +144,13 @@ FileError writeFileAtomically(const QString &path, const QByteArray &content)
     if (!resolved)
         return FileError::make(FileError::WriteFailed, path, QStringLiteral("它是一个链接，但链接指向自己（链接循环）"));
     const QFileInfo target(*resolved);
-    if (target.isDir())
-        return FileError::make(FileError::NotAFile, path);
+    // Only a regular file is replaced: a rename would put a file in the
+    // place of a folder, a pipe or a device that a link leads to.
+    if (target.exists() && !target.isFile())
+        return FileError::make(FileError::NotAFile, path,
+                               *resolved == path ? QString()
+                                                 : QStringLiteral("它是一个链接，指向的“%1”不是普通文件")
+                                                       .arg(QDir::toNativeSeparators(*resolved)));
     if (isReadOnlyFile(target))
         return FileError::make(FileError::ReadOnly, path);
     if (FileError e = checkFolderWritable(path, target.absolutePath()))
@@ -129,25 +164,40 @@ FileError writeFileAtomically(const QString &path, const QByteArray &content)
                                    .arg(QDir::toNativeSeparators(folder)));
     }
 
-    QString temp;
+    System::SaveTurn turn;
+    if (const std::optional<QString> refused = takeTurn(folder, target.fileName(), turn))
+        return FileError::make(FileError::WriteFailed, path, *refused);
+    // From here until the rename no other save of this file runs: what is
+    // seen now is what this save replaces.
+    if (unchangedSince && FileStamp::of(path) != *unchangedSince) {
+        turn.release();
+        QDir().rmdir(folder);
+        return FileError::make(FileError::Changed, path);
+    }
+
     QFile file;
     System::SaveInProgress progress;
-    QString reason;
-    if (!createTemporary(folder, file, progress, temp, reason))
-        return FileError::make(FileError::WriteFailed, path, reason);
-    // Whatever happens below, the temporary file and the then empty working
-    // folder do not stay behind.
+    const FileResult<QString> created = createTemporary(path, folder, file, progress);
+    if (created.error) {
+        turn.release();
+        QDir().rmdir(folder);
+        return created.error;
+    }
+    const QString &temp = created.value;
+    // Whatever happens below, the temporary file, the turn and the then
+    // empty working folder do not stay behind.
     const auto fail = [&](const QString &why) {
         file.close();
         QFile::remove(temp);
         progress.release();
+        turn.release();
         QDir().rmdir(folder);
         return FileError::make(FileError::WriteFailed, path, why);
     };
 
     System::keepPermissions(file, *resolved);
-    if (!writeAll(file, content, reason))
-        return fail(reason);
+    if (const std::optional<QString> reason = writeAll(file, content))
+        return fail(*reason);
     if (!System::flushToDisk(file))
         return fail(systemReason());
     if (!System::renameOver(file, *resolved))
@@ -156,6 +206,7 @@ FileError writeFileAtomically(const QString &path, const QByteArray &content)
     // its final name by now.
     file.close();
     progress.release();
+    turn.release();
     QDir().rmdir(folder); // only succeeds when empty; harmless otherwise
     return {};
 }

@@ -29,9 +29,12 @@ QString betOfTag(const QString &tag)
     return tag.mid(2);
 }
 
-void splitTag(const QString &tag, QString &digit, QString &betText)
+std::optional<TagParts> splitTag(const QString &tag)
 {
-    modCommon::SplitRecord(tag, digit, betText);
+    const auto fields = modCommon::splitFields(tag, QLatin1Char(' '));
+    if (!fields)
+        return std::nullopt;
+    return TagParts{fields->first, fields->second};
 }
 
 QString rootSentence(const QString &side, const QString &stake)

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace NodeText {
 
 // Outcome digits that open a tag.
@@ -26,10 +28,16 @@ QString branchTag(const QString &digit, const QString &side, const QString &stak
 // branch's bet text.
 QString betOfTag(const QString &tag);
 
+// A tag taken apart: its outcome digit and its bet text.
+struct TagParts
+{
+    QString digit;
+    QString betText;
+};
+
 // Splits a tag into its digit and its bet text, as a record line splits:
-// only when the tag holds exactly one blank; otherwise both keep their
-// values.
-void splitTag(const QString &tag, QString &digit, QString &betText);
+// only when the tag holds exactly one blank; nothing otherwise.
+std::optional<TagParts> splitTag(const QString &tag);
 
 // The root as the editor shows it when read from a file:
 // "下一局请下10个注码到B，".

@@ -6,6 +6,7 @@
 #include "rules/modCommon.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace PlanFile {
@@ -38,28 +39,24 @@ namespace {
 // A place is a chain of steps "1" or "2" joined by ".". Anything else names
 // no bet of the plan, even when a parent could be guessed from it, and must
 // never become a third branch of some bet.
-bool placeProblem(const QString &path, Problem::Reason &reason)
+std::optional<Problem::Reason> placeProblem(const QString &path)
 {
-    if (!path.endsWith(QLatin1Char('1')) && !path.endsWith(QLatin1Char('2'))) {
-        reason = Problem::BadLastStep;
-        return true;
-    }
+    if (!path.endsWith(QLatin1Char('1')) && !path.endsWith(QLatin1Char('2')))
+        return Problem::BadLastStep;
     for (qsizetype i = 0; i < path.size(); ++i) {
         const QChar c = path.at(i);
         const bool ok = i % 2 ? c == QLatin1Char('.') : (c == QLatin1Char('1') || c == QLatin1Char('2'));
-        if (!ok) {
-            reason = Problem::BadPlace;
-            return true;
-        }
+        if (!ok)
+            return Problem::BadPlace;
     }
-    return false;
+    return std::nullopt;
 }
 
 } // namespace
 
-ReadResult readPlanLines(const QStringList &lines, NodeTree &tree, Mode mode)
+PlanRead readPlanLines(const QStringList &lines, NodeTree &tree, Mode mode)
 {
-    ReadResult result;
+    PlanRead result;
     if (lines.isEmpty())
         return result;
 
@@ -95,9 +92,8 @@ ReadResult readPlanLines(const QStringList &lines, NodeTree &tree, Mode mode)
             }
         }
         modCommon::SplitRecord(line, path, bet);
-        Problem::Reason bad = Problem::BadPlace;
-        if (placeProblem(path, bad)) {
-            result.problems.append({lineNumber, line, bad});
+        if (const std::optional<Problem::Reason> bad = placeProblem(path)) {
+            result.problems.append({lineNumber, line, *bad});
             if (mode == Mode::Play)
                 return result;
             continue;
@@ -124,15 +120,12 @@ ReadResult readPlanLines(const QStringList &lines, NodeTree &tree, Mode mode)
     return result;
 }
 
-ReadResult readPlan(const QString &path, NodeTree &tree, Mode mode)
+FileResult<PlanRead> readPlan(const QString &path, NodeTree &tree, Mode mode)
 {
     const FileResult<QStringList> read = RuleFiles::readLines(path);
-    if (read.error) {
-        ReadResult result;
-        result.error = read.error;
-        return result;
-    }
-    return readPlanLines(read.value, tree, mode);
+    if (read.error)
+        return {{}, read.error};
+    return {readPlanLines(read.value, tree, mode), {}};
 }
 
 QStringList planLines(const NodeTree &tree)
@@ -161,9 +154,9 @@ QStringList planLines(const NodeTree &tree)
     return lines;
 }
 
-FileError writePlan(const QString &path, const NodeTree &tree)
+FileError writePlan(const QString &path, const NodeTree &tree, const std::optional<FileStamp> &unchangedSince)
 {
-    return RuleFiles::writeFileAtomically(path, RuleFiles::joinLines(planLines(tree)));
+    return RuleFiles::writeFileAtomically(path, RuleFiles::joinLines(planLines(tree)), unchangedSince);
 }
 
 } // namespace PlanFile

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "rules/FileError.h"
+#include "rules/FileStamp.h"
 #include "rules/NodeTree.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // Reading a rule file into a node tree, and writing a whole plan back.
 //
@@ -36,17 +39,18 @@ struct Problem
     QString describe() const; // Chinese, for the user
 };
 
-struct ReadResult
+// What reading a plan found.
+struct PlanRead
 {
-    FileError error;         // the file could not be read at all
     bool hasRoot = false;    // false for a file without any line
     QList<Problem> problems; // in Play mode at most one: where reading stopped
 };
 
 // Adds the plan held by `lines` to `tree` (which the caller has emptied).
-ReadResult readPlanLines(const QStringList &lines, NodeTree &tree, Mode mode);
-// Reads the file at `path` and adds its plan to `tree`.
-ReadResult readPlan(const QString &path, NodeTree &tree, Mode mode);
+PlanRead readPlanLines(const QStringList &lines, NodeTree &tree, Mode mode);
+// Reads the file at `path` and adds its plan to `tree`; an error when the
+// file could not be read at all.
+FileResult<PlanRead> readPlan(const QString &path, NodeTree &tree, Mode mode);
 
 // The lines of the whole plan, root first, in depth-first pre-order: every
 // bet before what lies below it, its first branch's subtree before its
@@ -54,7 +58,9 @@ ReadResult readPlan(const QString &path, NodeTree &tree, Mode mode);
 QStringList planLines(const NodeTree &tree);
 
 // Writes the whole plan to `path`, replacing the old file only once the new
-// one is complete.
-FileError writePlan(const QString &path, const NodeTree &tree);
+// one is complete; with `unchangedSince`, only while the file is still the
+// one that stamp was taken of (Changed otherwise, and nothing written).
+FileError writePlan(const QString &path, const NodeTree &tree,
+                    const std::optional<FileStamp> &unchangedSince = std::nullopt);
 
 } // namespace PlanFile

@@ -92,11 +92,11 @@ std::optional<QString> PlayEngine::LoadMatchedPlan(const QString &name)
         return std::nullopt;
     }
     NodeTree plan;
-    const PlanFile::ReadResult read = PlanFile::readPlan(path, plan, PlanFile::Mode::Play);
+    const FileResult<PlanFile::PlanRead> read = PlanFile::readPlan(path, plan, PlanFile::Mode::Play);
     if (read.error) {
         return QStringLiteral("无法读取规则“%1”的文件，这个信号不能下注。\n").arg(name) + read.error.message();
     }
-    if (!read.hasRoot) {
+    if (!read.value.hasRoot) {
         return QStringLiteral("无法读取规则“%1”的文件，这个信号不能下注。\n文件“%2”是空的，没有第一注。")
             .arg(name, QDir::toNativeSeparators(path));
     }

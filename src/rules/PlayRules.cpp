@@ -66,11 +66,17 @@ Step followPlan(const Node *current, Outcome outcome)
     // Both start empty, and a tag that does not split keeps what the
     // previous one gave.
     QString digit, bet;
+    const auto take = [&digit, &bet](const Node *node) {
+        if (auto parts = NodeText::splitTag(node->Tag())) {
+            digit = std::move(parts->digit);
+            bet = std::move(parts->betText);
+        }
+    };
     Node *candidate = current->Child();
-    NodeText::splitTag(candidate->Tag(), digit, bet);
+    take(candidate);
     if (digit != wanted && children == 2) {
         candidate = candidate->Next();
-        NodeText::splitTag(candidate->Tag(), digit, bet);
+        take(candidate);
     }
     if (digit != wanted) {
         // One branch only, for the other outcome; or two branches of which

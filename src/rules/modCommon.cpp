@@ -17,39 +17,31 @@ namespace modCommon {
 QString SelectedRuleName;
 qint16 RulesChanged = 0;
 
-namespace {
-
-// Splits at every occurrence of `sep`, keeping empty fields; an empty text
-// gives no fields. Only the two-field case is of interest to the callers.
-bool splitInTwo(const QString &text, QChar sep, QString &first, QString &second)
+std::optional<std::pair<QString, QString>> splitFields(const QString &text, QChar separator)
 {
+    // As splitting at every separator, keeping empty fields, where only the
+    // two-field case is of interest; an empty text gives no fields.
     if (text.isEmpty())
-        return false;
-    const qsizetype at = text.indexOf(sep);
-    if (at < 0 || text.indexOf(sep, at + 1) >= 0)
-        return false;
-    first = text.left(at);
-    second = text.mid(at + 1);
-    return true;
+        return std::nullopt;
+    const qsizetype at = text.indexOf(separator);
+    if (at < 0 || text.indexOf(separator, at + 1) >= 0)
+        return std::nullopt;
+    return std::make_pair(text.left(at), text.mid(at + 1));
 }
-
-} // namespace
 
 void SplitBet(QString bet, QString &side, QString &stake)
 {
-    QString a, b;
-    if (splitInTwo(bet, QLatin1Char(','), a, b)) {
-        side = a;
-        stake = b;
+    if (auto fields = splitFields(bet, QLatin1Char(','))) {
+        side = std::move(fields->first);
+        stake = std::move(fields->second);
     }
 }
 
 void SplitRecord(QString text, QString &first, QString &second)
 {
-    QString a, b;
-    if (splitInTwo(text, QLatin1Char(' '), a, b)) {
-        first = a;
-        second = b;
+    if (auto fields = splitFields(text, QLatin1Char(' '))) {
+        first = std::move(fields->first);
+        second = std::move(fields->second);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // The shared module: parsing of rule file lines, the small file helpers and
 // the two program-wide values through which the windows talk to each other.
@@ -16,6 +17,11 @@ extern QString SelectedRuleName;
 // Set to 1 by the rule list after an add, edit or delete; the main window
 // reloads its rule names when it is activated and the flag is 1.
 extern qint16 RulesChanged;
+
+// The two fields of `text` at `separator`: only when the text holds it
+// exactly once (either field may be empty); nothing otherwise, and for an
+// empty text. SplitBet and SplitRecord split this way.
+std::optional<std::pair<QString, QString>> splitFields(const QString &text, QChar separator);
 
 // "B,10" -> side "B", stake "10". Only when the text splits at "," into
 // exactly two fields; otherwise side and stake keep their values.

@@ -110,10 +110,10 @@ Expected<RuleSet> RuleSet::load()
         if (rule.matchable) {
             const QString path = RuleFiles::ruleFilePath(name);
             NodeTree tree;
-            const PlanFile::ReadResult read = PlanFile::readPlan(path, tree, PlanFile::Mode::Play);
+            const FileResult<PlanFile::PlanRead> read = PlanFile::readPlan(path, tree, PlanFile::Mode::Play);
             if (read.error)
                 rule.refusal = read.error.message();
-            else if (!read.hasRoot)
+            else if (!read.value.hasRoot)
                 rule.refusal = QStringLiteral("文件“%1”是空的，没有第一注。").arg(QDir::toNativeSeparators(path));
             else
                 rule.plan = compilePlan(tree);

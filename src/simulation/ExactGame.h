@@ -22,6 +22,11 @@ struct ExactGame
     double meanBets = 0;    // bets settled per game
     double meanMoney = 0;   // money per game at the table's payout
     double deviation = 0;   // of the score
+    double moneyDeviation = 0;
+    // Chance of each game's money. Without commission a banker win counts
+    // here at its mean payout (its 1 or 1/2 would split every path); the
+    // money's mean and deviation are exact all the same.
+    std::map<double, double> money;
 };
 
 ExactGame exactGame(const CompiledPlan &plan, const PlayOptions &options);

@@ -4,25 +4,14 @@
 
 namespace backtest {
 
-double PlayOptions::bankerExpectation() const
-{
-    const double decided = odds.banker + odds.player;
-    const double won = noCommission6 ? (odds.banker - odds.bankerSix) + 0.5 * odds.bankerSix
-                                     : odds.banker * (1.0 - commission);
-    return (won - odds.player) / decided;
-}
-
-double PlayOptions::playerExpectation() const
-{
-    return (odds.player - odds.banker) / (odds.banker + odds.player);
-}
-
 Player::Player(const RuleSet &rules, const PlayOptions &options)
     : m_rules(rules)
     , m_options(options)
     , m_bankerWin(options.noCommission6 ? 1.0 : 1.0 - options.commission)
     , m_bankerEdge(options.bankerExpectation())
     , m_playerEdge(options.playerExpectation())
+    , m_bankerVariance(options.bankerBet().variance)
+    , m_playerVariance(options.playerBet().variance)
     , m_shoeRules(size_t(rules.ruleCount()))
 {
     m_touched.reserve(size_t(rules.ruleCount()));
@@ -82,6 +71,7 @@ void Player::countGame(RuleTally::GameFigures &g, GameEnd end, qint16 score, dou
     g.ahead += score > 0;
     g.score.add(score);
     g.money.add(money);
+    g.addMoney(money);
 }
 
 void Player::playOpenGames(const Shoe &shoe)
@@ -137,6 +127,7 @@ void Player::money(const PlanNode &node, bool won, const Hand &dealt)
     t.money += m;
     m_gameMoney += m;
     t.expected += e;
+    t.nullVariance += stake * stake * (node.side == BetOn::Banker ? m_bankerVariance : m_playerVariance);
     t.flatUnits += units;
 
     ShoeFigures &f = m_shoeRules[size_t(m_rule)];
@@ -183,7 +174,6 @@ void Player::endSession()
 void Player::closeShoe(RuleTally &t, ShoeFigures &f)
 {
     t.shoeMoney.add(f.money);
-    t.shoeExcess.add(f.money - f.expected);
     t.shoeFlat.add(f.flat);
     t.shoesAhead += f.money > 0;
     if (f.drawdown > 0) {

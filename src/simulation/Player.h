@@ -8,6 +8,7 @@
 // payout.
 
 #include "simulation/CompiledPlan.h"
+#include "simulation/NullModel.h"
 #include "shoes/Hand.h"
 #include "shoes/Odds.h"
 #include "simulation/Tally.h"
@@ -27,12 +28,19 @@ struct PlayOptions
     double bankroll = 0;
     double stopLoss = 0; // stop when down this much; 0: at the bankroll
     double goal = 0;     // stop when up this much; 0: no goal
+    // The table's limits for the highest chance of the goal that any way of
+    // betting has: 0 for the smallest stake the rules bet, and for none.
+    double minStake = 0;
+    double maxStake = 0;
     // Chances of one coup; the 8-deck ones unless set.
     CoupOdds odds{0.458597423, 0.446246609, 0.095155968, 0.053863716};
 
+    // The law of a decided bet of stake 1 under the null model.
+    BetLaw bankerBet() const { return bankerLaw(odds, {commission, noCommission6}); }
+    BetLaw playerBet() const { return playerLaw(odds); }
     // Expected money per unit staked on a decided bet (negative: the edge).
-    double bankerExpectation() const;
-    double playerExpectation() const;
+    double bankerExpectation() const { return bankerBet().mean; }
+    double playerExpectation() const { return playerBet().mean; }
 };
 
 // How a game ended.
@@ -158,6 +166,7 @@ private:
     PlayOptions m_options;
     double m_bankerWin = 0.95; // units won on a banker bet
     double m_bankerEdge = 0, m_playerEdge = 0;
+    double m_bankerVariance = 0, m_playerVariance = 0; // per unit staked, squared
     Tally *m_tally = nullptr;
 
     // The window's state; the road as the matcher's state.

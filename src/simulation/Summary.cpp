@@ -1,19 +1,25 @@
 #include "simulation/Summary.h"
 
+#include "simulation/Distributions.h"
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace backtest {
 
 namespace {
 constexpr double z95 = 1.959963984540054;
+constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 }
 
 Interval meanInterval(const Moments &m, quint64 n)
 {
     Interval i;
     i.value = m.mean(n);
-    const double half = z95 * m.standardError(n);
+    // Far out in degrees of freedom t is the normal law to the digits shown.
+    const double t = n < 2 ? kNone : n > 10000000 ? z95 : studentQuantile(0.975, double(n - 1));
+    const double half = t * m.standardError(n);
     i.low = i.value - half;
     i.high = i.value + half;
     return i;
@@ -48,6 +54,33 @@ Interval scaled(Interval i, double by)
     return i;
 }
 
+Excess excessOf(double money, double expected, double variance, quint64 shoes)
+{
+    Excess e;
+    e.value = shoes ? (money - expected) / double(shoes) : 0.0;
+    if (!(variance > 0) || shoes == 0) {
+        e.low = e.high = e.sd = e.z = e.p = kNone;
+        return e;
+    }
+    const double sd = std::sqrt(variance);
+    e.sd = sd / double(shoes);
+    e.low = e.value - z95 * e.sd;
+    e.high = e.value + z95 * e.sd;
+    e.z = (money - expected) / sd;
+    e.p = normalTwoSided(e.z);
+    return e;
+}
+
+// How many errors `simulated` lies from `exact`; a difference without any
+// spread is as far as can be.
+double errorsApart(double simulated, double exact, double error)
+{
+    const double d = simulated - exact;
+    if (error > 0)
+        return d / error;
+    return std::fabs(d) <= 1e-9 * std::max(1.0, std::fabs(exact)) ? 0.0 : std::copysign(1e300, d);
+}
+
 Figures figuresOf(const RuleTally &t, const Tally &tally)
 {
     Figures f;
@@ -75,8 +108,19 @@ Figures figuresOf(const RuleTally &t, const Tally &tally)
     f.expected = double(t.expected);
     f.perShoe = meanInterval(t.shoeMoney, shoes);
     f.ahead = wilsonInterval(t.shoesAhead, shoes);
-    f.excessPerShoe = meanInterval(t.shoeExcess, shoes);
-    f.drawdownMean = t.drawdown.mean(shoes);
+    f.excess = excessOf(f.money, f.expected, t.nullVariance, shoes);
+    f.modelDeviation = shoes ? std::sqrt(t.nullVariance / double(shoes)) : kNone;
+    const double expectedPerShoe = shoes ? f.expected / double(shoes) : 0.0;
+    // ((z(97.5%) + z(80%)) sd / mean)^2 shoes see a mean that far from 0
+    // four times in five at the 5% level.
+    const double power = z95 + normalQuantile(0.8);
+    f.shoesNeeded = expectedPerShoe != 0 && f.modelDeviation > 0
+                        ? std::pow(power * f.modelDeviation / expectedPerShoe, 2)
+                        : kNone;
+    f.drawdown = meanInterval(t.drawdown, shoes);
+    // A drawdown is never below 0, nor is its mean.
+    if (f.drawdown.low < 0)
+        f.drawdown.low = 0.0;
     f.drawdown95 = t.drawdowns ? t.drawdowns->quantile(0.95, shoes) : 0.0;
     f.drawdownWorst = t.worstDrawdown;
     f.flatMoney = f.meanStake * double(t.flatUnits);
@@ -98,22 +142,38 @@ Figures figuresOf(const RuleTally &t, const Tally &tally)
     return f;
 }
 
-QString money(double v)
+// The exact game beside the simulated one: the check of the run and the
+// tail of the rule's outcomes.
+void compareWithExact(Figures &f, const RuleTally::GameFigures &g)
 {
-    return QString::number(v, 'f', 2);
+    const ExactGame &exact = f.exact;
+    f.tail = checkTail(exact.money, double(g.ended));
+    const double worst = f.tail.worst;
+    f.worstSeen = g.atWorst && std::fabs(g.worstMoney - worst) <= 1e-9 * std::max(1.0, std::fabs(worst)) ? g.atWorst : 0;
+    GameCheck &c = f.check;
+    if (g.ended == 0) {
+        c.moneyError = c.moneyZ = c.scoreError = c.scoreZ = kNone;
+        return;
+    }
+    const double n = std::sqrt(double(g.ended));
+    c.moneyError = exact.moneyDeviation / n;
+    c.moneyZ = errorsApart(f.gameMoney.value, exact.meanMoney, c.moneyError);
+    c.scoreError = exact.deviation / n;
+    c.scoreZ = errorsApart(f.gameScore.value, exact.meanScore, c.scoreError);
+    // Where the games cannot have sampled the tail, a mean far out is the
+    // tail's doing, which the verdict tells apart.
+    c.fault = !f.tail.understated && (std::fabs(c.moneyZ) > kFaultZ || std::fabs(c.scoreZ) > kFaultZ);
 }
 
-// "95% interval low to high", or that there is none (from one draw).
-QString intervalEnglish(const Interval &i)
+// The smallest stake the rules bet at the table, 1 where they bet none.
+double smallestStake(const RuleSet &rules)
 {
-    return std::isfinite(i.low) ? QStringLiteral("95% interval %1 to %2").arg(money(i.low), money(i.high))
-                                : QStringLiteral("no interval from one shoe");
-}
-
-QString intervalChinese(const Interval &i)
-{
-    return std::isfinite(i.low) ? QStringLiteral("95% 区间 %1 到 %2").arg(money(i.low), money(i.high))
-                                : QStringLiteral("一靴给不出区间");
+    double smallest = 0;
+    for (const Rule &rule : rules.rules())
+        for (const PlanNode &node : rule.plan.nodes)
+            if (node.atTable && node.stake > 0 && (smallest == 0 || node.stake < smallest))
+                smallest = node.stake;
+    return smallest > 0 ? smallest : 1.0;
 }
 
 } // namespace
@@ -145,6 +205,7 @@ Summary summarize(const RuleSet &rules, const PlayOptions &options, const RunRes
         if (!rule.plan.nodes.empty()) {
             f.hasExact = true;
             f.exact = exactGame(rule.plan, options);
+            compareWithExact(f, tally.rules[r].game);
         }
         s.rules.push_back(std::move(f));
     }
@@ -168,67 +229,19 @@ Summary summarize(const RuleSet &rules, const PlayOptions &options, const RunRes
     ss.stoppedLoss = wilsonInterval(tally.sessions.stoppedLoss, ss.sessions);
     ss.reachedGoal = wilsonInterval(tally.sessions.reachedGoal, ss.sessions);
     ss.result = meanInterval(tally.sessions.result, ss.sessions);
+    if (ss.shoesPerSession && options.bankroll > 0 && options.goal > 0) {
+        GoalBetting betting;
+        betting.bankroll = options.bankroll;
+        betting.goal = options.goal;
+        betting.minStake = options.minStake > 0 ? options.minStake : smallestStake(rules);
+        betting.maxStake = options.maxStake;
+        ss.hasBestGoal = true;
+        ss.bestGoal = bestGoalChance(options.bankerBet(), options.playerBet(), betting);
+    }
 
-    // The plain statement.
-    QStringList &zh = s.statementChinese;
-    QStringList &en = s.statementEnglish;
-    const Figures &t = s.total;
-    if (s.interrupted) {
-        zh << QStringLiteral("运行被中断：下面的数字只含已经打完的 %1 靴（计划 %2 靴）。").arg(s.shoes).arg(s.shoesPlanned);
-        en << QStringLiteral("The run was interrupted: the figures cover the %1 shoes played of %2 planned.").arg(s.shoes).arg(s.shoesPlanned);
-    }
-    zh << QStringLiteral("在 %1 靴中，全部规则共下注 %2 次，总注码 %3，结果 %4（每靴平均 %5，%6）。")
-              .arg(s.shoes).arg(t.bets).arg(money(t.staked), money(t.money), money(t.perShoe.value),
-                                              intervalChinese(t.perShoe));
-    en << QStringLiteral("Over %1 shoes the rules bet %2 times, staking %3 in all, for a result of %4 (per shoe %5, %6).")
-              .arg(s.shoes).arg(t.bets).arg(money(t.staked), money(t.money), money(t.perShoe.value),
-                                              intervalEnglish(t.perShoe));
-    zh << QStringLiteral("只看赌场优势，这些下注的期望结果是 %1。实际减期望为每靴 %2（%3）。")
-              .arg(money(t.expected), money(t.excessPerShoe.value), intervalChinese(t.excessPerShoe));
-    en << QStringLiteral("The house edge alone expects %1 from these bets. Observed minus expected is %2 per shoe (%3).")
-              .arg(money(t.expected), money(t.excessPerShoe.value), intervalEnglish(t.excessPerShoe));
-    // How far the difference lies from 0 in standard errors; nothing to say
-    // without a spread (one shoe, or no bet).
-    const double standardError = (t.excessPerShoe.high - t.excessPerShoe.value) / z95;
-    if (standardError > 0) {
-        const double z = t.excessPerShoe.value / standardError;
-        const double p = std::erfc(std::fabs(z) / std::sqrt(2.0)); // two-sided
-        const QString zText = QString::number(z, 'f', 2);
-        const QString pText = QString::number(p, 'g', 2);
-        if (std::fabs(z) <= z95) {
-            zh << QStringLiteral("这个差别在运气的范围之内（z = %1，p = %2）：这些数字与“规则对赌场优势毫无作用”完全相符。").arg(zText, pText);
-            en << QStringLiteral("That difference is within what luck gives (z = %1, p = %2): the figures agree with the rules doing nothing against the house edge.")
-                      .arg(zText, pText);
-        } else {
-            const QString again = s.recorded ? QStringLiteral("Play more recorded shoes and see whether it stays.")
-                                             : QStringLiteral("Run again with another seed and see whether it stays.");
-            const QString againZh = s.recorded ? QStringLiteral("再多记录一些牌靴来打，看它是否还在。")
-                                               : QStringLiteral("换一个种子再跑一次，看它是否还在。");
-            zh << QStringLiteral("这个差别超出了 95% 区间（z = %1）：只凭运气，这么大的差别出现的机会是 %2。").arg(zText, pText) + againZh;
-            en << QStringLiteral("That difference lies outside the 95% interval (z = %1): chance alone gives one as large with probability %2. ")
-                      .arg(zText, pText)
-                      + again;
-        }
-    }
-    const double sd = std::sqrt(double(s.shoes)) * (t.perShoe.high - t.perShoe.value) / z95;
-    const double expectedPerShoe = s.shoes ? t.expected / double(s.shoes) : 0.0;
-    if (expectedPerShoe != 0 && sd > 0) {
-        const double needed = std::pow(z95 * sd / expectedPerShoe, 2);
-        zh << QStringLiteral("每靴结果的标准差是 %1，而赌场优势每靴只拿走 %2：要把这样的平均值与零分开，大约需要 %3 靴。")
-                  .arg(money(sd), money(-expectedPerShoe)).arg(std::ceil(needed), 0, 'f', 0);
-        en << QStringLiteral("One shoe's result varies by %1 (standard deviation) while the edge takes only %2 per shoe: telling such a mean from zero takes about %3 shoes.")
-                  .arg(money(sd), money(-expectedPerShoe)).arg(std::ceil(needed), 0, 'f', 0);
-    }
-    if (s.recorded && s.shoes < 1000) {
-        zh << QStringLiteral("%1 靴记录下来的牌靴只说明发生了什么，不能说明有什么优势。").arg(s.shoes);
-        en << QStringLiteral("%1 recorded shoes show what happened, not an edge.").arg(s.shoes);
-    }
-    zh << QStringLiteral("每一手牌与前面的路无关：任何只看庄闲路的计划都改变不了每注的期望（庄 %1%，闲 %2%）。计划只改变输赢的分布：多次小赢换一次大输，或者反过来。")
-              .arg(-100 * s.bankerExpectation, 0, 'f', 4).arg(-100 * s.playerExpectation, 0, 'f', 4);
-    en << QStringLiteral("Hands do not depend on the road before them: no plan that reads the road changes the expectation of a bet (banker %1%, player %2% of the stake). A plan only changes how wins and losses are spread: many small wins for one large loss, or the other way.")
-              .arg(-100 * s.bankerExpectation, 0, 'f', 4).arg(-100 * s.playerExpectation, 0, 'f', 4);
-    zh << QStringLiteral("“精确”一栏是在各手独立的假设下按规则树算出的一局结果；模拟一栏计每一局开始的局：靴结束时仍在进行的局，只为这一栏接着用下一靴的牌打完（战果和每靴的数字仍按窗口每靴重来计算）。");
-    en << QStringLiteral("The exact columns give one game's result from the plan tree under independent hands; the simulated columns count every game started: one still open at a shoe's end is played on over the next shoe's hands for these columns alone (the money and the per-shoe figures stay as the window plays each shoe).");
+    const VerdictSentences verdict = verdictSentences(s);
+    s.statementChinese = verdict.chinese;
+    s.statementEnglish = verdict.english;
     return s;
 }
 

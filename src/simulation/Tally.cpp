@@ -54,6 +54,10 @@ double LogHistogram::edge(int bin)
 
 void LogHistogram::add(double v, quint64 count)
 {
+    if (count == 0)
+        return;
+    m_lowest = m_counted ? std::min(m_lowest, v) : v;
+    m_highest = m_counted ? std::max(m_highest, v) : v;
     m_counted += count;
     if (v == 0 || !std::isfinite(v)) {
         m_zero += count;
@@ -79,6 +83,10 @@ void LogHistogram::merge(const LogHistogram &o)
     };
     add(m_negative, o.m_negative);
     add(m_positive, o.m_positive);
+    if (o.m_counted) {
+        m_lowest = m_counted ? std::min(m_lowest, o.m_lowest) : o.m_lowest;
+        m_highest = m_counted ? std::max(m_highest, o.m_highest) : o.m_highest;
+    }
     m_zero += o.m_zero;
     m_counted += o.m_counted;
 }
@@ -102,22 +110,26 @@ double LogHistogram::quantile(double q, quint64 total) const
     if (total == 0)
         return 0.0;
     const quint64 zeros = m_zero + (total > m_counted ? total - m_counted : 0);
+    // The draws not added are zeros, within the range too.
+    const double lowest = total > m_counted ? std::min(m_lowest, 0.0) : m_lowest;
+    const double highest = total > m_counted ? std::max(m_highest, 0.0) : m_highest;
+    const auto seen = [lowest, highest](double v) { return std::clamp(v, lowest, highest); };
     const double want = q * double(total);
-    double seen = 0;
+    double below = 0;
     for (int i = int(m_negative.size()) - 1; i >= 0; --i) {
-        seen += double(m_negative[size_t(i)]);
-        if (seen >= want && m_negative[size_t(i)])
-            return -std::sqrt(edge(i) * edge(i + 1));
+        below += double(m_negative[size_t(i)]);
+        if (below >= want && m_negative[size_t(i)])
+            return seen(-std::sqrt(edge(i) * edge(i + 1)));
     }
-    seen += double(zeros);
-    if (seen >= want)
+    below += double(zeros);
+    if (below >= want)
         return 0.0;
     for (size_t i = 0; i < m_positive.size(); ++i) {
-        seen += double(m_positive[i]);
-        if (seen >= want && m_positive[i])
-            return std::sqrt(edge(int(i)) * edge(int(i) + 1));
+        below += double(m_positive[i]);
+        if (below >= want && m_positive[i])
+            return seen(std::sqrt(edge(int(i)) * edge(int(i) + 1)));
     }
-    return 0.0;
+    return seen(0.0);
 }
 
 void LosingRun::merge(const LosingRun &later)
@@ -150,6 +162,7 @@ void RuleTally::mergeCounts(const RuleTally &o)
     staked += o.staked;
     money += o.money;
     expected += o.expected;
+    nullVariance += o.nullVariance;
     flatUnits += o.flatUnits;
 }
 
@@ -164,13 +177,16 @@ void RuleTally::GameFigures::merge(const GameFigures &o)
     leftOpen += o.leftOpen;
     score.merge(o.score);
     money.merge(o.money);
+    if (o.atWorst && (atWorst == 0 || o.worstMoney <= worstMoney)) {
+        atWorst = o.worstMoney == worstMoney && atWorst ? atWorst + o.atWorst : o.atWorst;
+        worstMoney = o.worstMoney;
+    }
 }
 
 void RuleTally::mergeShoes(const RuleTally &o)
 {
     losingRun.merge(o.losingRun);
     shoeMoney.merge(o.shoeMoney);
-    shoeExcess.merge(o.shoeExcess);
     shoeFlat.merge(o.shoeFlat);
     shoesAhead += o.shoesAhead;
     drawdown.merge(o.drawdown);

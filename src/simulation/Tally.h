@@ -37,7 +37,8 @@ public:
     void add(double v, quint64 count = 1);
     void merge(const LogHistogram &o);
     // Value below which a share `q` of `total` draws lie; draws not added
-    // count as zero.
+    // count as zero. Never outside the draws seen: a bin's middle can lie
+    // beyond the largest draw in it.
     double quantile(double q, quint64 total) const;
     quint64 counted() const { return m_counted; }
     // Bins with draws, as (lower edge, upper edge, count), lowest first;
@@ -52,6 +53,7 @@ private:
     std::vector<quint64> m_positive;
     quint64 m_zero = 0;
     quint64 m_counted = 0;
+    double m_lowest = 0, m_highest = 0; // of the draws added, once there is one
 };
 
 // The longest run of lost bets, kept so that two stretches of play merge:
@@ -103,6 +105,17 @@ struct RuleTally
         quint64 leftOpen = 0; // still open when play ended
         Moments score;
         Moments money;        // at the table's payout
+        // The lowest money a game ended with, and how many games ended so.
+        double worstMoney = 0;
+        quint64 atWorst = 0;
+        void addMoney(double m)
+        {
+            if (atWorst == 0 || m < worstMoney) {
+                worstMoney = m;
+                atWorst = 0;
+            }
+            atWorst += m == worstMoney;
+        }
         void merge(const GameFigures &o);
     } game;
 
@@ -113,12 +126,14 @@ struct RuleTally
     double staked = 0;    // sum of the stakes of decided bets
     double money = 0;
     double expected = 0;  // from the house edge per decided bet
+    // The summed variances of the decided bets under the null model: the
+    // variance of money minus expected, whatever the plan did.
+    double nullVariance = 0;
     double flatUnits = 0; // the same bets at a stake of 1
     LosingRun losingRun;
 
     // Per shoe (every shoe counts; a shoe without a bet gives 0).
     Moments shoeMoney;
-    Moments shoeExcess; // money minus expected
     Moments shoeFlat;   // flat units
     quint64 shoesAhead = 0;
     Moments drawdown;

@@ -74,7 +74,7 @@ int run(int argc, char *argv[], const std::function<void()> &whenReady)
     std::future<PlayEngine::ReadNames> names = std::async(std::launch::async, &PlayEngine::readRuleNames);
 
     // Ties the windows to the installed menu entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("com.example.DorvaneQuillet"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.example.dorvanequillet"));
     // Every window's default font: 宋体 9 pt.
     QApplication::setFont(UiStyle::songFont(9));
 

@@ -22,6 +22,7 @@ private slots:
     void workedPlanOverRecordedShoes();
     void sessions_data();
     void sessions();
+    void verdictOnTwoRecordedShoes();
     void refusedRulesAreNamed();
     void reportPage();
     void exportReplaysTheSameShoes_data();
@@ -183,6 +184,34 @@ void TestBacktestProgram::sessions()
     QCOMPARE(sessions.value("sessions").toInt(), 2);
     QCOMPARE(sessions.value("ruin").toObject().value("value").toDouble(), ruined / 2.0);
     QCOMPARE(sessions.value("reached_goal").toObject().value("value").toDouble(), goal / 2.0);
+    // With a goal, the best any way of betting could do: a bound on the
+    // rules' own chance.
+    const QJsonValue best = sessions.value("best_possible_goal");
+    QCOMPARE(best.isDouble(), extra.contains("--goal"));
+    if (best.isDouble())
+        QVERIFY(best.toDouble() >= sessions.value("reached_goal").toObject().value("low").toDouble());
+}
+
+void TestBacktestProgram::verdictOnTwoRecordedShoes()
+{
+    // The README's plan over BPBB (+9.5) and BPBPB (-10, +19): two shoes
+    // that both end ahead and still say nothing. Observed minus expected is
+    // 18.97 against the bets' own variance, 600 * 0.950448 for banker stakes
+    // of 10, 10 and 20: z = 18.97 / 23.88 = 0.79.
+    QVERIFY(makeFixture());
+    QFile shoes(m_dir.filePath(QStringLiteral("two.txt")));
+    QVERIFY(shoes.open(QIODevice::WriteOnly) && shoes.write("BPBB\nBPBPB\n") > 0);
+    shoes.close();
+    const Ran ran = run({"--rules", m_rules->path(), "--input", shoes.fileName(), "--json", "-"});
+    QVERIFY2(ran.exitCode == 0, ran.err.constData());
+    const QString table = QString::fromLocal8Bit(ran.err);
+    QVERIFY2(table.contains(QStringLiteral("observed - expected per shoe   9.48 [-13.92, 32.89], sd 11.94, z = 0.79, p = 0.43")), qPrintable(table));
+    QVERIFY2(table.contains(QStringLiteral("the figures agree with the rules doing nothing against the house edge")), qPrintable(table));
+    const QJsonObject excess = QJsonDocument::fromJson(ran.out).object().value("total").toObject().value("excess").toObject();
+    QVERIFY(std::fabs(excess.value("z").toDouble() - 18.9675 / std::sqrt(600 * 0.950448)) < 1e-3);
+    QVERIFY(std::fabs(excess.value("p").toDouble() - 0.427) < 1e-3);
+    for (const char *key : {"value", "low", "high", "sd"})
+        QVERIFY2(excess.value(key).isDouble(), key);
 }
 
 void TestBacktestProgram::refusedRulesAreNamed()
@@ -283,6 +312,9 @@ void TestBacktestProgram::refusesWithExitCode2_data()
     QTest::newRow("no threads") << QStringList{"--threads", "0"} << "--threads";
     QTest::newRow("commission of 150%") << QStringList{"--commission", "1.5"} << "--commission";
     QTest::newRow("bankroll alone") << QStringList{"--bankroll", "100"} << "--shoes-per-session";
+    QTest::newRow("a table minimum without a goal") << QStringList{"--bankroll", "100", "--shoes-per-session", "2", "--min-stake", "5"} << "--goal";
+    QTest::newRow("a maximum below the minimum")
+        << QStringList{"--bankroll", "100", "--shoes-per-session", "2", "--goal", "50", "--min-stake", "5", "--max-stake", "2"} << "--max-stake";
     QTest::newRow("input and shoes") << QStringList{"--input", "x", "--shoes", "5"} << "--input";
     QTest::newRow("missing shoe file") << QStringList{"--input", "@missing"} << "missing.txt";
     QTest::newRow("a bad hand") << QStringList{"--input", "@bad"} << "bad.txt:2:3";

@@ -100,7 +100,7 @@ inline void checkRoundTrip(const NodeTree &tree)
     const QByteArray written = RuleFiles::joinLines(PlanFile::planLines(tree));
     for (PlanFile::Mode mode : {PlanFile::Mode::Edit, PlanFile::Mode::Play}) {
         NodeTree back;
-        const PlanFile::ReadResult r = PlanFile::readPlanLines(linesOf(written), back, mode);
+        const PlanFile::PlanRead r = PlanFile::readPlanLines(linesOf(written), back, mode);
         FUZZ_CHECK(r.problems.isEmpty());
         FUZZ_CHECK(r.hasRoot == !tree.IsEmpty());
         FUZZ_CHECK(shape(back) == shape(tree));

@@ -10,13 +10,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList lines = FuzzChecks::linesOf(FuzzChecks::bytes(data, size));
 
     NodeTree play;
-    const PlanFile::ReadResult p = PlanFile::readPlanLines(lines, play, PlanFile::Mode::Play);
+    const PlanFile::PlanRead p = PlanFile::readPlanLines(lines, play, PlanFile::Mode::Play);
     FuzzChecks::checkPlanShape(play);
     FUZZ_CHECK(p.problems.size() <= 1);
     FUZZ_CHECK(p.hasRoot == !lines.isEmpty());
 
     NodeTree edit;
-    const PlanFile::ReadResult e = PlanFile::readPlanLines(lines, edit, PlanFile::Mode::Edit);
+    const PlanFile::PlanRead e = PlanFile::readPlanLines(lines, edit, PlanFile::Mode::Edit);
     FuzzChecks::checkPlanShape(edit);
     // Every line is either in the tree or reported: nothing goes silently.
     qsizetype records = 0;

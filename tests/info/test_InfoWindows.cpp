@@ -1,3 +1,4 @@
+#include "support/Contrast.h"
 #include "info/SiteAddress.h"
 #include "ui/UiStyle.h"
 #include "info/frmAbout.h"
@@ -19,6 +20,8 @@ private slots:
     void window();
     void labels_data();
     void labels();
+    void textsReadableUnderLightAndDarkPalettes_data();
+    void textsReadableUnderLightAndDarkPalettes();
     void noTextDrawnOverAnother_data();
     void noTextDrawnOverAnother();
     void linkOpensSiteAndDialogStays_data();
@@ -127,6 +130,35 @@ void TestInfoWindows::labels()
         QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
     } else {
         QVERIFY(label->palette().color(QPalette::WindowText) != QColor(0, 0, 255));
+    }
+}
+
+void TestInfoWindows::textsReadableUnderLightAndDarkPalettes_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("about, light desktop") << "frmAbout" << false;
+    QTest::newRow("about, dark desktop") << "frmAbout" << true;
+    QTest::newRow("help, light desktop") << "frmHelp" << false;
+    QTest::newRow("help, dark desktop") << "frmHelp" << true;
+}
+
+void TestInfoWindows::textsReadableUnderLightAndDarkPalettes()
+{
+    QFETCH(QString, which);
+    QFETCH(bool, dark);
+
+    const Contrast::DesktopPalette desktop(dark ? Contrast::darkPalette() : Contrast::lightPalette());
+    auto d = make(which, [] {});
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+    const QImage picture = Contrast::picture(d.get());
+    const QList<QLabel *> labels = d->findChildren<QLabel *>();
+    QVERIFY(labels.size() >= 3);
+    for (const QLabel *label : labels) {
+        const double contrast = Contrast::ofText(picture, label->geometry());
+        QVERIFY2(contrast >= 4.5,
+                 qPrintable(QStringLiteral("%1 has a contrast of %2:1").arg(label->objectName()).arg(contrast)));
     }
 }
 

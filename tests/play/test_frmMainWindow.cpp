@@ -1,4 +1,5 @@
 #include "fixtures/RuleFolder.h"
+#include "support/Contrast.h"
 #include "support/MessageCapture.h"
 #include "rules/RuleFolder.h"
 #include "play/Shape.h"
@@ -33,8 +34,11 @@ private slots:
     void controls();
     void betDisplayGrowsToTheRight();
     void stackingOrder();
+    void framesAreWholeAtEveryScale_data();
+    void framesAreWholeAtEveryScale();
     void colours();
-    void coloursKeepTextReadableInADarkTheme();
+    void textsReadableUnderLightAndDarkPalettes_data();
+    void textsReadableUnderLightAndDarkPalettes();
     void focusOrder();
     void menus();
     void menuOpensDialogCentred_data();
@@ -214,9 +218,63 @@ void TestFrmMainWindow::stackingOrder()
     }
 }
 
+void TestFrmMainWindow::framesAreWholeAtEveryScale_data()
+{
+    QTest::addColumn<qreal>("scale");
+    // The display scalings a Windows or Linux desktop offers.
+    for (const qreal scale : {1.0, 1.25, 1.5, 1.75, 2.0})
+        QTest::newRow(qPrintable(QStringLiteral("%1%").arg(scale * 100))) << scale;
+}
+
+void TestFrmMainWindow::framesAreWholeAtEveryScale()
+{
+    QFETCH(qreal, scale);
+
+    // The window drawn as a screen at this scale shows it.
+    QImage image((QSizeF(w->size()) * scale).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    w->render(&image);
+
+    // Shape has no meta-object of its own: findChildren<Shape *> would take
+    // every widget.
+    int frames = 0;
+    for (const QWidget *child : w->centralWidget()->findChildren<QWidget *>()) {
+        const auto *shape = dynamic_cast<const Shape *>(child);
+        if (!shape || shape->IsFilled())
+            continue;
+        ++frames;
+        // The frame's place on the picture, in its pixels.
+        const QRectF place(QPointF(shape->mapTo(w.get(), QPoint(0, 0))) * scale, QSizeF(shape->size()) * scale);
+        const int left = qFloor(place.left()), top = qFloor(place.top());
+        const int right = qCeil(place.right()) - 1, bottom = qCeil(place.bottom()) - 1;
+        const auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 96; };
+        // Along each border, every pixel of its length has a dark pixel
+        // within the frame's outermost two pixels.
+        const auto whole = [&](bool horizontal, int at, int inwards) {
+            const int from = horizontal ? left + 2 : top + 2;
+            const int to = horizontal ? right - 2 : bottom - 2;
+            for (int i = from; i <= to; ++i) {
+                bool found = false;
+                for (int d = 0; d < 2 && !found; ++d)
+                    found = horizontal ? dark(i, at + d * inwards) : dark(at + d * inwards, i);
+                if (!found)
+                    return false;
+            }
+            return true;
+        };
+        const QString name = shape->objectName();
+        QVERIFY2(whole(true, top, 1), qPrintable(name + QStringLiteral(": top border")));
+        QVERIFY2(whole(true, bottom, -1), qPrintable(name + QStringLiteral(": bottom border")));
+        QVERIFY2(whole(false, left, 1), qPrintable(name + QStringLiteral(": left border")));
+        QVERIFY2(whole(false, right, -1), qPrintable(name + QStringLiteral(": right border")));
+    }
+    QVERIFY(frames > 0);
+}
+
 void TestFrmMainWindow::colours()
 {
-    const QColor red(255, 0, 0);
+    const QColor red(204, 0, 0);
     QCOMPARE(control("lblStake")->palette().color(QPalette::WindowText), red);
     QCOMPARE(control("lblCount")->palette().color(QPalette::WindowText), red);
     QVERIFY(control("Label4")->palette().color(QPalette::WindowText) != red);
@@ -237,27 +295,43 @@ void TestFrmMainWindow::colours()
 
 // Every text on a colour the window fixes gets a colour of its own: a dark
 // desktop theme's light text would vanish on the light areas and log box.
-void TestFrmMainWindow::coloursKeepTextReadableInADarkTheme()
+void TestFrmMainWindow::textsReadableUnderLightAndDarkPalettes_data()
 {
-    const QPalette saved = QApplication::palette();
-    QPalette dark(QColor(40, 40, 40), QColor(30, 30, 30));
-    dark.setColor(QPalette::WindowText, Qt::white);
-    dark.setColor(QPalette::Text, Qt::white);
-    QApplication::setPalette(dark);
-    frmMain themed;
-    QApplication::setPalette(saved);
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light desktop") << false;
+    QTest::newRow("dark desktop") << true;
+}
 
-    const auto lightness = [](const QColor &c) { return c.toHsl().lightness(); };
-    for (const char *name : {"Label1", "Label2", "Label3", "Label4", "Label5"}) {
-        auto *label = themed.findChild<QWidget *>(QLatin1String(name));
-        QVERIFY(label);
-        QVERIFY2(lightness(label->palette().color(QPalette::WindowText)) < 80, name);
+void TestFrmMainWindow::textsReadableUnderLightAndDarkPalettes()
+{
+    QFETCH(bool, dark);
+
+    const Contrast::DesktopPalette desktop(dark ? Contrast::darkPalette() : Contrast::lightPalette());
+    // A bet announced and a line in the log: every text of the window shown.
+    QFile rule(RuleFiles::ruleFilePath("B"));
+    QVERIFY(rule.open(QIODevice::WriteOnly));
+    rule.write("B,10\r\n");
+    rule.close();
+    QTest::mouseClick(qobject_cast<QPushButton *>(control("cmdReset")), Qt::LeftButton);
+    QTest::mouseClick(qobject_cast<QPushButton *>(control("cmdA")), Qt::LeftButton);
+    auto *log = qobject_cast<QPlainTextEdit *>(control("txtOutput"));
+    QVERIFY(!log->toPlainText().isEmpty());
+    QVERIFY(control("lblStake")->isVisible());
+
+    const QImage picture = Contrast::picture(w.get());
+    QStringList measured;
+    const auto check = [&](const QWidget *widget, const QString &name) {
+        const QRect area(widget->mapTo(w.get(), QPoint(0, 0)), widget->size());
+        const double contrast = Contrast::ofText(picture, area);
+        measured << QStringLiteral("%1 %2:1").arg(name).arg(contrast, 0, 'f', 1);
+        QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1 has a contrast of %2:1").arg(name).arg(contrast)));
+    };
+    for (const QLabel *label : w->centralWidget()->findChildren<QLabel *>()) {
+        if (label->isVisible() && !label->text().isEmpty())
+            check(label, label->objectName());
     }
-    auto *log = themed.findChild<QWidget *>(QStringLiteral("txtOutput"));
-    QCOMPARE(log->palette().color(QPalette::Base), QColor(255, 255, 192));
-    QVERIFY(lightness(log->palette().color(QPalette::Text)) < 80);
-    auto *stake = themed.findChild<QWidget *>(QStringLiteral("lblStake"));
-    QCOMPARE(stake->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    check(log->viewport(), log->objectName());
+    QVERIFY2(measured.size() >= 8, qPrintable(measured.join(QStringLiteral(", "))));
 }
 
 void TestFrmMainWindow::focusOrder()

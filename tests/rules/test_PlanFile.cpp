@@ -96,10 +96,10 @@ void TestPlanFile::workedExampleIntoTree()
     RuleFolder dir(RuleFolder::Start::NotMade);
     QVERIFY(dir.writeBytes(QStringLiteral("BPB"), RuleFiles::joinLines(kExample)));
     NodeTree tree;
-    const PlanFile::ReadResult r = PlanFile::readPlan(dir.file(QStringLiteral("BPB")), tree, mode);
+    const FileResult<PlanFile::PlanRead> r = PlanFile::readPlan(dir.file(QStringLiteral("BPB")), tree, mode);
     QVERIFY(!r.error);
-    QVERIFY(r.hasRoot);
-    QVERIFY(r.problems.isEmpty());
+    QVERIFY(r.value.hasRoot);
+    QVERIFY(r.value.problems.isEmpty());
 
     QCOMPARE(shape(tree), (QStringList{QStringLiteral("Root<"), QStringLiteral("A1<Root"), QStringLiteral("A1.1<A1"),
                                        QStringLiteral("A1.2<A1"), QStringLiteral("A2<Root"), QStringLiteral("A2.2<A2")}));
@@ -127,7 +127,7 @@ void TestPlanFile::workedExampleWrittenBackLineForLine()
     // Read from a hand-edited file: LF ends, empty lines, no final line end.
     QVERIFY(dir.writeBytes(QStringLiteral("BPB"), "B,10\n\n1 P,20\n1.1 B,40\n1.2 P,20\n\n2 B,20\n2.2 B,40"));
     NodeTree tree;
-    QVERIFY(PlanFile::readPlan(dir.file(QStringLiteral("BPB")), tree, Mode::Edit).problems.isEmpty());
+    QVERIFY(PlanFile::readPlan(dir.file(QStringLiteral("BPB")), tree, Mode::Edit).value.problems.isEmpty());
     QCOMPARE(PlanFile::planLines(tree), kExample);
 
     QVERIFY(!PlanFile::writePlan(dir.file(QStringLiteral("BPB")), tree));
@@ -173,8 +173,8 @@ void TestPlanFile::ownOrderWrittenBack()
     QVERIFY(dir.writeBytes(QStringLiteral("R"), RuleFiles::joinLines(file)));
     for (Mode mode : {Mode::Play, Mode::Edit}) {
         NodeTree tree;
-        const PlanFile::ReadResult r = PlanFile::readPlan(dir.file(QStringLiteral("R")), tree, mode);
-        QVERIFY(r.problems.isEmpty());
+        const FileResult<PlanFile::PlanRead> r = PlanFile::readPlan(dir.file(QStringLiteral("R")), tree, mode);
+        QVERIFY(r.value.problems.isEmpty());
         QStringList children;
         for (const Node *c = tree.Item1()->Child(); c; c = c->Next())
             children << c->Key();
@@ -220,10 +220,10 @@ void TestPlanFile::rootOnlyAndEmptyFiles()
     QVERIFY(dir.writeBytes(QStringLiteral("R"), bytes));
     for (Mode mode : {Mode::Play, Mode::Edit}) {
         NodeTree tree;
-        const PlanFile::ReadResult r = PlanFile::readPlan(dir.file(QStringLiteral("R")), tree, mode);
+        const FileResult<PlanFile::PlanRead> r = PlanFile::readPlan(dir.file(QStringLiteral("R")), tree, mode);
         QVERIFY(!r.error);
-        QVERIFY(r.problems.isEmpty());
-        QCOMPARE(r.hasRoot, hasRoot);
+        QVERIFY(r.value.problems.isEmpty());
+        QCOMPARE(r.value.hasRoot, hasRoot);
         QCOMPARE(tree.IsEmpty(), !hasRoot);
         if (hasRoot) {
             QCOMPARE(tree.Item1()->Key(), QStringLiteral("Root"));
@@ -301,7 +301,7 @@ void TestPlanFile::unplaceableRecords()
     QFETCH(QString, editProblems);
 
     NodeTree play;
-    PlanFile::ReadResult r = PlanFile::readPlanLines(lines, play, Mode::Play);
+    PlanFile::PlanRead r = PlanFile::readPlanLines(lines, play, Mode::Play);
     QVERIFY(r.hasRoot);
     QCOMPARE(keysInOrder(play), playKeys);
     QCOMPARE(problemsText(r.problems), playProblems);
@@ -346,7 +346,7 @@ void TestPlanFile::malformedPlacesAreUnplaceable()
     const QString root = QStringLiteral("Root");
 
     NodeTree play;
-    PlanFile::ReadResult r = PlanFile::readPlanLines(lines, play, Mode::Play);
+    PlanFile::PlanRead r = PlanFile::readPlanLines(lines, play, Mode::Play);
     QCOMPARE(keysInOrder(play), (QStringList{root, "A1", "A1.1"}));
     QCOMPARE(r.problems.size(), qsizetype(1));
     QCOMPARE(r.problems.first().lineNumber, 4);
@@ -388,7 +388,7 @@ void TestPlanFile::problemNamesLine()
 {
     NodeTree tree;
     const QStringList lines{QStringLiteral("B,10"), QStringLiteral("1 P,20"), QStringLiteral("1 P,20 x")};
-    const PlanFile::ReadResult r = PlanFile::readPlanLines(lines, tree, Mode::Play);
+    const PlanFile::PlanRead r = PlanFile::readPlanLines(lines, tree, Mode::Play);
     QCOMPARE(r.problems.size(), qsizetype(1));
     const Problem &p = r.problems.first();
     QCOMPARE(p.lineNumber, 3);
@@ -412,9 +412,9 @@ void TestPlanFile::readErrors()
     RuleFolder dir(RuleFolder::Start::NotMade);
     QVERIFY(dir.make());
     NodeTree tree;
-    PlanFile::ReadResult r = PlanFile::readPlan(dir.file(QStringLiteral("gone")), tree, Mode::Play);
+    FileResult<PlanFile::PlanRead> r = PlanFile::readPlan(dir.file(QStringLiteral("gone")), tree, Mode::Play);
     QCOMPARE(r.error.kind, FileError::NotFound);
-    QVERIFY(!r.hasRoot);
+    QVERIFY(!r.value.hasRoot);
     QVERIFY(tree.IsEmpty());
     r = PlanFile::readPlan(dir.path(), tree, Mode::Edit);
     QCOMPARE(r.error.kind, FileError::NotAFile);
@@ -493,14 +493,14 @@ void TestPlanFile::deepPlanRoundTripOnSmallStack()
     int walked = 0;
     runOnSmallStack([&] {
         NodeTree tree;
-        const PlanFile::ReadResult r = PlanFile::readPlan(dir.file(QStringLiteral("deep")), tree, Mode::Edit);
-        readOk = !r.error && r.problems.isEmpty();
+        const FileResult<PlanFile::PlanRead> r = PlanFile::readPlan(dir.file(QStringLiteral("deep")), tree, Mode::Edit);
+        readOk = !r.error && r.value.problems.isEmpty();
         for (const Node *n = tree.Item1(); n; n = n->Child())
             ++walked;
         writeOk = !PlanFile::writePlan(dir.file(QStringLiteral("copy")), tree);
         sameFile = dir.bytes(QStringLiteral("copy")) == bytes;
         NodeTree back;
-        backOk = PlanFile::readPlan(dir.file(QStringLiteral("copy")), back, Mode::Play).problems.isEmpty()
+        backOk = PlanFile::readPlan(dir.file(QStringLiteral("copy")), back, Mode::Play).value.problems.isEmpty()
                  && back.Count() == tree.Count();
         back.Remove(QStringLiteral("A1"));
         tree.Remove(QStringLiteral("Root"));

@@ -124,7 +124,7 @@ void TestPlayRules::followPlan()
     QFETCH(QString, bet);
 
     NodeTree tree;
-    const PlanFile::ReadResult read = PlanFile::readPlanLines(lines, tree, PlanFile::Mode::Play);
+    const PlanFile::PlanRead read = PlanFile::readPlanLines(lines, tree, PlanFile::Mode::Play);
     QVERIFY(read.problems.isEmpty());
     const Node *current = tree.Find(from);
     QVERIFY(current);

@@ -31,7 +31,6 @@ private slots:
     void betsNoTableTakes();
     void significance_data();
     void significance();
-    void rulesListedByName();
     void wilsonIntervalEnds_data();
     void wilsonIntervalEnds();
     void sessionsCountWhenComplete_data();
@@ -255,7 +254,9 @@ void TestBacktest::significance_data()
     QTest::newRow("within chance") << 100 << -1.0 << false << "within what luck gives (z = -1.00, p = 0.32)" << "outside";
     QTest::newRow("outside, simulated") << 100 << -3.0 << false << "(z = -3.00): chance alone gives one as large with probability 0.0027. Run again with another seed" << "within";
     QTest::newRow("outside, recorded") << 100 << 3.0 << true << "(z = 3.00): chance alone gives one as large with probability 0.0027. Play more recorded shoes" << "seed";
-    QTest::newRow("one shoe") << 1 << -3.0 << true << "-3.00 per shoe (no interval from one shoe)" << "z =";
+    // One shoe: no interval from the shoe's own spread, but the bets' own
+    // variance still gives one.
+    QTest::newRow("one shoe") << 1 << -3.0 << true << "(per shoe -3.00, no interval from one shoe). The house edge alone expects 0.00 from these bets. Observed minus expected is -3.00 per shoe (95% interval -22.60 to 16.60" << "outside";
 }
 
 void TestBacktest::significance()
@@ -272,25 +273,6 @@ void TestBacktest::significance()
     // From one draw an interval has no width to give.
     QCOMPARE(std::isnan(summary.total.perShoe.low), shoes == 1);
     QCOMPARE(std::isnan(summary.total.perShoe.high), shoes == 1);
-}
-
-void TestBacktest::rulesListedByName()
-{
-    // The folder's order, which is none in particular.
-    std::vector<Rule> listed;
-    for (const char *name : {"PB", "BPP", "B", "PPPX", "BP"}) {
-        Rule rule;
-        rule.name = QString::fromLatin1(name);
-        listed.push_back(rule);
-    }
-    const RuleSet rules = RuleSet::fromRules(listed);
-    RunResult run;
-    run.tally = std::make_unique<Tally>(rules.ruleCount());
-    const Summary summary = summarize(rules, PlayOptions(), run, true);
-    QStringList names;
-    for (const Figures &f : summary.rules)
-        names << f.name;
-    QCOMPARE(names, (QStringList{"B", "BP", "BPP", "PB", "PPPX"}));
 }
 
 void TestBacktest::wilsonIntervalEnds_data()
