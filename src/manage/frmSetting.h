@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rules/FileStamp.h"
 #include "rules/NodeTree.h"
 #include "ui/CloseBoxDialog.h"
 
@@ -50,7 +51,9 @@ protected:
 private:
     void buildWindow();
     void LoadPlan();
-    void Form_Unload();
+    // Saves a changed plan; false when the editor must stay open (the save
+    // failed: the user keeps the plan and may close again).
+    bool Form_Unload();
     void AddBranches();
     void ModifyNode();
     void showSelected();
@@ -66,6 +69,7 @@ private:
     QString m_loadFailure;
     QString m_skipped;
     QStringList m_loadedLines;
+    FileStamp m_openedStamp; // the rule file as the editor found it
 
     PlanTreeView *tvwRule;
     QPushButton *cmdAdd;

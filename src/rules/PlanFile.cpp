@@ -154,9 +154,9 @@ QStringList planLines(const NodeTree &tree)
     return lines;
 }
 
-FileError writePlan(const QString &path, const NodeTree &tree)
+FileError writePlan(const QString &path, const NodeTree &tree, const std::optional<FileStamp> &unchangedSince)
 {
-    return RuleFiles::writeFileAtomically(path, RuleFiles::joinLines(planLines(tree)));
+    return RuleFiles::writeFileAtomically(path, RuleFiles::joinLines(planLines(tree)), unchangedSince);
 }
 
 } // namespace PlanFile

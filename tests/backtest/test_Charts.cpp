@@ -6,6 +6,7 @@
 #include "backtest/Charts.h"
 #include "shoes/Dealer.h"
 #include "shoes/Random.h"
+#include "shoes/Roads.h"
 
 #include <QtTest>
 
@@ -17,8 +18,16 @@
 #include <QPainter>
 
 #include <cmath>
+#include <map>
 
 using namespace backtest;
+
+namespace {
+
+const QColor kBar(0x5b, 0x8a, 0xd6);
+const QColor kResultLine(0x1d, 0x5b, 0xc6);
+
+} // namespace
 
 class TestCharts : public QObject
 {
@@ -30,13 +39,19 @@ private slots:
     void unwritablePictureIsNamed();
     void shoeRoadsShowResultsAndBets();
     void shoeChartGrowsWithTheBigRoad();
+    void roadsShowTheirCells();
     void histogramBars();
-    void cumulativeOverManyShoes_data();
-    void cumulativeOverManyShoes();
+    void cumulativeBandsAndExpectation_data();
+    void cumulativeBandsAndExpectation();
+    void cumulativeOfFewShoes_data();
+    void cumulativeOfFewShoes();
 
 private:
     QString base(const QString &name) const { return m_dir.filePath(name); }
     static bool near(QRgb pixel, const QColor &colour, int tolerance = 40);
+    // How many of the funnel's translucent layers lie over a pixel: each
+    // adds about 15 to its blue over its red, on white or a grid line alike.
+    static int bandLayers(QRgb pixel);
 
     QTemporaryDir m_temporary;
     QDir m_dir;
@@ -52,6 +67,12 @@ void TestCharts::initTestCase()
         QVERIFY(m_temporary.isValid());
         m_dir = QDir(m_temporary.path());
     }
+}
+
+int TestCharts::bandLayers(QRgb pixel)
+{
+    const int blueOverRed = qBlue(pixel) - qRed(pixel);
+    return blueOverRed < 8 ? 0 : blueOverRed < 23 ? 1 : blueOverRed < 39 ? 2 : 3;
 }
 
 bool TestCharts::near(QRgb pixel, const QColor &colour, int tolerance)
@@ -189,82 +210,195 @@ void TestCharts::shoeChartGrowsWithTheBigRoad()
     QCOMPARE(wide.height(), size.height());
 }
 
-void TestCharts::histogramBars()
+void TestCharts::roadsShowTheirCells()
 {
-    // Three values in the first of two bins, one in the second: the first
-    // bar stands three times as high.
-    HistogramChart chart;
-    chart.values = {0, 1, 2, 10};
-    chart.bins = 2;
-    chart.title = QStringLiteral("每靴结果");
-    chart.xLabel = QStringLiteral("结果");
-    const QString path = base(QStringLiteral("histogram-two-bins"));
-    QCOMPARE(renderPicture(path, QSize(600, 400), [&](QPainter &p, const QRectF &r) { drawHistogram(p, r, chart); }).value_or(QString()),
+    // A dealt shoe without bets: every cell of the big road and of the three
+    // derived roads holds a mark of its colour, red or blue, and every other
+    // cell of their grids neither.
+    ShoeChart chart;
+    Dealer dealer{ShoeRules()};
+    dealer.deal(7, 3, chart.shoe);
+    const QSize size = shoeChartSize(chart);
+    const QString path = base(QStringLiteral("shoe-roads"));
+    QCOMPARE(renderPicture(path, size, [&](QPainter &p, const QRectF &r) { drawShoeRoads(p, r, chart); })
+                 .value_or(QString()),
              QString());
     const QImage png(path + QStringLiteral(".png"));
-    // Plot area: 78 to 576 across, 70 to 344 down; bars from the bottom.
-    const QColor bar(0x5b, 0x8a, 0xd6);
-    const int firstBar = 78 + 498 / 4, secondBar = 78 + 3 * 498 / 4;
-    const int twoThirdsUp = 344 - 200;
-    QVERIFY(near(png.pixel(firstBar, twoThirdsUp), bar));
-    QVERIFY(!near(png.pixel(secondBar, twoThirdsUp), bar));
-    QVERIFY(near(png.pixel(secondBar, 344 - 40), bar));
+    const QColor banker(0xd0, 0x1f, 0x2a), player(0x1d, 0x5b, 0xc6);
+
+    // Under the title (16 + 34 pixels), each band is a label of 24 pixels,
+    // six rows of cells and a gap of 10: the bead plate and the big road in
+    // cells of 24, the derived roads in cells of 14.
+    const Road big = bigRoad(chart.shoe);
+    struct Band
+    {
+        Road road;
+        int top;
+        int cell;
+    };
+    const std::vector<Band> bands{{big, 16 + 34 + 2 * 24 + 6 * 24 + 10, 24},
+                                  {derivedRoad(big, 1), 16 + 34 + 2 * (24 + 6 * 24 + 10) + 24, 14},
+                                  {derivedRoad(big, 2), 16 + 34 + 2 * (24 + 6 * 24 + 10) + 2 * 24 + 6 * 14 + 10, 14},
+                                  {derivedRoad(big, 3), 16 + 34 + 2 * (24 + 6 * 24 + 10) + 3 * 24 + 2 * (6 * 14 + 10), 14}};
+    for (size_t k = 0; k < bands.size(); ++k) {
+        const Band &band = bands[k];
+        QVERIFY2(!band.road.cells.empty(), qPrintable(QString::number(k)));
+        // The share of a cell's inside, its grid lines left out, near a colour.
+        const auto share = [&](int column, int row, const QColor &colour) {
+            int hits = 0, all = 0;
+            for (int y = 2; y < band.cell - 1; ++y) {
+                for (int x = 2; x < band.cell - 1; ++x) {
+                    ++all;
+                    hits += near(png.pixel(16 + column * band.cell + x, band.top + row * band.cell + y), colour);
+                }
+            }
+            return double(hits) / all;
+        };
+        std::map<std::pair<int, int>, bool> red;
+        for (const RoadCell &c : band.road.cells)
+            red[{c.column, c.row}] = c.red;
+        for (int column = 0; column < band.road.gridColumns + 1; ++column) {
+            for (int row = 0; row < kRoadRows; ++row) {
+                const auto mark = red.find({column, row});
+                const double onRed = share(column, row, banker), onBlue = share(column, row, player);
+                const QString where = QStringLiteral("road %1, column %2, row %3: red %4, blue %5")
+                                          .arg(k).arg(column).arg(row).arg(onRed).arg(onBlue);
+                if (mark == red.end())
+                    QVERIFY2(onRed < 0.02 && onBlue < 0.02, qPrintable(where));
+                else
+                    QVERIFY2(mark->second ? onRed > 0.08 && onBlue < 0.02 : onBlue > 0.08 && onRed < 0.02,
+                             qPrintable(where));
+            }
+        }
+    }
+}
+
+void TestCharts::histogramBars()
+{
+    // Five bins over 0 to 5 holding 1, 4, 2, 0 and 3 values (the highest
+    // value falls in the last bin); the mean, 2.44, lies off every bar's middle.
+    HistogramChart chart;
+    chart.values = {0, 1.5, 1.5, 1.5, 1.5, 2.2, 2.2, 4.5, 4.5, 5};
+    chart.bins = 5;
+    chart.title = QStringLiteral("每靴结果");
+    chart.xLabel = QStringLiteral("结果");
+    const QString path = base(QStringLiteral("histogram-five-bins"));
+    QCOMPARE(renderPicture(path, QSize(600, 400), [&](QPainter &p, const QRectF &r) { drawHistogram(p, r, chart); })
+                 .value_or(QString()),
+             QString());
+    const QImage png(path + QStringLiteral(".png"));
+    // Plot area: 78 to 576 across, 70 to 344 down; counts from 0 at the
+    // bottom to 8% over the highest bar at the top.
+    const int counts[] = {1, 4, 2, 0, 3};
+    const auto y = [](double count) { return 344 - count / (4 * 1.08) * 274; };
+    for (int b = 0; b < 5; ++b) {
+        const int middle = int(std::lround(78 + (b + 0.5) * 498 / 5));
+        const int top = int(std::lround(y(counts[b])));
+        const QString bin = QStringLiteral("bin %1").arg(b);
+        if (counts[b] > 0)
+            QVERIFY2(near(png.pixel(middle, top + 3), kBar), qPrintable(bin));
+        QVERIFY2(!near(png.pixel(middle, top - 3), kBar), qPrintable(bin));
+    }
 
     // Values all alike, and none at all, draw without a range to divide.
     for (const std::vector<double> &values : {std::vector<double>{5, 5, 5}, std::vector<double>{}}) {
         chart.values = values;
-        QCOMPARE(renderPicture(base(QStringLiteral("histogram-flat")), QSize(300, 200),
-                               [&](QPainter &p, const QRectF &r) { drawHistogram(p, r, chart); }).value_or(QString()),
+        const QString flat = base(QStringLiteral("histogram-flat"));
+        QCOMPARE(renderPicture(flat, QSize(300, 200), [&](QPainter &p, const QRectF &r) { drawHistogram(p, r, chart); })
+                     .value_or(QString()),
                  QString());
+        // One bar, the whole height of the plot, or none (beside the mean).
+        QCOMPARE(near(QImage(flat + QStringLiteral(".png")).pixel(78 + 89, 144 - 40), kBar), !values.empty());
     }
-
-    // Per-shoe results of a flat banker bet, as a report shows them.
-    std::vector<double> perShoe;
-    Dealer dealer{ShoeRules()};
-    Shoe shoe;
-    for (quint64 n = 0; n < 5000; ++n) {
-        dealer.deal(4, n, shoe);
-        double r = 0;
-        for (const Hand &h : shoe)
-            r += h.result == Result::Banker ? 0.95 : h.result == Result::Player ? -1 : 0;
-        perShoe.push_back(r * 10);
-    }
-    chart.values = perShoe;
-    chart.bins = 40;
-    chart.title = QStringLiteral("每靴结果（每手押庄 10）");
-    QCOMPARE(renderPicture(base(QStringLiteral("histogram-shoes")), QSize(800, 450),
-                           [&](QPainter &p, const QRectF &r) { drawHistogram(p, r, chart); }).value_or(QString()),
-             QString());
 }
 
-void TestCharts::cumulativeOverManyShoes_data()
+void TestCharts::cumulativeBandsAndExpectation_data()
+{
+    QTest::addColumn<int>("shoes");
+    QTest::newRow("a point a shoe") << 400;
+    QTest::newRow("a million, two points a column") << 1000000;
+}
+
+void TestCharts::cumulativeBandsAndExpectation()
+{
+    // An edge of -1 a shoe and a deviation whose three standard deviations
+    // over all shoes come to 0.6 of the expectation, so that every band
+    // edge looked at lies below zero; the result runs half a deviation
+    // under the expectation.
+    QFETCH(int, shoes);
+    const double n = shoes, e = -1, sd = 0.2 * std::sqrt(n);
+    CumulativeChart chart;
+    chart.expectedPerShoe = e;
+    chart.sdPerShoe = sd;
+    const auto result = [&](double s) { return e * s - 0.5 * sd * std::sqrt(s); };
+    for (int i = 1; i <= shoes; ++i)
+        chart.cumulative.push_back(result(i));
+    const QString path = base(QStringLiteral("cumulative-%1").arg(shoes));
+    QCOMPARE(renderPicture(path, QSize(900, 500), [&](QPainter &p, const QRectF &r) { drawCumulative(p, r, chart); })
+                 .value_or(QString()),
+             QString());
+    const QImage png(path + QStringLiteral(".png"));
+
+    // Plot area: 78 to 876 across, 70 to 444 down; shoes 0 to n across, and
+    // the values from the lowest band edge, -1.6 n, to zero, 5% more each way.
+    const double low = -1.6 * n - 0.08 * n, high = 0.08 * n;
+    const auto x = [&](double s) { return 78 + s / n * 798; };
+    const auto y = [&](double v) { return 444 - (v - low) / (high - low) * 374; };
+    const auto pixel = [&](double px, double py) { return png.pixel(int(std::lround(px)), int(std::lround(py))); };
+    for (const double part : {0.5625, 0.7225, 0.9025}) {
+        const double s = part * n;
+        const QString at = QStringLiteral("shoe %1").arg(s);
+        // The bands are laid widest first: within j deviations lie 4 - j
+        // layers, so 3 pixels inside each edge one layer more than 3 pixels
+        // outside it.
+        for (int j = 1; j <= 3; ++j) {
+            for (const int side : {1, -1}) {
+                const double edge = y(e * s + side * j * sd * std::sqrt(s));
+                const QString where = at + QStringLiteral(", %1%2 SD").arg(side > 0 ? '+' : '-').arg(j);
+                QVERIFY2(bandLayers(pixel(x(s), edge + side * 3)) == 4 - j, qPrintable(where));
+                QVERIFY2(bandLayers(pixel(x(s), edge - side * 3)) == 3 - j, qPrintable(where));
+            }
+        }
+        QVERIFY2(near(pixel(x(s), y(result(s))), kResultLine), qPrintable(at));
+    }
+    // The expectation: dashed, from nothing at the start to e n at the last
+    // shoe. Most of the columns just before its end hold its ink there.
+    int inked = 0;
+    for (int px = 862; px <= 874; ++px) {
+        const double s = (px - 78) / 798.0 * n;
+        bool dark = false;
+        for (int dy = -1; dy <= 1; ++dy) {
+            const QRgb p = pixel(px, y(e * s) + dy);
+            dark = dark || (qGray(p) < 140 && std::abs(qBlue(p) - qRed(p)) < 40);
+        }
+        inked += dark;
+    }
+    QVERIFY2(inked >= 6, qPrintable(QString::number(inked)));
+}
+
+void TestCharts::cumulativeOfFewShoes_data()
 {
     QTest::addColumn<int>("shoes");
     QTest::newRow("none") << 0;
     QTest::newRow("one") << 1;
-    QTest::newRow("a few hundred") << 300;
-    QTest::newRow("a million") << 1000000;
 }
 
-void TestCharts::cumulativeOverManyShoes()
+void TestCharts::cumulativeOfFewShoes()
 {
-    // A walk with the banker's edge: a drift below zero inside the funnel.
+    // No shoe draws no line, one shoe a line without a funnel to divide.
     QFETCH(int, shoes);
     CumulativeChart chart;
     chart.expectedPerShoe = -0.93;
-    chart.sdPerShoe = 8.6;
-    Xoshiro256 random(9);
-    double sum = 0;
-    for (int i = 0; i < shoes; ++i) {
-        const double u = (double(random.next() >> 11) + 0.5) / 9007199254740992.0;
-        const double v = (double(random.next() >> 11) + 0.5) / 9007199254740992.0;
-        sum += chart.expectedPerShoe + chart.sdPerShoe * std::sqrt(-2 * std::log(u)) * std::cos(6.283185307179586 * v);
-        chart.cumulative.push_back(sum);
-    }
+    chart.cumulative.assign(size_t(shoes), 10.0);
     const QString path = base(QStringLiteral("cumulative-%1").arg(shoes));
-    QCOMPARE(renderPicture(path, QSize(900, 500), [&](QPainter &p, const QRectF &r) { drawCumulative(p, r, chart); }).value_or(QString()),
+    QCOMPARE(renderPicture(path, QSize(900, 500), [&](QPainter &p, const QRectF &r) { drawCumulative(p, r, chart); })
+                 .value_or(QString()),
              QString());
-    QVERIFY(QFile::exists(path + QStringLiteral(".png")));
+    const QImage png(path + QStringLiteral(".png"));
+    int line = 0;
+    for (int py = 70; py < 444; ++py)
+        line += near(png.pixel(477, py), kResultLine, 20);
+    QCOMPARE(line > 0, shoes > 0);
     QCOMPARE(QFile::exists(path + QStringLiteral(".svg")), picturesHaveSvg());
 }
 

@@ -1,6 +1,6 @@
 // The figures as the program writes them: JSON that is the same for a run on
 // one thread as on several, intervals from one draw that read n/a, and the
-// rules in the summary's order.
+// rules by name, in the summary as in JSON.
 
 #include "backtest/Output.h"
 #include "shoes/Dealer.h"
@@ -63,10 +63,14 @@ void TestOutput::rulesListedByName()
     RunResult run;
     run.tally = std::make_unique<Tally>(rules.ruleCount());
     const Summary summary = summarize(rules, PlayOptions(), run, true);
+    QStringList names;
+    for (const Figures &f : summary.rules)
+        names << f.name;
+    QCOMPARE(names, (QStringList{"B", "BP", "BPP", "PB", "PPPX"}));
     QStringList inJson;
     for (const QJsonValue &v : toJson(summary, RunSettingsText()).value("rules").toArray())
         inJson << v.toObject().value("name").toString();
-    QCOMPARE(inJson, (QStringList{"B", "BP", "BPP", "PB", "PPPX"}));
+    QCOMPARE(inJson, names);
 }
 
 void TestOutput::sameFiguresOnAnyNumberOfThreads_data()

@@ -31,7 +31,6 @@ private slots:
     void betsNoTableTakes();
     void significance_data();
     void significance();
-    void rulesListedByName();
     void wilsonIntervalEnds_data();
     void wilsonIntervalEnds();
     void sessionsCountWhenComplete_data();
@@ -274,25 +273,6 @@ void TestBacktest::significance()
     // From one draw an interval has no width to give.
     QCOMPARE(std::isnan(summary.total.perShoe.low), shoes == 1);
     QCOMPARE(std::isnan(summary.total.perShoe.high), shoes == 1);
-}
-
-void TestBacktest::rulesListedByName()
-{
-    // The folder's order, which is none in particular.
-    std::vector<Rule> listed;
-    for (const char *name : {"PB", "BPP", "B", "PPPX", "BP"}) {
-        Rule rule;
-        rule.name = QString::fromLatin1(name);
-        listed.push_back(rule);
-    }
-    const RuleSet rules = RuleSet::fromRules(listed);
-    RunResult run;
-    run.tally = std::make_unique<Tally>(rules.ruleCount());
-    const Summary summary = summarize(rules, PlayOptions(), run, true);
-    QStringList names;
-    for (const Figures &f : summary.rules)
-        names << f.name;
-    QCOMPARE(names, (QStringList{"B", "BP", "BPP", "PB", "PPPX"}));
 }
 
 void TestBacktest::wilsonIntervalEnds_data()

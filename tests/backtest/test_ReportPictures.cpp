@@ -1,0 +1,92 @@
+// The report's pictures from a run: the cumulative picture is the chart of
+// the run's own curve, with the expectation and the deviation of its shoes,
+// kept a point every few shoes over a long run.
+
+#include "backtest/Charts.h"
+#include "backtest/ReportPictures.h"
+#include "shoes/Dealer.h"
+#include "simulation/Run.h"
+#include "simulation/Summary.h"
+#include "fixtures/RuleFolder.h"
+
+#include <QtTest>
+
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+using namespace backtest;
+
+class TestReportPictures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cumulativeIsTheRunsCurve();
+};
+
+void TestReportPictures::cumulativeIsTheRunsCurve()
+{
+    RuleFolder folder;
+    QVERIFY(folder.write(QStringLiteral("BPB"), {"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,20", "2.2 B,40"}));
+    const RuleSet rules = RuleSet::load().value;
+    const PlayOptions options;
+    // 10,000 shoes keep a point every 4 shoes.
+    ShoeSupply supply;
+    supply.count = 10000;
+    supply.makeDealer = [] {
+        auto dealer = std::make_shared<Dealer>(ShoeRules());
+        return DealShoe([dealer](quint64 n, Shoe &hands) { dealer->deal(3, n, hands); });
+    };
+    RunControl control;
+    control.threads = 2;
+    const RunResult run = runShoes(rules, options, supply, control);
+    const Tally &tally = *run.tally;
+    QCOMPARE(tally.curve.step, quint64(4));
+    const Summary summary = summarize(rules, options, run, false);
+    Shoe first;
+    Dealer(ShoeRules()).deal(3, 0, first);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const Expected<std::vector<ReportPicture>> drawn
+        = drawReportPictures(dir.path(), summary, tally, rules, options, first);
+    QVERIFY2(!drawn.error, qPrintable(drawn.error.value_or(QString())));
+    QStringList files;
+    for (const ReportPicture &picture : drawn.value)
+        files << picture.fallback;
+    QCOMPARE(files, (QStringList{"cumulative.png", "per-shoe.png", "first-shoe.png"}));
+
+    // The same chart from the tally's own figures: a point every 4 shoes,
+    // the expectation 4 shoes' worth a point, and 4 shoes' deviation.
+    CumulativeChart chart;
+    for (const Curve::Point &point : tally.curve.points)
+        chart.cumulative.push_back(point.money);
+    chart.expectedPerShoe = tally.curve.expected / double(tally.shoes) * 4;
+    chart.sdPerShoe = tally.total.shoeMoney.deviation(tally.shoes) * 2;
+    QVERIFY(chart.sdPerShoe > 0);
+    const QString reference = dir.filePath(QStringLiteral("reference"));
+    QCOMPARE(renderPicture(reference, QSize(900, 480), [&](QPainter &p, const QRectF &r) { drawCumulative(p, r, chart); })
+                 .value_or(QString()),
+             QString());
+
+    // Inside the plot, where no label differs, the two agree to the pixel
+    // but for rounding along an edge here and there.
+    const QImage report(dir.filePath(QStringLiteral("cumulative.png")));
+    const QImage expected(reference + QStringLiteral(".png"));
+    QCOMPARE(report.size(), expected.size());
+    int differ = 0;
+    for (int y = 71; y < 424; ++y) {
+        for (int x = 79; x < 876; ++x) {
+            const QRgb a = report.pixel(x, y), b = expected.pixel(x, y);
+            differ += std::abs(qRed(a) - qRed(b)) > 12 || std::abs(qGreen(a) - qGreen(b)) > 12
+                      || std::abs(qBlue(a) - qBlue(b)) > 12;
+        }
+    }
+    QVERIFY2(differ < 40, qPrintable(QString::number(differ)));
+}
+
+QTEST_MAIN(TestReportPictures)
+#include "test_ReportPictures.moc"
