@@ -14,6 +14,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class RoadBox;
 class Shape;
 
 // The main window: the road is entered here, signals are matched against
@@ -108,6 +109,7 @@ private:
     QLabel *lblStake = nullptr;
     QLabel *lblCount = nullptr;
     QLineEdit *txtInput = nullptr;
+    RoadBox *m_roadBox = nullptr; // what txtInput holds of the road
     QLineEdit *txtScore = nullptr;
     QPlainTextEdit *txtOutput = nullptr;
     QPushButton *cmdA = nullptr;

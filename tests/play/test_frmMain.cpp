@@ -7,6 +7,7 @@
 #include "ui/UiStyle.h"
 #include "rules/modCommon.h"
 
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -38,6 +39,10 @@ private slots:
     void matching();
     void roadBoxNotification();
     void typingRunsMatchingOnTheRoad();
+    void longRoadIsWholeForTheUser_data();
+    void longRoadIsWholeForTheUser();
+    void longRoadRunsMatchingOnEveryChange_data();
+    void longRoadRunsMatchingOnEveryChange();
     void typingRestartsThePendingPlan();
     void backRestartsThePendingPlan();
     void matchingRefreshesTheLogBox_data();
@@ -72,6 +77,8 @@ private:
     void createWindow();
     void click(const char *name);
     void activateElsewhereAndBack();
+    // Presses 庄 or 闲 for each letter of `hands`.
+    void press(const QString &hands);
     // The bet display, read as the user reads it: "" while hidden.
     QString shownBet() const;
     // The window's controls, found by their names.
@@ -125,6 +132,15 @@ void TestFrmMain::click(const char *name)
     auto *button = w->findChild<QPushButton *>(QLatin1String(name));
     QVERIFY2(button, name);
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void TestFrmMain::press(const QString &hands)
+{
+    // Plain clicks: thousands of hands in a moment.
+    QPushButton *banker = button("cmdA");
+    QPushButton *player = button("cmdB");
+    for (const QChar hand : hands)
+        (hand == QLatin1Char('B') ? banker : player)->click();
 }
 
 void TestFrmMain::activateElsewhereAndBack()
@@ -385,6 +401,90 @@ void TestFrmMain::typingRunsMatchingOnTheRoad()
     QCOMPARE(edit("txtInput")->text(), QString());
     QCOMPARE(w->engine().RoadText(), QString());
     QCOMPARE(m_messages->count(), 0);
+}
+
+void TestFrmMain::longRoadIsWholeForTheUser_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("look at it") << "look";
+    QTest::newRow("a key in the box") << "key";
+    QTest::newRow("a click in the box") << "click";
+    QTest::newRow("select all and copy") << "copy";
+    QTest::newRow("Tab into the box") << "tab";
+    QTest::newRow("a click, then more hands") << "more";
+}
+
+// However long the road, the box looks as it does with the whole road in
+// it, and whatever the user does there finds the whole road: its text, the
+// place clicked, the selection, the clipboard. None of it runs matching.
+void TestFrmMain::longRoadIsWholeForTheUser()
+{
+    QFETCH(QString, action);
+    writeRule("PP", "B,10\r\n"); // never matched by B P B P ...
+    createWindow();
+    const QString road = QStringLiteral("BP").repeated(1500);
+    press(road);
+    button("cmdA")->setFocus(); // no cursor in the box: pictures compare
+    QLineEdit *box = edit("txtInput");
+    QCOMPARE(w->engine().RoadText(), road);
+    const QImage shown = box->grab().toImage();
+
+    if (action == QLatin1String("key") || action == QLatin1String("look")) {
+        QTest::keyClick(box, Qt::Key_End); // the cursor is at the end already
+    } else if (action == QLatin1String("click") || action == QLatin1String("more")) {
+        // The box shows the road's end: the letter clicked is near it.
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
+        QVERIFY(box->cursorPosition() > road.size() - 100);
+        QVERIFY(box->cursorPosition() < road.size() - 5);
+    } else if (action == QLatin1String("copy")) {
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), road);
+    } else if (action == QLatin1String("tab")) {
+        box->setFocus(Qt::TabFocusReason);
+        QCOMPARE(box->selectedText(), road);
+    }
+    QCOMPARE(box->text(), road);
+    if (action == QLatin1String("look") || action == QLatin1String("key")) {
+        button("cmdA")->setFocus();
+        QCOMPARE(box->grab().toImage(), shown);
+    }
+    if (action == QLatin1String("more")) {
+        press(QStringLiteral("BPB"));
+        QCOMPARE(w->engine().RoadText(), road + QStringLiteral("BPB"));
+        QTest::keyClick(box, Qt::Key_End);
+        QCOMPARE(box->text(), road + QStringLiteral("BPB"));
+    }
+    QCOMPARE(m_messages->count(), 0);
+    QCOMPARE(w->engine().LogText(), QString());
+}
+
+void TestFrmMain::longRoadRunsMatchingOnEveryChange_data()
+{
+    QTest::addColumn<QString>("hand");
+    QTest::newRow("a hand more") << "cmdA";
+    QTest::newRow("a hand back") << "cmdBack";
+}
+
+// A road of one letter only ends the same after a hand more or one less,
+// however long it is: the change still runs matching, as it does on a short
+// road.
+void TestFrmMain::longRoadRunsMatchingOnEveryChange()
+{
+    QFETCH(QString, hand);
+    writeRule("PP", "B,10\r\n");
+    createWindow();
+    press(QString(3000, QLatin1Char('B')));
+    QCOMPARE(w->engine().LogText(), QString());
+    // A rule the road ends with appears; the next change matches it.
+    writeRule("BBB", "P,30\r\n");
+    modCommon::RulesChanged = 1;
+    activateElsewhereAndBack();
+    click(hand.toLatin1().constData());
+    VERIFY_PENDING("下注到P，注码30");
+    QCOMPARE(w->engine().LogText(), QStringLiteral("出现（BBB）信号"));
+    QTest::keyClick(edit("txtInput"), Qt::Key_End);
+    QCOMPARE(edit("txtInput")->text(), w->engine().RoadText());
 }
 
 void TestFrmMain::typingRestartsThePendingPlan()
