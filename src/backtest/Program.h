@@ -39,15 +39,21 @@ struct Console
     static Console standard();
 };
 
-// The shoes a run plays: those of a recorded file, or those dealt from the
-// seed and each shoe's number. Any shoe can be had again by its number.
+class FileShoes;
+
+// The shoes a run plays: those recorded (in memory, or in a file read shoe
+// by shoe as they are played, so that a file of any length takes the room
+// of a shoe), or those dealt from the seed and each shoe's number. Any shoe
+// can be had again by its number.
 class ShoeSource
 {
 public:
     static ShoeSource recorded(std::shared_ptr<const RecordedShoes> shoes);
+    // `count` shoes of a file already read through once and found good.
+    static ShoeSource recordedFile(const QString &path, quint64 count);
     static ShoeSource dealt(const ShoeRules &rules, quint64 seed, quint64 count);
 
-    bool isRecorded() const { return m_recorded != nullptr; }
+    bool isRecorded() const { return m_recorded != nullptr || !m_file.isEmpty(); }
     quint64 count() const { return m_count; }
     // The supply the run deals from, one dealer a thread.
     ShoeSupply supply() const;
@@ -57,6 +63,8 @@ public:
 
 private:
     std::shared_ptr<const RecordedShoes> m_recorded;
+    QString m_file;
+    mutable std::shared_ptr<FileShoes> m_fileShoes; // for shoe(), opened on first use
     ShoeRules m_rules;
     quint64 m_seed = 0;
     quint64 m_count = 0;
@@ -75,9 +83,18 @@ QString ruleWarnings(const RuleSet &rules);
 Expected<ShoeSource> chooseShoes(ProgramOptions &options);
 // The seed, drawn when none was given, and the odds of the deck count.
 void drawSeedAndOdds(ProgramOptions &options);
-// The first recorded shoe that holds results only, without the totals that
-// a game without commission needs.
-std::optional<quint64> shoeWithoutTotals(const RecordedShoes &recorded);
+// Whether a recorded shoe holds results only, without the totals that a
+// game without commission needs.
+bool resultsOnly(const Shoe &shoe);
+// A recorded file read through once: how many shoes it holds, or what is
+// wrong with it. With `needTotals` the reading stops at the first shoe that
+// holds results only, and `withoutTotals` is its number (from 1).
+struct RecordedCount
+{
+    quint64 count = 0;
+    quint64 withoutTotals = 0;
+};
+Expected<RecordedCount> countRecordedShoes(const QString &path, bool needTotals);
 // Plays the shoes; Ctrl-C stops the run, and a bar shows on the terminal
 // once it takes a second.
 RunResult runWithProgress(const RuleSet &rules, const ProgramOptions &options, const ShoeSource &shoes,

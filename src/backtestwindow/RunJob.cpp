@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
+
 namespace backtestwindow {
 
 using namespace backtest;
@@ -64,21 +66,36 @@ QString withoutTotals(quint64 shoe)
 // Reads the recorded shoes, or says what is wrong with them.
 bool chooseRecorded(ProgramOptions &o, const RunRequest &request, RunOutcome &outcome)
 {
-    const bool typed = request.source == ShoeKind::RecordedText;
-    o.input = typed ? typedRoadsName() : request.shoeFile;
-    Expected<RecordedShoes> read = typed ? parseShoes(request.typedRoads, typedRoadsName()) : readShoes(request.shoeFile);
+    drawSeedAndOdds(o);
+    if (request.source == ShoeKind::RecordedFile) {
+        // A file is read as the command line reads it: through once here,
+        // then shoe by shoe as the run plays it.
+        o.input = request.shoeFile;
+        const Expected<RecordedCount> counted = countRecordedShoes(o.input, o.play.noCommission6);
+        if (counted.error) {
+            outcome.error = QStringLiteral("牌靴文件有误：\n%1").arg(*counted.error);
+            return false;
+        }
+        if (counted.value.withoutTotals) {
+            outcome.error = withoutTotals(counted.value.withoutTotals - 1);
+            return false;
+        }
+        outcome.shoes = backtest::ShoeSource::recordedFile(o.input, counted.value.count);
+        return true;
+    }
+    o.input = typedRoadsName();
+    Expected<RecordedShoes> read = parseShoes(request.typedRoads, typedRoadsName());
     if (read.error) {
-        outcome.error = typed ? QStringLiteral("输入的牌路有误：\n%1").arg(placedMessages(*read.error, outcome))
-                              : QStringLiteral("牌靴文件有误：\n%1").arg(*read.error);
+        outcome.error = QStringLiteral("输入的牌路有误：\n%1").arg(placedMessages(*read.error, outcome));
         return false;
     }
     if (o.play.noCommission6) {
-        if (const std::optional<quint64> shoe = shoeWithoutTotals(read.value)) {
-            outcome.error = withoutTotals(*shoe);
+        const auto shoe = std::find_if(read.value.shoes.begin(), read.value.shoes.end(), resultsOnly);
+        if (shoe != read.value.shoes.end()) {
+            outcome.error = withoutTotals(quint64(shoe - read.value.shoes.begin()));
             return false;
         }
     }
-    drawSeedAndOdds(o);
     outcome.shoes = backtest::ShoeSource::recorded(std::make_shared<const RecordedShoes>(std::move(read.value)));
     return true;
 }
