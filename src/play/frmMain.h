@@ -44,9 +44,6 @@ public:
     // by default it hands the site address to the user's browser.
     void SetSiteOpener(std::function<void()> opener);
 
-    // The state of play the window shows.
-    const PlayEngine &engine() const { return m_engine; }
-
 protected:
     void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
