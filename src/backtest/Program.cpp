@@ -8,7 +8,6 @@
 #include "shoes/Odds.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -16,7 +15,6 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSaveFile>
-#include <QUrl>
 
 #include <algorithm>
 #include <atomic>
@@ -90,12 +88,6 @@ private:
     QElapsedTimer m_clock;
 };
 
-bool runByTool()
-{
-    // A test or a build server runs the program without anyone to look.
-    return qEnvironmentVariableIsSet("CI") || qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen");
-}
-
 const QString kStdout = QStringLiteral("-");
 
 } // namespace
@@ -119,6 +111,50 @@ Console Console::standard()
     return console;
 }
 
+// A recorded file read shoe by shoe from its start; asked for an earlier
+// shoe, it reads the file again from the start.
+class FileShoes
+{
+public:
+    explicit FileShoes(const QString &path) : m_path(path) {}
+
+    void shoe(quint64 n, Shoe &hands, std::vector<quint8> *cards)
+    {
+        if (!m_reader || n < m_next) {
+            m_reader = std::make_unique<ShoeReader>();
+            m_next = 0;
+            if (m_reader->open(m_path))
+                m_reader.reset();
+        }
+        while (m_reader && m_next <= n) {
+            if (!m_reader->next(hands, cards)) {
+                // The file changed since it was read through: no more shoes.
+                m_reader.reset();
+                break;
+            }
+            ++m_next;
+        }
+        if (!m_reader) {
+            hands.clear();
+            if (cards)
+                cards->clear();
+        }
+    }
+
+private:
+    QString m_path;
+    std::unique_ptr<ShoeReader> m_reader;
+    quint64 m_next = 0; // the number of the shoe the reader gives next
+};
+
+ShoeSource ShoeSource::recordedFile(const QString &path, quint64 count)
+{
+    ShoeSource source;
+    source.m_file = path;
+    source.m_count = count;
+    return source;
+}
+
 ShoeSource ShoeSource::recorded(std::shared_ptr<const RecordedShoes> shoes)
 {
     ShoeSource source;
@@ -140,7 +176,16 @@ ShoeSupply ShoeSource::supply() const
 {
     ShoeSupply supply;
     supply.count = m_count;
-    if (m_recorded) {
+    if (!m_file.isEmpty()) {
+        // One block: with --carry-over the whole file is one sitting. The
+        // block is played on one thread, in order, from a reader of its own.
+        supply.blockShoes = qMax<quint64>(1, m_count);
+        const QString path = m_file;
+        supply.makeDealer = [path] {
+            auto shoes = std::make_shared<FileShoes>(path);
+            return DealShoe([shoes](quint64 n, Shoe &hands) { shoes->shoe(n, hands, nullptr); });
+        };
+    } else if (m_recorded) {
         // One block: with --carry-over the whole file is one sitting.
         supply.blockShoes = qMax<quint64>(1, m_count);
         const std::shared_ptr<const RecordedShoes> recorded = m_recorded;
@@ -160,6 +205,12 @@ ShoeSupply ShoeSource::supply() const
 
 void ShoeSource::shoe(quint64 n, Shoe &hands, std::vector<quint8> *cards) const
 {
+    if (!m_file.isEmpty()) {
+        if (!m_fileShoes)
+            m_fileShoes = std::make_shared<FileShoes>(m_file);
+        m_fileShoes->shoe(n, hands, cards);
+        return;
+    }
     if (m_recorded) {
         hands = m_recorded->shoes[size_t(n)];
         if (cards)
@@ -176,10 +227,6 @@ std::optional<QString> chooseRuleFolder(ProgramOptions &o)
     if (!o.rules.isEmpty() && !QFileInfo(o.rules).isDir())
         return QStringLiteral("The rule folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(o.rules));
     RuleFiles::useRuleFolder(o.rules);
-    // Without arguments the page goes beside the rule folder: beside the
-    // program where the rules are kept there.
-    if (o.bare)
-        o.report = QFileInfo(RuleFiles::ruleDirectory()).dir().filePath(QStringLiteral("BacktestReport"));
     return std::nullopt;
 }
 
@@ -209,29 +256,55 @@ QString ruleWarnings(const RuleSet &rules)
     return text;
 }
 
-Expected<ShoeSource> chooseShoes(ProgramOptions &o)
+void drawSeedAndOdds(ProgramOptions &o)
 {
     if (!o.seedGiven)
         o.seed = QRandomGenerator::system()->generate64();
     o.play.odds = exactOdds(o.shoeRules.decks);
-    if (o.input.isEmpty())
-        return {ShoeSource::dealt(o.shoeRules, o.seed, o.shoes)};
-    Expected<RecordedShoes> read = readShoes(o.input);
-    if (read.error)
-        return {ShoeSource(), read.error};
-    // A banker win pays 1:2 with a 6 only where the totals are known.
-    if (o.play.noCommission6) {
-        for (size_t n = 0; n < read.value.shoes.size(); ++n) {
-            const Shoe &shoe = read.value.shoes[n];
-            if (std::any_of(shoe.begin(), shoe.end(), [](const Hand &h) { return !h.totalsKnown; }))
-                return {ShoeSource(),
-                        QStringLiteral("--no-commission-6 needs the banker's totals, and shoe %1 of \"%2\" holds "
-                                       "results only (B/P/T): record it as cards or as CSV with banker_total.")
-                            .arg(n + 1)
-                            .arg(QDir::toNativeSeparators(o.input))};
+}
+
+bool resultsOnly(const Shoe &shoe)
+{
+    return std::any_of(shoe.begin(), shoe.end(), [](const Hand &h) { return !h.totalsKnown; });
+}
+
+Expected<RecordedCount> countRecordedShoes(const QString &path, bool needTotals)
+{
+    // Read through once for its bad entries and its count, in the room of a
+    // shoe; the run reads it again as it plays.
+    ShoeReader reader;
+    if (const auto problem = reader.open(path))
+        return {RecordedCount(), problem};
+    Shoe shoe;
+    RecordedCount counted;
+    while (reader.next(shoe)) {
+        ++counted.count;
+        if (needTotals && resultsOnly(shoe)) {
+            counted.withoutTotals = counted.count;
+            return {counted};
         }
     }
-    return {ShoeSource::recorded(std::make_shared<const RecordedShoes>(std::move(read.value)))};
+    if (const auto problem = reader.error())
+        return {RecordedCount(), problem};
+    return {counted};
+}
+
+Expected<ShoeSource> chooseShoes(ProgramOptions &o)
+{
+    drawSeedAndOdds(o);
+    if (o.input.isEmpty())
+        return {ShoeSource::dealt(o.shoeRules, o.seed, o.shoes)};
+    // A banker win pays 1:2 with a 6 only where the totals are known.
+    const Expected<RecordedCount> counted = countRecordedShoes(o.input, o.play.noCommission6);
+    if (counted.error)
+        return {ShoeSource(), counted.error};
+    if (counted.value.withoutTotals)
+        return {ShoeSource(),
+                QStringLiteral("--no-commission-6 needs the banker's totals, and shoe %1 of \"%2\" holds "
+                               "results only (B/P/T): record it as cards or as CSV with banker_total.")
+                    .arg(counted.value.withoutTotals)
+                    .arg(QDir::toNativeSeparators(o.input))};
+    return {ShoeSource::recordedFile(o.input, counted.value.count)};
 }
 
 RunResult runWithProgress(const RuleSet &rules, const ProgramOptions &o, const ShoeSource &shoes,
@@ -302,23 +375,26 @@ std::optional<QString> exportShoes(const ShoeSource &shoes, quint64 count, const
 {
     if (o.exportFile.isEmpty())
         return std::nullopt;
+    const bool withCards = o.exportFormat == ShoeFormat::Cards;
+    Shoe hands;
+    std::vector<quint8> cards;
+    // Recorded shoes go out as cards only where every one was recorded so;
+    // otherwise the file is left as it was.
+    if (withCards && shoes.isRecorded()) {
+        for (quint64 n = 0; n < count; ++n) {
+            shoes.shoe(n, hands, &cards);
+            if (cards.empty())
+                return QStringLiteral("\"%1\" holds no cards to export.\n").arg(QDir::toNativeSeparators(o.input));
+        }
+    }
     ShoeWriter writer;
     std::optional<QString> problem = writer.open(o.exportFile, o.exportFormat);
     if (!problem) {
-        const bool withCards = o.exportFormat == ShoeFormat::Cards;
-        Shoe hands;
-        std::vector<quint8> cards;
         for (quint64 n = 0; n < count; ++n) {
             shoes.shoe(n, hands, withCards || shoes.isRecorded() ? &cards : nullptr);
-            if (shoes.isRecorded() && withCards && cards.empty()) {
-                problem = QStringLiteral("\"%1\" holds no cards to export.").arg(QDir::toNativeSeparators(o.input));
-                break;
-            }
             writer.write(hands, cards);
         }
-        const std::optional<QString> closed = writer.close();
-        if (!problem)
-            problem = closed;
+        problem = writer.close();
     }
     if (!problem)
         return std::nullopt;
@@ -338,13 +414,11 @@ std::optional<QString> writeReport(const Summary &summary, const RunResult &run,
         if (summary.shoes > 0)
             shoes.shoe(0, firstShoe);
         const Expected<std::vector<ReportPicture>> drawn
-            = drawReportPictures(o.report, summary, *run.tally, rules, o.play, firstShoe);
+            = drawReportPictures(o.report, reportCharts(summary, *run.tally, rules, o.play, firstShoe));
         problem = drawn.error ? drawn.error : writeReportPage(o.report, summary, settingsText(o), drawn.value);
     }
     if (problem)
         return *problem + QLatin1Char('\n');
-    if (o.bare && !runByTool())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(o.report).filePath(QStringLiteral("index.html"))));
     return std::nullopt;
 }
 
@@ -404,8 +478,8 @@ QStringList programArguments(int argc, char **argv)
 
 std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv, const QStringList &arguments)
 {
-    // Pictures and the browser need the GUI; the rest runs anywhere.
-    bool pictures = arguments.size() <= 1;
+    // Pictures need the GUI; the rest runs anywhere.
+    bool pictures = false;
     for (const QString &a : arguments)
         pictures = pictures || a == QLatin1String("--report") || a.startsWith(QLatin1String("--report="));
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)

@@ -39,15 +39,21 @@ struct Console
     static Console standard();
 };
 
-// The shoes a run plays: those of a recorded file, or those dealt from the
-// seed and each shoe's number. Any shoe can be had again by its number.
+class FileShoes;
+
+// The shoes a run plays: those recorded (in memory, or in a file read shoe
+// by shoe as they are played, so that a file of any length takes the room
+// of a shoe), or those dealt from the seed and each shoe's number. Any shoe
+// can be had again by its number.
 class ShoeSource
 {
 public:
     static ShoeSource recorded(std::shared_ptr<const RecordedShoes> shoes);
+    // `count` shoes of a file already read through once and found good.
+    static ShoeSource recordedFile(const QString &path, quint64 count);
     static ShoeSource dealt(const ShoeRules &rules, quint64 seed, quint64 count);
 
-    bool isRecorded() const { return m_recorded != nullptr; }
+    bool isRecorded() const { return m_recorded != nullptr || !m_file.isEmpty(); }
     quint64 count() const { return m_count; }
     // The supply the run deals from, one dealer a thread.
     ShoeSupply supply() const;
@@ -57,14 +63,16 @@ public:
 
 private:
     std::shared_ptr<const RecordedShoes> m_recorded;
+    QString m_file;
+    mutable std::shared_ptr<FileShoes> m_fileShoes; // for shoe(), opened on first use
     ShoeRules m_rules;
     quint64 m_seed = 0;
     quint64 m_count = 0;
     mutable std::shared_ptr<Dealer> m_dealer; // for shoe(), made on first use
 };
 
-// Makes the rule folder of --rules the program's, and, started without
-// arguments, puts the report beside it. The message when there is no such folder.
+// Makes the rule folder of --rules the program's. The message when there is
+// no such folder.
 std::optional<QString> chooseRuleFolder(ProgramOptions &options);
 // The rule set; no rule at all is an error.
 Expected<RuleSet> loadRules();
@@ -73,6 +81,20 @@ QString ruleWarnings(const RuleSet &rules);
 // The shoes the options ask for; draws the seed when none was given and
 // sets the odds of the deck count.
 Expected<ShoeSource> chooseShoes(ProgramOptions &options);
+// The seed, drawn when none was given, and the odds of the deck count.
+void drawSeedAndOdds(ProgramOptions &options);
+// Whether a recorded shoe holds results only, without the totals that a
+// game without commission needs.
+bool resultsOnly(const Shoe &shoe);
+// A recorded file read through once: how many shoes it holds, or what is
+// wrong with it. With `needTotals` the reading stops at the first shoe that
+// holds results only, and `withoutTotals` is its number (from 1).
+struct RecordedCount
+{
+    quint64 count = 0;
+    quint64 withoutTotals = 0;
+};
+Expected<RecordedCount> countRecordedShoes(const QString &path, bool needTotals);
 // Plays the shoes; Ctrl-C stops the run, and a bar shows on the terminal
 // once it takes a second.
 RunResult runWithProgress(const RuleSet &rules, const ProgramOptions &options, const ShoeSource &shoes,
@@ -86,7 +108,8 @@ std::optional<QString> writeJson(const Summary &summary, const ProgramOptions &o
 std::optional<QString> writeCsv(const Summary &summary, const ProgramOptions &options, const Console &console);
 // The first `count` shoes of `shoes` into the file of --export.
 std::optional<QString> exportShoes(const ShoeSource &shoes, quint64 count, const ProgramOptions &options);
-// The report page and its pictures in the folder of --report.
+// The report page and its pictures in the folder of --report; the first
+// shoe's roads from `shoes`.
 std::optional<QString> writeReport(const Summary &summary, const RunResult &run, const RuleSet &rules,
                                    const ShoeSource &shoes, const ProgramOptions &options);
 

@@ -204,6 +204,12 @@ void RuleGrid::choose(const QModelIndex &index)
     showCurrent();
 }
 
+int RuleGrid::chosenRow() const
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? 0 : selected.first().row() + 1;
+}
+
 void RuleGrid::keyPressEvent(QKeyEvent *event)
 {
     // Moving to a cell with the keys chooses its row's rule, as a click
@@ -211,13 +217,25 @@ void RuleGrid::keyPressEvent(QKeyEvent *event)
     // view's own choice of a cell when it first gets the focus is no move.)
     const QModelIndex before = currentIndex();
     const bool wasChosen = hasChosenRow() && m_chosenRow == m_row;
+    const auto chooseCurrent = [&](const QModelIndex &index) {
+        choose(index);
+        if (!wasChosen || !before.isValid() || index.row() != before.row())
+            emit cellClick();
+    };
+    // Space, with or without Ctrl, would select or unselect the current
+    // cell without choosing it: here it chooses it, and never unselects.
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Select) {
+        event->accept();
+        if (before.isValid())
+            chooseCurrent(before);
+        return;
+    }
     QTableView::keyPressEvent(event);
     const QModelIndex after = currentIndex();
-    if (after.isValid() && after != before) {
-        choose(after);
-        if (!wasChosen || !before.isValid() || after.row() != before.row())
-            emit cellClick();
-    }
+    if (after.isValid() && after != before)
+        chooseCurrent(after);
+    else
+        showCurrent(); // whatever the key did to the highlight is undone
 }
 
 void RuleGrid::SetRows(int rows)

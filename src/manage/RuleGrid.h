@@ -60,9 +60,11 @@ public:
     // when they are shown or read.
     void stopReadingAhead();
 
-    // Whether the user has chosen a row since the body was last emptied; the
-    // highlight is on that row.
-    bool hasChosenRow() const { return m_chosenRow > 0; }
+    // The highlighted row, counted as Row() is, or 0 when none is: the row
+    // the user chose since the body was last emptied. Only choosing moves
+    // the highlight; no key takes it away.
+    int chosenRow() const;
+    bool hasChosenRow() const { return chosenRow() > 0; }
 
 signals:
     // A click or double click on a body cell, which is then the current cell.

@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -115,6 +116,9 @@ void frmSetting::LoadPlan()
     if (m_ruleName.isEmpty()) {
         m_loadFailure = QStringLiteral("还没有选中规则。请先在规则列表中点击要编辑的规则，再点“编辑规则”。");
     } else {
+        // Taken before the file is read: a change made while it is read
+        // counts as one made since the editor opened it.
+        m_openedStamp = FileStamp::of(path);
         const FileResult<PlanFile::PlanRead> read = PlanFile::readPlan(path, m_tree, PlanFile::Mode::Edit);
         if (read.error) {
             m_loadFailure = QStringLiteral("无法编辑规则“%1”。\n").arg(m_ruleName) + read.error.message();
@@ -126,13 +130,19 @@ void frmSetting::LoadPlan()
             QStringList lines;
             for (const PlanFile::Problem &p : read.value.problems)
                 lines.append(p.describe());
+            // Play reads the file as it stands and stops at the first of
+            // these lines: what the editor shows below it is not played
+            // until a save has written the placed branches in order.
             m_skipped = QStringLiteral("规则文件“%1”中下面这些行无法放进规则树，已经略过：\n").arg(shownPath)
                         + lines.join(QLatin1Char('\n'))
+                        + QStringLiteral("\n注意：下注时程序读到第%1行就停下，这里显示的、文件中排在它后面的分支现在还不会下注；"
+                                         "保存规则后，文件里按顺序只有规则树中的分支，这些分支才都会用到。")
+                              .arg(read.value.problems.first().lineNumber)
                         + QStringLiteral("\n不做修改就关闭编辑窗口时，规则文件保持原样；"
                                          "做了修改再关闭时会保存规则，保存后的文件里不再有这些行。");
         }
     }
-    m_loaded = m_loadFailure.isEmpty();
+    m_loaded = !m_loadFailure;
     // What the file would hold if nothing changed: closing compares with it.
     m_loadedLines = PlanFile::planLines(m_tree);
 
@@ -190,7 +200,7 @@ void frmSetting::showModal(QWidget *over)
 {
     auto *editor = new frmSetting();
     if (!editor->isLoaded()) {
-        const QString why = editor->loadFailure();
+        const QString why = editor->loadFailure().value_or(QString());
         delete editor;
         Messages::Show(over, why);
         return;
@@ -308,27 +318,66 @@ void frmSetting::cmdDelet2_Click()
 
 void frmSetting::done(int result)
 {
-    Form_Unload();
+    // A save that failed keeps the editor open with the user's plan.
+    if (!Form_Unload())
+        return;
     CloseBoxDialog::done(result);
 }
 
-void frmSetting::Form_Unload()
+bool frmSetting::Form_Unload()
 {
     if (m_unloaded || !m_loaded)
-        return;
-    m_unloaded = true;
+        return true;
     const QString path = RuleFiles::ruleFilePath(m_ruleName);
+    const QString shownPath = QDir::toNativeSeparators(path);
     if (m_tree.IsEmpty()) {
+        m_unloaded = true;
         Messages::Show(this, QStringLiteral("规则“%1”已经没有任何下注，空的规则不会保存，规则文件“%2”保持原样。\n"
                                             "要删除这个规则，请在规则列表中选中它，再点“删除规则”。")
-                                 .arg(m_ruleName, QDir::toNativeSeparators(path)));
-        return;
+                                 .arg(m_ruleName, shownPath));
+        return true;
     }
-    // A plan the user only looked at stays in its file byte for byte: bytes
-    // that the system's code page cannot read, a byte-order mark, lines the
-    // editor had to skip.
-    if (!m_mayHaveChanged || PlanFile::planLines(m_tree) == m_loadedLines)
-        return;
-    if (const FileError error = PlanFile::writePlan(path, m_tree))
-        Messages::Show(this, QStringLiteral("规则“%1”没有保存。\n").arg(m_ruleName) + error.message());
+    // A plan the user only looked at, or changed and changed back, stays in
+    // its file byte for byte: bytes that the system's code page cannot read,
+    // a byte-order mark, lines the editor had to skip.
+    if (!m_mayHaveChanged || PlanFile::planLines(m_tree) == m_loadedLines) {
+        m_unloaded = true;
+        return true;
+    }
+    // Someone else may have written the file since the editor read it,
+    // another program or another copy of this one: nothing of theirs is
+    // overwritten unless the user says so.
+    std::optional<FileStamp> unchangedSince = m_openedStamp;
+    for (;;) {
+        const FileError error = PlanFile::writePlan(path, m_tree, unchangedSince);
+        if (!error) {
+            m_unloaded = true;
+            return true;
+        }
+        if (error.kind != FileError::Changed) {
+            Messages::Show(this, QStringLiteral("规则“%1”没有保存，规则文件里什么也没有写，编辑窗口里的修改都还在。\n").arg(m_ruleName)
+                                     + error.message()
+                                     + QStringLiteral("\n解决了问题（例如腾出磁盘空间）以后，再关闭编辑窗口就会保存。"));
+            return false;
+        }
+        const FileStamp now = FileStamp::of(path);
+        const bool gone = !QFileInfo::exists(path);
+        const QString question =
+            (gone ? QStringLiteral("规则“%1”的文件“%2”在这个编辑窗口打开以后被删除了（可能是另一个程序，或同时打开的另一个本程序）。\n")
+                  : QStringLiteral("规则“%1”的文件“%2”在这个编辑窗口打开以后被改过了（可能是另一个程序，或同时打开的另一个本程序）。\n"))
+                .arg(m_ruleName, shownPath)
+            + QStringLiteral("要保留哪一份规则？\n")
+            + (gone ? QStringLiteral("“保存我的修改”：用这个编辑窗口里的规则重新建立这个文件。\n")
+                    : QStringLiteral("“保存我的修改”：用这个编辑窗口里的规则替换文件，别处做的修改不再保留。\n"))
+            + QStringLiteral("“不保存，保留文件现在的样子”：关闭编辑窗口，这里做的修改不再保留。");
+        if (Messages::Ask(this, question, QStringLiteral("保存我的修改"), QStringLiteral("不保存，保留文件现在的样子"))
+            == Messages::Answer::Second) {
+            m_unloaded = true;
+            return true;
+        }
+        // What the user saw is what is replaced; one more change meanwhile
+        // is asked about again. A file that is gone, or is no longer a file
+        // to stamp, is written anew or refused by the save's own checks.
+        unchangedSince = now.isValid() ? std::optional<FileStamp>(now) : std::nullopt;
+    }
 }

@@ -10,6 +10,8 @@
 #include "manage/frmSetting.h"
 #include "rules/modCommon.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
 #include <QWindow>
@@ -106,7 +108,17 @@ void frmSettingList::InitRuleGrid()
 void frmSettingList::FillRuleGrid()
 {
     grdSetting->clearBody();
+    // A folder that was there at the last fill and is gone now was deleted
+    // or moved by someone else: the user hears of it before an empty one
+    // takes its place. (At the first fill a missing folder is simply made.)
+    const QString folder = RuleFiles::ruleDirectory();
+    const bool present = QFileInfo(folder).isDir();
+    if (m_folderSeen && !present)
+        Messages::Show(this, QStringLiteral("规则文件夹“%1”不见了，可能被别的程序删除或移走了。\n"
+                                            "现在重新建立一个空的规则文件夹；原来的规则不在里面。")
+                                 .arg(QDir::toNativeSeparators(folder)));
     const FileResult<QStringList> listed = RuleFiles::listRuleFiles();
+    m_folderSeen = !listed.error;
     if (listed.error) {
         Messages::Show(this, QStringLiteral("无法列出规则。\n") + listed.error.message());
         return;
@@ -116,13 +128,12 @@ void frmSettingList::FillRuleGrid()
         return;
     // All rows in one step, each rule's file read when its row is first
     // shown; the current cell ends on the last row's summary.
-    const QString folder = RuleFiles::ruleDirectory();
-    grdSetting->setBody(names, [folder](const QString &name) {
-        const FileResult<QString> summary = modCommon::strategyTextUpTo(folder + QLatin1Char('/') + name, SummaryLimit);
-        if (summary.error)
-            return QStringLiteral("（无法读取这个规则文件：")
-                   + summary.error.message().replace(QLatin1Char('\n'), QLatin1Char(' ')) + QStringLiteral("）");
-        return summary.value;
+    grdSetting->setBody(names, [](const QString &name) {
+        QString summary;
+        if (const FileError e = modCommon::GetStrategyText(name, summary, SummaryLimit))
+            return QStringLiteral("（无法读取这个规则文件：") + e.message().replace(QLatin1Char('\n'), QLatin1Char(' '))
+                   + QStringLiteral("）");
+        return summary;
     });
     grdSetting->setCell(grdSetting->Rows() - 1, 1);
 }
@@ -148,13 +159,26 @@ void frmSettingList::cmdAdd_Click()
     modCommon::RulesChanged = 1;
 }
 
+bool frmSettingList::takeChosenRule(const QString &button)
+{
+    // Only the highlighted rule, which the user chose since the last
+    // refresh; after a refresh the current cell is on the last row, but
+    // nothing is highlighted and nothing is deleted or edited.
+    const int row = grdSetting->chosenRow();
+    if (row < 1) {
+        Messages::Show(this, QStringLiteral("还没有选中规则。请先在规则列表中点击要%1的规则，再点“%2”。")
+                                 .arg(button == QLatin1String("删除规则") ? QStringLiteral("删除") : QStringLiteral("编辑"),
+                                      button));
+        return false;
+    }
+    modCommon::SelectedRuleName = grdSetting->textAt(row, 0);
+    return true;
+}
+
 void frmSettingList::cmdDel_Click()
 {
     grdSetting->stopReadingAhead();
-    // Only a rule the user chose since the last refresh, which is the one
-    // highlighted; after a refresh the current cell is on the last row, but
-    // nothing is highlighted and nothing is deleted.
-    if (grdSetting->hasChosenRow())
+    if (takeChosenRule(QStringLiteral("删除规则")))
         DeleteSelectedRule();
     InitRuleGrid();
     FillRuleGrid();
@@ -164,7 +188,8 @@ void frmSettingList::cmdDel_Click()
 void frmSettingList::cmdEdit_Click()
 {
     grdSetting->stopReadingAhead();
-    frmSetting::showModal(this);
+    if (takeChosenRule(QStringLiteral("编辑规则")))
+        frmSetting::showModal(this);
     InitRuleGrid();
     FillRuleGrid();
     modCommon::RulesChanged = 1;

@@ -35,9 +35,13 @@ private:
     void InitRuleGrid();
     void FillRuleGrid();
     void DeleteSelectedRule();
+    // Makes the highlighted rule the selected one for `button`; without a
+    // highlighted rule the user is told to choose one first.
+    bool takeChosenRule(const QString &button);
 
     RuleGrid *grdSetting;
     QPushButton *cmdAdd;
     QPushButton *cmdDel;
     QPushButton *cmdEdit;
+    bool m_folderSeen = false; // the last fill found the rule folder
 };

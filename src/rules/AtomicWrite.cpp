@@ -6,6 +6,7 @@
 #include "rules/AtomicWriteSystem.h"
 #include "rules/RuleFolder.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -102,6 +103,31 @@ FileResult<QString> createTemporary(const QString &path, const QString &folder, 
     return {{}, FileError::make(FileError::WriteFailed, path, reason)};
 }
 
+// Makes the working folder when needed and waits for this file's turn to
+// be saved; why not, when it cannot.
+std::optional<QString> takeTurn(const QString &folder, const QString &fileName, System::SaveTurn &turn)
+{
+    // One turn file for each file of the folder; the name is fixed in
+    // length whatever the file's name is.
+    const QString turnFile = QDir(folder).filePath(
+        QString::fromLatin1(QCryptographicHash::hash(fileName.toUtf8(), QCryptographicHash::Sha1).toHex().left(24))
+        + QStringLiteral(".turn"));
+    // Another save that just finished may remove the (then empty) folder
+    // between our making it and our turn file's creation: try again then.
+    QString reason;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (!QDir().mkdir(folder) && !QFileInfo(folder).isDir()) {
+            reason = systemReason();
+            continue;
+        }
+        const std::optional<QString> refused = turn.take(turnFile);
+        if (!refused)
+            return std::nullopt;
+        reason = *refused;
+    }
+    return reason;
+}
+
 } // namespace
 
 QString workFolderName()
@@ -109,7 +135,8 @@ QString workFolderName()
     return QStringLiteral(".dq-writing");
 }
 
-FileError writeFileAtomically(const QString &path, const QByteArray &content)
+FileError writeFileAtomically(const QString &path, const QByteArray &content,
+                              const std::optional<FileStamp> &unchangedSince)
 {
     // A rule that is a link is saved into the file it points to, so that
     // the link stays and the file keeps its place.
@@ -117,8 +144,13 @@ FileError writeFileAtomically(const QString &path, const QByteArray &content)
     if (!resolved)
         return FileError::make(FileError::WriteFailed, path, QStringLiteral("它是一个链接，但链接指向自己（链接循环）"));
     const QFileInfo target(*resolved);
-    if (target.isDir())
-        return FileError::make(FileError::NotAFile, path);
+    // Only a regular file is replaced: a rename would put a file in the
+    // place of a folder, a pipe or a device that a link leads to.
+    if (target.exists() && !target.isFile())
+        return FileError::make(FileError::NotAFile, path,
+                               *resolved == path ? QString()
+                                                 : QStringLiteral("它是一个链接，指向的“%1”不是普通文件")
+                                                       .arg(QDir::toNativeSeparators(*resolved)));
     if (isReadOnlyFile(target))
         return FileError::make(FileError::ReadOnly, path);
     if (FileError e = checkFolderWritable(path, target.absolutePath()))
@@ -132,18 +164,33 @@ FileError writeFileAtomically(const QString &path, const QByteArray &content)
                                    .arg(QDir::toNativeSeparators(folder)));
     }
 
+    System::SaveTurn turn;
+    if (const std::optional<QString> refused = takeTurn(folder, target.fileName(), turn))
+        return FileError::make(FileError::WriteFailed, path, *refused);
+    // From here until the rename no other save of this file runs: what is
+    // seen now is what this save replaces.
+    if (unchangedSince && FileStamp::of(path) != *unchangedSince) {
+        turn.release();
+        QDir().rmdir(folder);
+        return FileError::make(FileError::Changed, path);
+    }
+
     QFile file;
     System::SaveInProgress progress;
     const FileResult<QString> created = createTemporary(path, folder, file, progress);
-    if (created.error)
+    if (created.error) {
+        turn.release();
+        QDir().rmdir(folder);
         return created.error;
+    }
     const QString &temp = created.value;
-    // Whatever happens below, the temporary file and the then empty working
-    // folder do not stay behind.
+    // Whatever happens below, the temporary file, the turn and the then
+    // empty working folder do not stay behind.
     const auto fail = [&](const QString &why) {
         file.close();
         QFile::remove(temp);
         progress.release();
+        turn.release();
         QDir().rmdir(folder);
         return FileError::make(FileError::WriteFailed, path, why);
     };
@@ -159,6 +206,7 @@ FileError writeFileAtomically(const QString &path, const QByteArray &content)
     // its final name by now.
     file.close();
     progress.release();
+    turn.release();
     QDir().rmdir(folder); // only succeeds when empty; harmless otherwise
     return {};
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "rules/FileError.h"
+#include "rules/FileStamp.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 // Changing rule files so that no failure costs a rule: replacing a file
 // whole or not at all, and deleting one.
@@ -15,7 +18,13 @@ namespace RuleFiles {
 // so it is never listed as a rule), is flushed to disk and renamed over the
 // target. Leftovers of an interrupted write are cleared. An existing
 // read-only file is refused.
-FileError writeFileAtomically(const QString &path, const QByteArray &content);
+//
+// Saves of one file take turns from their look at the file to the rename.
+// With `unchangedSince`, the file is replaced only while it is still the
+// file that stamp was taken of, as seen once this save's turn has come; a
+// file changed or gone since gives Changed and nothing is written.
+FileError writeFileAtomically(const QString &path, const QByteArray &content,
+                              const std::optional<FileStamp> &unchangedSince = std::nullopt);
 
 // Deletes the file when it exists (any entry but a folder, so also a link
 // whose target is gone); a read-only file is not forced.

@@ -46,6 +46,35 @@ private:
     QFile m_marker; // Windows: the marker file beside the temporary file
 };
 
+// Saves of one file take turns, whichever copy of the program makes them:
+// the turn is a lock on a file of the working folder, "<name>.turn", which
+// the system lets go of when the process ends, however it ends. A leftover
+// of a save that died is cleared like its temporary file.
+class SaveTurn
+{
+public:
+    SaveTurn() = default;
+    SaveTurn(const SaveTurn &) = delete;
+    SaveTurn &operator=(const SaveTurn &) = delete;
+    ~SaveTurn() { release(); }
+
+    // Waits until no other save holds the turn file `turnFile` (in the
+    // existing working folder), then holds it. The reason when the file
+    // cannot be made (the folder went meanwhile: the caller makes it again
+    // and tries once more).
+    std::optional<QString> take(const QString &turnFile);
+    // Gives the turn to the next save and removes the turn file.
+    void release();
+
+private:
+    QString m_path;
+#ifdef Q_OS_WIN
+    void *m_handle = nullptr;
+#else
+    int m_fd = -1;
+#endif
+};
+
 // Removes the entry of the working folder when it is the leftover of a save
 // that died; a save in progress keeps its files.
 void removeIfLeftover(const QString &entry);

@@ -5,8 +5,11 @@
 // So a temporary file that can be locked is a leftover of a save that died.
 #include "rules/AtomicWriteSystem.h"
 
+#include "rules/FileError.h"
+
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -59,6 +62,45 @@ bool SaveInProgress::hold(QFile &file, const QString &temp)
 void SaveInProgress::release()
 {
     // Closing the temporary file lets go of its lock.
+}
+
+std::optional<QString> SaveTurn::take(const QString &turnFile)
+{
+    release();
+    const QByteArray name = QFile::encodeName(turnFile);
+    for (;;) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return systemReason();
+        int locked;
+        do
+            locked = ::flock(fd, LOCK_EX);
+        while (locked != 0 && errno == EINTR);
+        // The save before us removed the file as it let go of it, or a
+        // save took it for a leftover: the turn is on a new file then.
+        struct stat mine {}, named {};
+        if (locked == 0 && ::fstat(fd, &mine) == 0 && ::stat(name.constData(), &named) == 0
+            && mine.st_dev == named.st_dev && mine.st_ino == named.st_ino) {
+            m_fd = fd;
+            m_path = turnFile;
+            return std::nullopt;
+        }
+        const QString reason = locked != 0 ? systemReason() : QString();
+        ::close(fd);
+        if (locked != 0)
+            return reason;
+    }
+}
+
+void SaveTurn::release()
+{
+    if (m_fd < 0)
+        return;
+    // Removed while still held, so that the next save, which waits on this
+    // file, sees that it is gone and takes its turn on a new one.
+    ::unlink(QFile::encodeName(m_path).constData());
+    ::close(m_fd);
+    m_fd = -1;
 }
 
 void removeIfLeftover(const QString &entry)

@@ -7,6 +7,8 @@
 // save that died, and its temporary file goes with it.
 #include "rules/AtomicWriteSystem.h"
 
+#include "rules/FileError.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -71,6 +73,39 @@ void SaveInProgress::release()
         m_marker.close();
         m_marker.remove();
     }
+}
+
+std::optional<QString> SaveTurn::take(const QString &turnFile)
+{
+    release();
+    // Shared for reading and writing, not for deleting: while any save has
+    // it open, or waits for it, it is no leftover and stays.
+    const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(turnFile).utf16()),
+                                      GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return systemReason();
+    OVERLAPPED whole{};
+    if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
+        const QString reason = systemReason();
+        CloseHandle(handle);
+        return reason;
+    }
+    m_handle = handle;
+    m_path = turnFile;
+    return std::nullopt;
+}
+
+void SaveTurn::release()
+{
+    if (!m_handle)
+        return;
+    OVERLAPPED whole{};
+    UnlockFileEx(static_cast<HANDLE>(m_handle), 0, 1, 0, &whole);
+    CloseHandle(static_cast<HANDLE>(m_handle));
+    m_handle = nullptr;
+    // Fails while the next save has it open; the last one removes it.
+    DeleteFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(m_path).utf16()));
 }
 
 void removeIfLeftover(const QString &entry)

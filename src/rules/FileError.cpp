@@ -39,6 +39,9 @@ QString FileError::message() const
     case DirectoryFailed:
         what = QStringLiteral("无法创建或读取规则文件夹“%1”。").arg(file);
         break;
+    case Changed:
+        what = QStringLiteral("文件“%1”在读入以后被别的程序或窗口改过了，没有覆盖它。").arg(file);
+        break;
     case NotAFile:
         what = QStringLiteral("“%1”不是普通文件（例如是一个文件夹），不能当作规则文件读写。").arg(file);
         break;

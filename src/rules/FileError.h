@@ -17,7 +17,8 @@ struct FileError
         WriteFailed,     // creating, writing, flushing or renaming failed
         RemoveFailed,
         DirectoryFailed, // the rule directory could not be created or read
-        NotAFile         // the path names a directory, pipe or device
+        NotAFile,        // the path names a directory, pipe or device
+        Changed          // the file changed since it was read, and was not overwritten
     };
 
     Kind kind = None;

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "rules/FileError.h"
+#include "rules/FileStamp.h"
 #include "rules/NodeTree.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // Reading a rule file into a node tree, and writing a whole plan back.
 //
@@ -55,7 +58,9 @@ FileResult<PlanRead> readPlan(const QString &path, NodeTree &tree, Mode mode);
 QStringList planLines(const NodeTree &tree);
 
 // Writes the whole plan to `path`, replacing the old file only once the new
-// one is complete.
-FileError writePlan(const QString &path, const NodeTree &tree);
+// one is complete; with `unchangedSince`, only while the file is still the
+// one that stamp was taken of (Changed otherwise, and nothing written).
+FileError writePlan(const QString &path, const NodeTree &tree,
+                    const std::optional<FileStamp> &unchangedSince = std::nullopt);
 
 } // namespace PlanFile

@@ -28,6 +28,23 @@ bool hasControl(const QString &text)
     return std::any_of(text.begin(), text.end(), isControl);
 }
 
+// A character no one sees, or one that looks like a blank: a format
+// character (a zero-width space, a direction mark, the byte-order mark) or
+// any space but the ordinary blank (a no-break or an ideographic space).
+// A name with one looks like a signal the road can end with and never
+// matches.
+bool isInvisible(char32_t u)
+{
+    const QChar::Category category = QChar::category(u);
+    return category == QChar::Other_Format || (category == QChar::Separator_Space && u != U' ');
+}
+
+bool hasInvisible(const QString &text)
+{
+    const QList<uint> points = text.toUcs4();
+    return std::any_of(points.begin(), points.end(), [](uint u) { return isInvisible(char32_t(u)); });
+}
+
 // Half of a UTF-16 pair without its other half names no character; no file
 // name and no code page can hold it.
 bool hasUnpairedSurrogate(const QString &text)
@@ -76,9 +93,12 @@ std::optional<QString> checkSignal(const QString &signal)
         return QStringLiteral("规则名称中有无法保存的字符（不成对的 UTF-16 代理项），请重新输入规则名称。");
     if (signal.compare(RuleFiles::workFolderName(), Qt::CaseInsensitive) == 0)
         return QStringLiteral("“%1”是程序保存规则时使用的工作文件夹的名称，不能用作规则名称。").arg(signal);
+    const QString controlWords = QStringLiteral("规则名称中不能有控制字符（例如制表符或换行）。");
+    if (hasInvisible(signal))
+        return controlWords;
     for (const QChar c : signal) {
         if (isControl(c))
-            return QStringLiteral("规则名称中不能有控制字符（例如制表符或换行）。");
+            return controlWords;
         if (QStringLiteral("<>:\"|?*").contains(c))
             return QStringLiteral("规则“%1”中不能有字符“%2”：文件名不允许 < > : \" | ? * 这些字符。").arg(signal, c);
     }

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace Messages {
 
@@ -60,6 +61,46 @@ Sink SetSink(Sink sink)
 {
     Sink previous = std::move(currentSink());
     currentSink() = std::move(sink);
+    return previous;
+}
+
+namespace {
+QuestionSink &currentQuestionSink()
+{
+    static QuestionSink sink;
+    return sink;
+}
+} // namespace
+
+Answer askBox(QWidget *parent, const QString &text, const QString &first, const QString &second)
+{
+    QMessageBox box(QMessageBox::NoIcon, Title::programTitle(), text, QMessageBox::NoButton, parent);
+    // Neither button is a cancel: Esc and the close box do nothing, so the
+    // user answers the question rather than lose a plan by a stray key.
+    QPushButton *firstButton = box.addButton(first, QMessageBox::AcceptRole);
+    QPushButton *secondButton = box.addButton(second, QMessageBox::ActionRole);
+    box.setDefaultButton(firstButton);
+    // The same look as the messages': no icon on a button, the title whole.
+    firstButton->setIcon(QIcon());
+    secondButton->setIcon(QIcon());
+    if (auto *buttons = box.findChild<QDialogButtonBox *>())
+        buttons->setMinimumWidth(widthForTitle(box.windowTitle()));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    return box.clickedButton() == firstButton ? Answer::First : Answer::Second;
+}
+
+Answer Ask(QWidget *parent, const QString &text, const QString &first, const QString &second)
+{
+    if (currentQuestionSink())
+        return currentQuestionSink()(parent, text, first, second);
+    return askBox(parent, text, first, second);
+}
+
+QuestionSink SetQuestionSink(QuestionSink sink)
+{
+    QuestionSink previous = std::move(currentQuestionSink());
+    currentQuestionSink() = std::move(sink);
     return previous;
 }
 

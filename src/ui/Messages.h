@@ -7,7 +7,8 @@
 class QWidget;
 
 // Every message of the program goes through here: a modal box with the
-// text, one OK button, no icon, titled with the program's title.
+// text, one OK button, no icon, titled with the program's title; and the
+// program's one question, with two buttons.
 namespace Messages {
 
 using Sink = std::function<void(QWidget *parent, const QString &text)>;
@@ -21,5 +22,22 @@ Sink SetSink(Sink sink);
 
 // The message box itself, bypassing any sink.
 void showBox(QWidget *parent, const QString &text);
+
+// The one question the program asks, when a rule file was changed by
+// someone else while its plan was being edited: a box like the messages'
+// with two buttons, `first` the default, and no way to close it but them.
+enum class Answer { First, Second };
+using QuestionSink = std::function<Answer(QWidget *parent, const QString &text, const QString &first,
+                                          const QString &second)>;
+
+// Asks and returns the user's answer.
+Answer Ask(QWidget *parent, const QString &text, const QString &first, const QString &second);
+
+// Replaces where questions go (tests answer them); returns the previous
+// sink. An empty sink restores the question box.
+QuestionSink SetQuestionSink(QuestionSink sink);
+
+// The question box itself, bypassing any sink.
+Answer askBox(QWidget *parent, const QString &text, const QString &first, const QString &second);
 
 } // namespace Messages

@@ -5,6 +5,8 @@
 #include "support/PlanEditorDriver.h"
 #include "support/CodePage.h"
 #include "support/MessageCapture.h"
+#include "support/SmallDisk.h"
+#include "rules/AtomicWrite.h"
 #include "rules/PlanFile.h"
 #include "manage/PlanModel.h"
 #include "ui/UiStyle.h"
@@ -45,7 +47,10 @@ private slots:
     void deleteThenNothingUntilClick();
     void emptyTreeIsNotSaved();
     void escapeKeepsEditorOpen();
-    void failedWriteKeepsFile();
+    void failedSaveKeepsEditorOpen_data();
+    void failedSaveKeepsEditorOpen();
+    void changedSinceOpened_data();
+    void changedSinceOpened();
     void notOpened_data();
     void notOpened();
     void skippedLinesAreReported();
@@ -579,21 +584,145 @@ void TestFrmSetting::escapeKeepsEditorOpen()
     QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFolder::fileOf({"B,10", "1 B,1", "2 P,2"}));
 }
 
-void TestFrmSetting::failedWriteKeepsFile()
+void TestFrmSetting::failedSaveKeepsEditorOpen_data()
 {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("told"); // besides the rule, the file and that nothing was written
+    QTest::newRow("read-only rule") << "read-only" << QStringList{"只读"};
+    QTest::newRow("full disk") << "full disk" << QStringList{"磁盘已满"};
+}
+
+// The save fails: nothing is written, the editor stays open with the
+// user's plan and says so; once the cause is gone, closing again saves.
+void TestFrmSetting::failedSaveKeepsEditorOpen()
+{
+    QFETCH(QString, fault);
+    QFETCH(QStringList, told);
     RuleFolder dir;
-    QVERIFY(dir.write(QStringLiteral("R"), {"B,10"}));
-    QVERIFY(dir.makeReadOnly(QStringLiteral("R")));
+#ifdef Q_OS_UNIX
+    std::unique_ptr<SmallDisk> disk;
+    if (fault == QLatin1String("full disk")) {
+        disk = std::make_unique<SmallDisk>(dir.parentPath() + QStringLiteral("/disk"));
+        if (!disk->mounted())
+            QSKIP("a full disk is made with a small tmpfs, which only root may mount");
+        RuleFiles::setRuleDirectory(dir.parentPath() + QStringLiteral("/disk/Rules"));
+    }
+#else
+    if (fault == QLatin1String("full disk"))
+        QSKIP("a full disk is made with a small tmpfs");
+#endif
+    const QString file = RuleFiles::ruleFilePath(QStringLiteral("R"));
+    QVERIFY(QDir().mkpath(RuleFiles::ruleDirectory()));
+    QVERIFY(!RuleFiles::writeFileAtomically(file, RuleFolder::fileOf({"B,10"})));
+    if (fault == QLatin1String("read-only"))
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     MessageCapture messages;
     OpenPlanEditor e(QStringLiteral("R"));
     e.addBranches(QStringLiteral("Root"), QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("P"), QStringLiteral("2"));
-    e.close(); // closes all the same
-    QCOMPARE(messages.count(), 1);
-    QVERIFY2(messages.last().contains(QStringLiteral("规则“R”没有保存")), qPrintable(messages.last()));
-    QVERIFY2(messages.last().contains(QDir::toNativeSeparators(dir.file(QStringLiteral("R")))), qPrintable(messages.last()));
-    QVERIFY2(messages.last().contains(QStringLiteral("只读")), qPrintable(messages.last()));
-    QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFolder::fileOf({"B,10"}));
-    QCOMPARE(dir.names(), QStringList{"R"});
+#ifdef Q_OS_UNIX
+    if (disk)
+        disk->fill(0);
+#endif
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QVERIFY(!e.tryClose());
+        QVERIFY(e.isOpen());
+        QCOMPARE(messages.count(), attempt + 1);
+        const QString m = messages.last();
+        for (const QString &piece : QStringList{QStringLiteral("规则“R”没有保存"), QStringLiteral("什么也没有写"),
+                                                QStringLiteral("修改都还在"), QDir::toNativeSeparators(file)}
+                                        + told)
+            QVERIFY2(m.contains(piece), qPrintable(m));
+        QCOMPARE(RuleFolder::bytesOf(file), RuleFolder::fileOf({"B,10"}));
+        QCOMPARE(e.tree().Count(), 3);
+        QCOMPARE(e.node(QStringLiteral("A2"))->Tag(), QStringLiteral("2 P,2"));
+    }
+    QVERIFY(!QFileInfo::exists(RuleFiles::ruleDirectory() + QLatin1Char('/') + RuleFiles::workFolderName()));
+
+    // The user frees the disk, or makes the file writable, and closes again.
+    if (fault == QLatin1String("read-only"))
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    else
+        QVERIFY(QFile::remove(dir.parentPath() + QStringLiteral("/disk/filler")));
+    e.modify(QStringLiteral("A1"), QStringLiteral("B"), QStringLiteral("1"));
+    QVERIFY(e.tryClose());
+    QCOMPARE(messages.count(), 2);
+    QCOMPARE(RuleFolder::bytesOf(file), RuleFolder::fileOf({"B,10", "1 B,1", "2 P,2"}));
+}
+
+void TestFrmSetting::changedSinceOpened_data()
+{
+    // What happens to the file while the editor is open: "rewritten" by
+    // another program, "same size" (rewritten at once with as many bytes),
+    // "deleted", "other editor" (a second editor on the same rule saves
+    // first), "touched back" (rewritten with the same bytes), "none".
+    QTest::addColumn<QString>("outside");
+    QTest::addColumn<bool>("undone");     // the editor's own change is made and undone
+    QTest::addColumn<int>("answer");      // 1: 保存我的修改, 2: 不保存
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QStringList>("file"); // what the file holds at the end; {"<missing>"} for none
+
+    const QStringList mine{"B,10", "1 P,20", "2 B,30"};
+    const QStringList theirs{"P,5", "1 B,5"};
+    const QStringList theirsSameSize{"B,11"};
+    const QStringList opened{"B,10"};
+    QTest::newRow("rewritten, keep mine") << "rewritten" << false << 1 << true << mine;
+    QTest::newRow("rewritten, keep theirs") << "rewritten" << false << 2 << true << theirs;
+    QTest::newRow("same size at once, keep theirs") << "same size" << false << 2 << true << theirsSameSize;
+    QTest::newRow("deleted, keep mine") << "deleted" << false << 1 << true << mine;
+    QTest::newRow("deleted, keep it deleted") << "deleted" << false << 2 << true << QStringList{"<missing>"};
+    QTest::newRow("other editor, keep mine") << "other editor" << false << 1 << true << mine;
+    QTest::newRow("other editor, keep theirs") << "other editor" << false << 2 << true << QStringList{"B,10", "1 B,7", "2 P,7"};
+    QTest::newRow("rewritten, own change undone") << "rewritten" << true << 1 << false << theirs;
+    QTest::newRow("nothing outside") << "none" << false << 2 << false << mine;
+}
+
+// Someone else writes the rule file while the editor is open: closing asks
+// whose plan stays, naming the file, and does what the user chose.
+void TestFrmSetting::changedSinceOpened()
+{
+    QFETCH(QString, outside);
+    QFETCH(bool, undone);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(QStringList, file);
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("R"), {"B,10"}));
+    MessageCapture messages;
+    messages.answer = answer == 1 ? Messages::Answer::First : Messages::Answer::Second;
+    OpenPlanEditor e(QStringLiteral("R"));
+    if (outside == QLatin1String("rewritten")) {
+        QVERIFY(dir.write(QStringLiteral("R"), {"P,5", "1 B,5"}));
+    } else if (outside == QLatin1String("same size")) {
+        QFile f(dir.file(QStringLiteral("R")));
+        QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(3) && f.write("1") == 1);
+    } else if (outside == QLatin1String("deleted")) {
+        QVERIFY(QFile::remove(dir.file(QStringLiteral("R"))));
+    } else if (outside == QLatin1String("other editor")) {
+        OpenPlanEditor other(QStringLiteral("R"));
+        other.addBranches(QStringLiteral("Root"), QStringLiteral("B"), QStringLiteral("7"), QStringLiteral("P"), QStringLiteral("7"));
+        other.close();
+        QCOMPARE(messages.questions().size(), 0);
+    }
+    if (undone) {
+        e.modify(QStringLiteral("Root"), QStringLiteral("P"), QStringLiteral("99"));
+        e.modify(QStringLiteral("Root"), QStringLiteral("B"), QStringLiteral("10"));
+    } else {
+        e.addBranches(QStringLiteral("Root"), QStringLiteral("P"), QStringLiteral("20"), QStringLiteral("B"), QStringLiteral("30"));
+    }
+    QVERIFY(e.tryClose());
+    QCOMPARE(messages.count(), 0);
+    QCOMPARE(messages.questions().size(), asked ? 1 : 0);
+    if (asked) {
+        const QString q = messages.questions().first();
+        for (const QString &piece : {QStringLiteral("规则“R”"), QDir::toNativeSeparators(dir.file(QStringLiteral("R"))),
+                                     QStringLiteral("在这个编辑窗口打开以后"),
+                                     outside == QLatin1String("deleted") ? QStringLiteral("被删除了") : QStringLiteral("被改过了")})
+            QVERIFY2(q.contains(piece), qPrintable(q));
+        QCOMPARE(messages.buttons(), (QStringList{"保存我的修改", "不保存，保留文件现在的样子"}));
+    }
+    QCOMPARE(dir.bytes(QStringLiteral("R")),
+             file == QStringList{"<missing>"} ? QByteArray("<missing>") : RuleFolder::fileOf(file));
+    QVERIFY(!QFileInfo::exists(dir.file(RuleFiles::workFolderName())));
 }
 
 void TestFrmSetting::notOpened_data()
@@ -646,7 +775,9 @@ void TestFrmSetting::skippedLinesAreReported()
     for (const QString &piece : {QDir::toNativeSeparators("/Rules/R"), QStringLiteral("第2行“1.1 P,5”"),
                                  QStringLiteral("第4行“1 B,30”"), QStringLiteral("第5行“1.2P,40”"),
                                  QStringLiteral("第6行“1.3 B,9”"), QStringLiteral("不做修改就关闭编辑窗口时，规则文件保持原样"),
-                                 QStringLiteral("保存后的文件里不再有这些行")})
+                                 QStringLiteral("保存后的文件里不再有这些行"),
+                                 // play stops at the first of them, as the editor does not
+                                 QStringLiteral("下注时程序读到第2行就停下"), QStringLiteral("还不会下注")})
         QVERIFY2(m.contains(piece), qPrintable(m));
     QVERIFY(!m.contains(QStringLiteral("第3行")));
     // Closed without a change: the skipped lines are still there.

@@ -43,6 +43,9 @@ private slots:
     void pressLetGoElsewhere_data();
     void pressLetGoElsewhere();
     void keysChooseTheHighlightedRule();
+    void highlightIsTheChosenRule_data();
+    void highlightIsTheChosenRule();
+    void vanishedFolderIsTold();
     void tabLeavesTheGrid();
     void refreshChoosesNothing_data();
     void refreshChoosesNothing();
@@ -231,6 +234,7 @@ void TestFrmSettingList::gridAfterRefresh()
     const QStringList order = RuleFiles::listRuleFiles().value;
     QCOMPARE(QSet<QString>(order.begin(), order.end()), QSet<QString>(files.begin(), files.end()));
 
+    MessageCapture messages;
     frmSettingList *list = openList();
     RuleGrid *grid = gridOf(list);
     // The same after the load and after a refresh by a button.
@@ -253,8 +257,10 @@ void TestFrmSettingList::gridAfterRefresh()
             QCOMPARE(grid->currentIndex().column(), 1);
         }
         QCOMPARE(grid->Col(), 1);
-        button(list, "cmdDel")->click(); // nothing selected: deletes nothing, refreshes
+        button(list, "cmdDel")->click(); // nothing selected: deletes nothing, says so, refreshes
+        QVERIFY2(messages.last().contains(QStringLiteral("还没有选中规则")), qPrintable(messages.last()));
     }
+    QCOMPARE(messages.count(), 2);
     QCOMPARE(dir.names().size(), files.size());
 }
 
@@ -262,9 +268,33 @@ void TestFrmSettingList::createsMissingDirectory()
 {
     RuleFolder dir(RuleFolder::Start::NotMade);
     QVERIFY(!QFileInfo::exists(dir.path()));
+    MessageCapture messages;
     frmSettingList *list = openList();
     QVERIFY(QFileInfo(dir.path()).isDir());
     QCOMPARE(gridOf(list)->Rows(), 2);
+    QCOMPARE(messages.count(), 0); // missing before the first fill: simply made
+}
+
+// The folder goes while the list is open: the next refresh says so, naming
+// it, and makes it again; the refresh after that is quiet.
+void TestFrmSettingList::vanishedFolderIsTold()
+{
+    RuleFolder dir;
+    QVERIFY(writeRules(dir, {"BPB"}));
+    MessageCapture messages;
+    frmSettingList *list = openList();
+    QCOMPARE(gridOf(list)->Rows(), 2);
+    QVERIFY(QDir(dir.path()).removeRecursively());
+    whenModal<frmAddRule>([](frmAddRule *) {});
+    button(list, "cmdAdd")->click();
+    QCOMPARE(messages.count(), 1);
+    QVERIFY2(messages.last().contains(QStringLiteral("不见了")), qPrintable(messages.last()));
+    QVERIFY2(messages.last().contains(QDir::toNativeSeparators(dir.path())), qPrintable(messages.last()));
+    QVERIFY(QFileInfo(dir.path()).isDir());
+    QCOMPARE(gridOf(list)->textAt(1, 0), QString());
+    whenModal<frmAddRule>([](frmAddRule *) {});
+    button(list, "cmdAdd")->click();
+    QCOMPARE(messages.count(), 1);
 }
 
 // The rule folder's place is taken by a plain file: the list says so and
@@ -290,10 +320,12 @@ void TestFrmSettingList::directoryCannotBeMade()
     QCOMPARE(grid->textAt(0, 1), QStringLiteral("下注策略"));
     QCOMPARE(grid->textAt(1, 0), QString());
 
-    // A delete of an earlier name refreshes, and says the same again.
+    // A delete of an earlier name deletes nothing, as nothing is
+    // highlighted, refreshes, and says the same again.
     modCommon::SelectedRuleName = QStringLiteral("BPB");
     button(list, "cmdDel")->click();
-    QCOMPARE(messages.count(), 2);
+    QCOMPARE(messages.count(), 3);
+    QVERIFY(messages.texts().at(1).contains(QStringLiteral("还没有选中规则")));
     QVERIFY(messages.last().contains(QStringLiteral("无法列出规则")));
     QCOMPARE(modCommon::RulesChanged, qint16(1));
     QVERIFY(QFileInfo(rules).isFile());
@@ -348,7 +380,8 @@ void TestFrmSettingList::manyRulesAndALongOne()
         QCOMPARE(grid->Row(), 301);
         QCOMPARE(grid->Col(), 1);
         for (int row = 1; row < grid->Rows(); ++row) {
-            QString summary = modCommon::strategyText(names.at(row - 1)).value;
+            QString summary;
+            QVERIFY(!modCommon::GetStrategyText(names.at(row - 1), summary));
             if (names.at(row - 1) == QLatin1String("LONG")) {
                 QVERIFY(summary.size() > 500000);
                 summary = summary.left(frmSettingList::SummaryLimit) + QStringLiteral("…");
@@ -359,7 +392,8 @@ void TestFrmSettingList::manyRulesAndALongOne()
             QTRY_VERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(300, 1))));
         button(list, "cmdDel")->click(); // nothing selected: only the refresh
     }
-    QCOMPARE(messages.count(), 0);
+    QCOMPARE(messages.count(), 2);
+    QVERIFY(messages.last().contains(QStringLiteral("还没有选中规则")));
 }
 
 void TestFrmSettingList::clickSelectsRule_data()
@@ -455,6 +489,95 @@ void TestFrmSettingList::keysChooseTheHighlightedRule()
     QCOMPARE(messages.count(), 0);
 }
 
+void TestFrmSettingList::highlightIsTheChosenRule_data()
+{
+    // Steps: "click N" (row N, column 1), "ctrl-click N", "refresh" (添加规则
+    // closed without saving), or a key with modifiers ("Ctrl+Space", "Up").
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("highlighted"); // the row then highlighted, 0 for none
+    QTest::addColumn<QString>("press");   // then 删除规则 or 编辑规则
+
+    QTest::newRow("Ctrl+Space on the clicked rule, delete") << QStringList{"click 2", "Ctrl+Space"} << 2 << "cmdDel";
+    QTest::newRow("Ctrl+Space twice, edit") << QStringList{"click 2", "Ctrl+Space", "Ctrl+Space"} << 2 << "cmdEdit";
+    QTest::newRow("Space on the clicked rule, delete") << QStringList{"click 1", "Space"} << 1 << "cmdDel";
+    QTest::newRow("Space on a fresh list, delete") << QStringList{"Space"} << 3 << "cmdDel";
+    QTest::newRow("Ctrl+Space on a fresh list, edit") << QStringList{"Ctrl+Space"} << 3 << "cmdEdit";
+    QTest::newRow("Space after a refresh, edit") << QStringList{"click 1", "refresh", "Space"} << 3 << "cmdEdit";
+    QTest::newRow("refresh, edit") << QStringList{"click 1", "refresh"} << 0 << "cmdEdit";
+    QTest::newRow("refresh, delete") << QStringList{"click 2", "refresh"} << 0 << "cmdDel";
+    QTest::newRow("fresh list, edit") << QStringList() << 0 << "cmdEdit";
+    QTest::newRow("Up twice, edit") << QStringList{"click 3", "Up", "Up"} << 1 << "cmdEdit";
+    QTest::newRow("Down past the end, delete") << QStringList{"click 3", "Down"} << 3 << "cmdDel";
+    QTest::newRow("Ctrl+Up moves and chooses, delete") << QStringList{"click 3", "Ctrl+Up"} << 2 << "cmdDel";
+    QTest::newRow("Ctrl+Home, edit") << QStringList{"click 3", "Ctrl+Home"} << 1 << "cmdEdit";
+    QTest::newRow("Ctrl+End, delete") << QStringList{"click 1", "Ctrl+End"} << 3 << "cmdDel";
+    QTest::newRow("Home stays in the row, edit") << QStringList{"click 2", "Home"} << 2 << "cmdEdit";
+    QTest::newRow("End after Ctrl+Space, delete") << QStringList{"click 2", "Ctrl+Space", "End"} << 2 << "cmdDel";
+    QTest::newRow("Ctrl+click on the chosen rule, delete") << QStringList{"click 2", "ctrl-click 2"} << 2 << "cmdDel";
+    QTest::newRow("Ctrl+click on another rule, edit") << QStringList{"click 2", "ctrl-click 3"} << 3 << "cmdEdit";
+}
+
+// Whatever the keys and clicks did, the highlighted row is the rule that
+// 删除规则 deletes and 编辑规则 opens; with none highlighted neither acts and
+// the user is told to choose a rule first.
+void TestFrmSettingList::highlightIsTheChosenRule()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, highlighted);
+    QFETCH(QString, press);
+    RuleFolder dir;
+    const QStringList rules{"BPB", "PP", "BBB"};
+    for (int i = 0; i < rules.size(); ++i)
+        QVERIFY(dir.write(rules.at(i), {"B," + QString::number(i + 1)}));
+    MessageCapture messages;
+    frmSettingList *list = openList();
+    RuleGrid *grid = gridOf(list);
+    const QStringList names = column(grid, 0);
+    grid->setFocus();
+    for (const QString &step : steps) {
+        const QString what = step.section(QLatin1Char(' '), 0, 0);
+        if (what == QLatin1String("click") || what == QLatin1String("ctrl-click")) {
+            const QRect r = grid->visualRect(grid->model()->index(step.section(QLatin1Char(' '), 1).toInt() - 1, 1));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton,
+                              what == QLatin1String("click") ? Qt::KeyboardModifiers() : Qt::ControlModifier, r.center());
+        } else if (what == QLatin1String("refresh")) {
+            whenModal<frmAddRule>([](frmAddRule *) {});
+            button(list, "cmdAdd")->click();
+        } else {
+            const QKeySequence key(step);
+            QTest::keyClick(grid, Qt::Key(key[0].key()), key[0].keyboardModifiers());
+        }
+    }
+    const QModelIndexList selected = grid->selectionModel()->selectedIndexes();
+    QCOMPARE(selected.size(), highlighted ? 1 : 0);
+    if (highlighted)
+        QCOMPARE(selected.first().row(), highlighted - 1);
+    const QString target = highlighted ? names.at(highlighted - 1) : QString();
+
+    QString opened = QStringLiteral("<no editor>");
+    if (press == QLatin1String("cmdEdit") && highlighted)
+        whenModal<frmSetting>([&](frmSetting *w) { opened = PlanEditorDriver(w).tree().Item1()->Tag(); });
+    button(list, press.toLatin1())->click();
+    if (!highlighted) {
+        QCOMPARE(messages.count(), 1);
+        QVERIFY2(messages.last().contains(QStringLiteral("还没有选中规则")), qPrintable(messages.last()));
+        QVERIFY2(messages.last().contains(press == QLatin1String("cmdDel") ? QStringLiteral("删除规则") : QStringLiteral("编辑规则")),
+                 qPrintable(messages.last()));
+        QCOMPARE(dir.names().size(), 3);
+        QCOMPARE(opened, QStringLiteral("<no editor>"));
+        return;
+    }
+    QCOMPARE(messages.count(), 0);
+    QCOMPARE(modCommon::SelectedRuleName, target);
+    if (press == QLatin1String("cmdDel")) {
+        QVERIFY(!dir.exists(target));
+        QCOMPARE(dir.names().size(), 2);
+    } else {
+        QCOMPARE(opened, "0 B," + QString::number(rules.indexOf(target) + 1));
+        QCOMPARE(dir.names().size(), 3);
+    }
+}
+
 // Tab goes from the grid to 添加规则, 删除规则, 编辑规则, and the chosen
 // rule and the grid's current cell stay.
 void TestFrmSettingList::tabLeavesTheGrid()
@@ -515,6 +638,9 @@ void TestFrmSettingList::refreshChoosesNothing()
     button(list, "cmdDel")->click();
     QCOMPARE(dir.names().size(), 3);
     QCOMPARE(column(grid, 0), names);
+    QCOMPARE(messages.count(), 1);
+    QVERIFY(messages.last().contains(QStringLiteral("还没有选中规则")));
+    messages.clear();
 
     // A key that moves the current cell within the last row chooses it.
     grid->setFocus();
@@ -555,14 +681,17 @@ void TestFrmSettingList::deleteTwice()
     QVERIFY(!column(grid, 0).contains(gone));
     QCOMPARE(grid->Row(), 2);
     QCOMPARE(modCommon::RulesChanged, qint16(1));
-    // The selected name still names the deleted rule: nothing more goes.
+    // Nothing is highlighted after the refresh: nothing more goes, and the
+    // user is told to choose a rule.
+    QCOMPARE(messages.count(), 0);
     modCommon::RulesChanged = 0;
     button(list, "cmdDel")->click();
     QCOMPARE(dir.names().size(), 2);
     QCOMPARE(grid->Rows(), 3);
     QCOMPARE(modCommon::SelectedRuleName, gone);
     QCOMPARE(modCommon::RulesChanged, qint16(1));
-    QCOMPARE(messages.count(), 0);
+    QCOMPARE(messages.count(), 1);
+    QVERIFY(messages.last().contains(QStringLiteral("还没有选中规则")));
 }
 
 void TestFrmSettingList::deleteReadOnly()
@@ -631,8 +760,9 @@ void TestFrmSettingList::doubleClickVersusEditButton()
     QCOMPARE(grid->Col(), 1);
     QCOMPARE(modCommon::RulesChanged, qint16(0));
 
-    // 编辑规则 on the same rule sets it.
+    // 编辑规则 on the same rule, chosen again after the refresh, sets it.
     moveOffCentre(list);
+    clickCell(grid, 2, 0);
     whenModal<frmSetting>([&](frmSetting *w) {
         QCOMPARE(PlanEditorDriver(w).tree().Count(), 3);
         QCOMPARE(modCommon::RulesChanged, qint16(0)); // set only after the editor has closed
@@ -720,6 +850,7 @@ void TestFrmSettingList::typicalRuleEdit()
     // And the rule goes again, once it is chosen anew after the refresh.
     button(list, "cmdDel")->click();
     QCOMPARE(dir.names(), QStringList{"BPB"});
+    QVERIFY(messages.last().contains(QStringLiteral("还没有选中规则")));
     clickCell(gridOf(list), 1, 0);
     button(list, "cmdDel")->click();
     QCOMPARE(dir.names(), QStringList());

@@ -2,11 +2,13 @@
 // fault: the message names the file, and every stored rule comes through
 // byte for byte.
 #include "fixtures/RuleFolder.h"
+#include "rules/FileStamp.h"
 #include "rules/PlanFile.h"
 #include "rules/AtomicWrite.h"
 #include "rules/RuleFolder.h"
 #include "rules/modCommon.h"
 #include "support/PlanTrees.h"
+#include "support/SmallDisk.h"
 
 #include <QtTest>
 
@@ -14,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
@@ -42,46 +45,6 @@ NodeTree largePlan()
     return treeOf(lines);
 }
 
-// A small file system of its own for the rule folder, so that it can be
-// filled up. Only root may mount one.
-class SmallDisk
-{
-public:
-    explicit SmallDisk(const QString &at)
-        : m_at(QFile::encodeName(at))
-    {
-        QDir().mkpath(at);
-        m_mounted = ::geteuid() == 0 && ::mount("tmpfs", m_at.constData(), "tmpfs", 0, "size=1m") == 0;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(m_at.constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-
-    // Writes a filler file until the disk is full, then gives back `spare` bytes.
-    void fill(qint64 spare) const
-    {
-        const QByteArray filler = m_at + "/filler";
-        const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        QVERIFY(fd >= 0);
-        const QByteArray block(4096, 'f');
-        qint64 size = 0;
-        for (;;) {
-            const ssize_t n = ::write(fd, block.constData(), size_t(block.size()));
-            if (n <= 0)
-                break;
-            size += n;
-        }
-        QVERIFY(::ftruncate(fd, off_t(qMax<qint64>(0, size - spare))) == 0);
-        ::close(fd);
-    }
-
-private:
-    QByteArray m_at;
-    bool m_mounted = false;
-};
 #endif
 
 } // namespace
@@ -99,7 +62,7 @@ private Q_SLOTS:
 void TestFileFaults::faults_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::addColumn<QString>("action"); // list, summary, edit, save, new, delete
+    QTest::addColumn<QString>("action"); // list, summary, edit, save, save since read, new, delete
     QTest::addColumn<QString>("file");   // the rule acted on
     QTest::addColumn<int>("kind");
     QTest::addColumn<QStringList>("told"); // pieces of the message, besides the file's name
@@ -132,6 +95,15 @@ void TestFileFaults::faults_data()
     row("a broken link", "broken link", "edit", QStringLiteral("link"), FileError::NotFound, {"链接", "不存在"});
     row("a link loop: read", "link loop", "summary", QStringLiteral("loop"), FileError::NotFound, {"链接循环"});
     row("a link loop: save", "link loop", "save", QStringLiteral("loop"), FileError::WriteFailed, {"链接循环"});
+    row("a link to a device: save", "device link", "save", QStringLiteral("null"), FileError::NotAFile,
+        {"不是普通文件", "链接"});
+    row("a link to a pipe: save", "pipe link", "save", QStringLiteral("fifo"), FileError::NotAFile, {"不是普通文件"});
+    row("a pipe: save", "pipe", "save", QStringLiteral("pipe"), FileError::NotAFile, {"不是普通文件"});
+    // A plan saved over what it was read from, while someone else wrote the file.
+    row("changed from outside since read", "outside change", "save since read", bpb, FileError::Changed, {"改过了"});
+    row("removed from outside since read", "removed since read", "save since read", bpb, FileError::Changed, {"改过了"});
+    row("two editors of one rule", "two editors", "save since read", bpb, FileError::Changed, {"改过了"});
+    row("unchanged since read", "none", "save since read", bpb, FileError::None, {});
     row("NUL bytes", "NUL bytes", "edit", QStringLiteral("nul"), FileError::None, {});
     row("invalid bytes", "invalid bytes", "edit", QStringLiteral("bad"), FileError::None, {});
     row("non-ASCII name: save", "none", "save", QString::fromUtf8("庄闲庄"), FileError::None, {});
@@ -172,6 +144,14 @@ void TestFileFaults::faults()
     };
 
     QString acted = path(file);
+    const QString device = dir.parentPath() + QStringLiteral("/null");
+    const FileStamp readAt = FileStamp::of(acted);
+    const auto replaceKept = [&](const QString &name, const QByteArray &bytes) {
+        for (auto &rule : kept) {
+            if (rule.first == name)
+                rule.second = bytes;
+        }
+    };
     if (fault == QLatin1String("read-only rule")) {
         QVERIFY(QFile::setPermissions(acted, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     } else if (fault == QLatin1String("read-only folder")) {
@@ -196,6 +176,26 @@ void TestFileFaults::faults()
         QVERIFY(QDir().mkdir(acted));
     } else if (fault == QLatin1String("pipe")) {
         QVERIFY(::mkfifo(QFile::encodeName(acted).constData(), 0644) == 0);
+    } else if (fault == QLatin1String("device link")) {
+        // A device of the test's own, so that a fault replaces no device
+        // of the system's: the same as /dev/null, which only root may make.
+        if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("a device is made with mknod, which only root may call");
+        QVERIFY(QFile::link(device, acted));
+    } else if (fault == QLatin1String("pipe link")) {
+        QVERIFY(::mkfifo(QFile::encodeName(dir.parentPath() + QStringLiteral("/fifo")).constData(), 0644) == 0);
+        QVERIFY(QFile::link(dir.parentPath() + QStringLiteral("/fifo"), acted));
+    } else if (fault == QLatin1String("outside change")) {
+        QFile f(acted);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("P,9\r\n") == 5);
+        replaceKept(file, "P,9\r\n");
+    } else if (fault == QLatin1String("removed since read")) {
+        QVERIFY(QFile::remove(acted));
+        kept.removeIf([&](const QPair<QString, QByteArray> &rule) { return rule.first == file; });
+    } else if (fault == QLatin1String("two editors")) {
+        // The other editor read the same file and saves first.
+        QVERIFY(!PlanFile::writePlan(acted, treeOf({QStringLiteral("P,7"), QStringLiteral("1 B,7")}), readAt));
+        replaceKept(file, "P,7\r\n1 B,7\r\n");
     } else if (fault == QLatin1String("broken link")) {
         QVERIFY(QFile::link(path(QStringLiteral("nowhere")), acted));
     } else if (fault == QLatin1String("link loop")) {
@@ -238,6 +238,8 @@ void TestFileFaults::faults()
         QCOMPARE(tree.IsEmpty(), bool(error));
     } else if (action == QLatin1String("save")) {
         error = PlanFile::writePlan(acted, largePlan());
+    } else if (action == QLatin1String("save since read")) {
+        error = PlanFile::writePlan(acted, largePlan(), readAt);
     } else if (action == QLatin1String("new")) {
         error = RuleFiles::writeFileAtomically(acted, "B,10\r\n");
     } else if (action == QLatin1String("delete")) {
@@ -269,6 +271,16 @@ void TestFileFaults::faults()
     QVERIFY(!QFileInfo::exists(folder + QLatin1Char('/') + RuleFiles::workFolderName()));
     if (fault == QLatin1String("folder is a file"))
         QCOMPARE(RuleFolder::bytesOf(acted), QByteArray("B,10\r\n"));
+    // What a link leads to is still what it was.
+    if (fault == QLatin1String("device link")) {
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(device).constData(), &st) == 0 && S_ISCHR(st.st_mode));
+        QVERIFY(QFileInfo(acted).isSymLink());
+    }
+    if (fault.endsWith(QLatin1String("pipe")) || fault == QLatin1String("pipe link")) {
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(acted).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    }
 #endif
 }
 

@@ -102,6 +102,14 @@ void TestPlanEditing::checkSignal_data()
     // Dropped by the reader at the start of a name: the listing would show another name.
     QTest::newRow("byte-order mark") << QString(QChar(0xFEFF) + QStringLiteral("BP")) << "控制字符";
     QTest::newRow("whole pair") << QString::fromUtf8("BP\xF0\x9F\x98\x80") << "";
+    // Characters no one sees, or that look like a blank: the name would
+    // look like a signal the road can end with and never match.
+    QTest::newRow("zero-width space") << QString(QStringLiteral("BP") + QChar(0x200B) + QStringLiteral("B")) << "控制字符";
+    QTest::newRow("right-to-left override") << QString(QChar(0x202E) + QStringLiteral("BPB")) << "控制字符";
+    QTest::newRow("trailing no-break space") << QString(QStringLiteral("BPB") + QChar(0x00A0)) << "控制字符";
+    QTest::newRow("narrow no-break space") << QString(QStringLiteral("B") + QChar(0x202F) + QStringLiteral("P")) << "控制字符";
+    QTest::newRow("ideographic space") << QString(QStringLiteral("庄") + QChar(0x3000) + QStringLiteral("闲")) << "控制字符";
+    QTest::newRow("tag character beyond the BMP") << QString(QStringLiteral("BP") + QString::fromUcs4(U"\U000E0041")) << "控制字符";
 }
 
 void TestPlanEditing::checkSignal()

@@ -6,9 +6,11 @@
 #include "rules/PlayRules.h"
 #include "rules/RuleChecks.h"
 #include "rules/AtomicWrite.h"
+#include "rules/FileStamp.h"
 #include "rules/RuleFolder.h"
 #include "rules/TextFiles.h"
 
+#include <QSemaphore>
 #include <QtTest>
 
 #include <algorithm>
@@ -78,6 +80,7 @@ private slots:
     void permissionsAreKept_data();
     void permissionsAreKept();
     void twoWritersAtOnceBothSucceed();
+    void savesSinceOneReadTakeTurns();
     void blockingWorkFolderNameIsNamed();
 
     void errorMessages_data();
@@ -778,6 +781,50 @@ void TestRuleFiles::twoWritersAtOnceBothSucceed()
     QVERIFY(dir.bytes(QStringLiteral("BBP")).startsWith("B,299\r\n"));
     QVERIFY(dir.bytes(QStringLiteral("PPB")).startsWith("B,299\r\n"));
     QCOMPARE(dir.entries(), (QStringList{QStringLiteral("BBP"), QStringLiteral("PPB")}));
+}
+
+// Several saves at once of what was read from the same file: the one whose
+// turn comes first replaces it, every later one finds it changed and writes
+// nothing, so no save overwrites another unseen.
+void TestRuleFiles::savesSinceOneReadTakeTurns()
+{
+    RuleFolder dir;
+    QVERIFY(dir.writeBytes(QStringLiteral("BPB"), "B,10\r\n"));
+    const QString path = dir.file(QStringLiteral("BPB"));
+    const int writers = 6;
+    for (int round = 0; round < 20; ++round) {
+        const FileStamp read = FileStamp::of(path);
+        QVERIFY(read.isValid());
+        QSemaphore ready, go;
+        FileError results[writers];
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int who = 0; who < writers; ++who) {
+            threads.emplace_back(QThread::create([&, who] {
+                ready.release();
+                go.acquire();
+                results[who] = RuleFiles::writeFileAtomically(
+                    path, QByteArray("P,") + QByteArray::number(who) + "\r\n" + QByteArray(8192, 'x'), read);
+            }));
+            threads.back()->start();
+        }
+        ready.acquire(writers);
+        go.release(writers);
+        for (auto &t : threads)
+            QVERIFY(t->wait(60000));
+        int saved = -1, changed = 0;
+        for (int who = 0; who < writers; ++who) {
+            if (!results[who])
+                saved = saved < 0 ? who : -2;
+            else if (results[who].kind == FileError::Changed)
+                ++changed;
+            else
+                QFAIL(qPrintable(results[who].message()));
+        }
+        QVERIFY2(saved >= 0, saved == -2 ? "two saves replaced what both had read" : "no save");
+        QCOMPARE(changed, writers - 1);
+        QVERIFY(dir.bytes(QStringLiteral("BPB")).startsWith(QByteArray("P,") + QByteArray::number(saved) + "\r\n"));
+        QCOMPARE(dir.entries(), QStringList{QStringLiteral("BPB")});
+    }
 }
 
 // A file that took the work folder's name stops every save; the user is told

@@ -116,6 +116,13 @@ public:
         m_editor->close();
         QTRY_VERIFY(!m_editor);
     }
+    // Presses the close box once; whether the editor closed (a save that
+    // failed keeps it open).
+    bool tryClose() const
+    {
+        m_editor->close();
+        return QTest::qWaitFor([this] { return !m_editor; }, 200);
+    }
     bool isOpen() const { return m_editor && m_editor->isVisible(); }
 
 private:

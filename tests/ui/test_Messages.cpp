@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QFontDatabase>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QTimer>
@@ -46,6 +47,9 @@ private slots:
     void boxHasNoIconAndRoomForItsTitle_data();
     void boxHasNoIconAndRoomForItsTitle();
     void sinkTakesTheMessages();
+    void questionHasTwoButtons_data();
+    void questionHasTwoButtons();
+    void questionSinkAnswers();
 };
 
 void TestMessages::boxShowsTextWithOneButton_data()
@@ -167,6 +171,82 @@ void TestMessages::sinkTakesTheMessages()
     Messages::Show(nullptr, QStringLiteral("四"));
     QVERIFY(boxShown);
     QCOMPARE(second, QStringList{"二"});
+}
+
+void TestMessages::questionHasTwoButtons_data()
+{
+    QTest::addColumn<int>("press"); // 0: the first button, 1: the second
+    QTest::newRow("first") << 0;
+    QTest::newRow("second") << 1;
+}
+
+// The program's one question: the messages' title, no icon, the two
+// buttons in order, the first the default; Esc and the close box do not
+// answer it.
+void TestMessages::questionHasTwoButtons()
+{
+    QFETCH(int, press);
+    QString title, shown;
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    QStringList texts;
+    QString defaultText;
+    bool stayedAfterEscape = false, stayedAfterClose = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        title = box->windowTitle();
+        shown = box->text();
+        icon = box->icon();
+        for (QAbstractButton *b : box->buttons())
+            texts << b->text();
+        defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
+        QTest::keyClick(box, Qt::Key_Escape);
+        stayedAfterEscape = box->isVisible();
+        box->close();
+        stayedAfterClose = box->isVisible();
+        for (QAbstractButton *b : box->buttons()) {
+            if (b->text() == (press == 0 ? QStringLiteral("保存我的修改") : QStringLiteral("不保存")))
+                QTest::mouseClick(b, Qt::LeftButton);
+        }
+    });
+    const Messages::Answer answer =
+        Messages::Ask(nullptr, QStringLiteral("规则文件被改过了。"), QStringLiteral("保存我的修改"), QStringLiteral("不保存"));
+    QCOMPARE(title, QStringLiteral("DorvaneQuilletV1.0"));
+    QCOMPARE(shown, QStringLiteral("规则文件被改过了。"));
+    QCOMPARE(icon, QMessageBox::NoIcon);
+    QCOMPARE(texts.size(), 2);
+    QVERIFY(texts.contains(QStringLiteral("保存我的修改")) && texts.contains(QStringLiteral("不保存")));
+    QCOMPARE(defaultText, QStringLiteral("保存我的修改"));
+    QVERIFY(stayedAfterEscape);
+    QVERIFY(stayedAfterClose);
+    QCOMPARE(answer, press == 0 ? Messages::Answer::First : Messages::Answer::Second);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestMessages::questionSinkAnswers()
+{
+    QStringList asked;
+    const Messages::QuestionSink none =
+        Messages::SetQuestionSink([&](QWidget *, const QString &t, const QString &first, const QString &second) {
+            asked << t << first << second;
+            return Messages::Answer::Second;
+        });
+    QVERIFY(!none);
+    QCOMPARE(Messages::Ask(nullptr, QStringLiteral("问"), QStringLiteral("甲"), QStringLiteral("乙")), Messages::Answer::Second);
+    QCOMPARE(asked, (QStringList{"问", "甲", "乙"}));
+    // A message is no question: it goes to the message sink, not here.
+    bool boxShown = false;
+    QTimer::singleShot(0, this, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            boxShown = true;
+            box->accept();
+        }
+    });
+    Messages::Show(nullptr, QStringLiteral("四"));
+    QVERIFY(boxShown);
+    QCOMPARE(asked.size(), 3);
+    Messages::SetQuestionSink({});
 }
 
 QTEST_MAIN(TestMessages)
