@@ -31,7 +31,7 @@
 #include <optional>
 #include <vector>
 
-class QSaveFile;
+class OutputFile;
 
 namespace backtest {
 
@@ -77,7 +77,7 @@ public:
 private:
     void flush();
 
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<OutputFile> m_file;
     ShoeFormat m_format = ShoeFormat::Letters;
     QByteArray m_buffer;
     int m_shoes = 0;
