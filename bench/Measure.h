@@ -2,11 +2,14 @@
 
 // What every benchmark reports beside its time: how it compares with its
 // floor measured in the same run (the counters ratio, goal and meets_goal);
-// and the process's peak memory (PeakMemory.h).
+// the backtest's hands per second; and the process's peak memory
+// (PeakMemory.h).
 
 #include "PeakMemory.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QtGlobal>
 
 #include <algorithm>
 #include <chrono>
@@ -46,4 +49,21 @@ inline void reportMemoryGoal(benchmark::State &state, long peak, long floor, dou
     state.counters["peak_kib"] = double(peak);
     state.counters["floor_peak_kib"] = double(floor);
     reportGoal(state, floor > 0 ? double(peak) / double(floor) : 0, goal, Better::Lower, floor > 0);
+}
+
+// Hands per second against the floor's in the same run: the counters
+// hands_per_second and floor_hands_per_second, their ratio against `goal`,
+// and whether the rate reaches `target` hands per second (target_hands_per_second,
+// meets_target).
+inline void reportHandsPerSecond(benchmark::State &state, qint64 hands, double seconds, double floorHands,
+                                 double floorSeconds, double goal, double target)
+{
+    const double rate = double(hands) / seconds;
+    const double floor = floorHands / floorSeconds;
+    state.counters["hands_per_second"] = rate;
+    state.counters["floor_hands_per_second"] = floor;
+    reportGoal(state, rate / floor, goal, Better::Higher);
+    state.counters["target_hands_per_second"] = target;
+    state.counters["meets_target"] = rate >= target;
+    state.SetItemsProcessed(hands);
 }

@@ -95,15 +95,7 @@ void BM_PlayHands(benchmark::State &state)
         dealSeconds += std::chrono::duration<double>(t2 - t1).count();
         state.SetIterationTime(play);
     }
-    const double rate = double(played) / playSeconds;
-    const double floor = double(dealt) / dealSeconds;
-    const double goal = 0.7;
-    state.counters["hands_per_second"] = rate;
-    state.counters["floor_hands_per_second"] = floor;
-    reportGoal(state, rate / floor, goal, Better::Higher);
-    state.counters["target_hands_per_second"] = kHandsPerSecondTarget;
-    state.counters["meets_target"] = rate >= kHandsPerSecondTarget;
-    state.SetItemsProcessed(played);
+    reportHandsPerSecond(state, played, playSeconds, double(dealt), dealSeconds, 0.7, kHandsPerSecondTarget);
 }
 BENCHMARK(BM_PlayHands)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -124,7 +124,10 @@ void BM_StrategyTextOfLines(benchmark::State &state)
 {
     const QStringList lines = fullPlan(int(state.range(0)));
     for (auto _ : state) {
-        QString text = modCommon::strategyTextOfLines(lines);
+        modCommon::StrategyText summary;
+        for (const QString &line : lines)
+            summary.addLine(line);
+        QString text = summary.result();
         benchmark::DoNotOptimize(text);
     }
     state.SetItemsProcessed(state.iterations() * lines.size());

@@ -85,18 +85,11 @@ void BM_DealHands(benchmark::State &state)
         state.SetIterationTime(deal);
     }
     const double handsPerShoe = double(dealt) / double(shoe);
-    const double rate = double(dealt) / dealSeconds;
-    const double floor = double(shuffled) * handsPerShoe / floorSeconds;
     // Shuffling costs about five random draws for each hand a shoe gives;
     // the coups, a chain in which each starts where the last one ended,
     // may cost as much again but no more.
-    const double goal = 0.5;
-    state.counters["hands_per_second"] = rate;
-    state.counters["floor_hands_per_second"] = floor;
-    reportGoal(state, rate / floor, goal, Better::Higher);
-    state.counters["target_hands_per_second"] = kHandsPerSecondTarget;
-    state.counters["meets_target"] = rate >= kHandsPerSecondTarget;
-    state.SetItemsProcessed(dealt);
+    reportHandsPerSecond(state, dealt, dealSeconds, double(shuffled) * handsPerShoe, floorSeconds, 0.5,
+                         kHandsPerSecondTarget);
 }
 BENCHMARK(BM_DealHands)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -161,6 +161,78 @@ BENCHMARK(BM_KeyPressToPaint)
     ->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------------------
+// A press on a long road
+
+// A main window, shown and active, whose road holds `hands` hands, B P B P
+// ..., that no rule matches: the user has entered a long shoe, or several,
+// without a signal.
+struct RoadWindow
+{
+    explicit RoadWindow(int hands)
+    {
+        ok = folder.write(QStringLiteral("PP"), {QStringLiteral("B,10")});
+        window = std::make_unique<frmMain>();
+        window->show();
+        waitExposed(window.get());
+        cmdA = window->findChild<QPushButton *>(QStringLiteral("cmdA"));
+        cmdB = window->findChild<QPushButton *>(QStringLiteral("cmdB"));
+        cmdBack = window->findChild<QPushButton *>(QStringLiteral("cmdBack"));
+        for (int i = 0; i < hands; ++i)
+            (i % 2 ? cmdB : cmdA)->click();
+        QApplication::processEvents();
+    }
+    // Seconds from the press of `button` to the painted window.
+    double press(QPushButton *button)
+    {
+        RuleFiles::setRuleDirectory(folder.path());
+        if (!window->isActiveWindow()) {
+            window->activateWindow();
+            QApplication::processEvents();
+        }
+        const auto start = BenchClock::now();
+        button->click();
+        QApplication::processEvents();
+        return secondsSince(start);
+    }
+    RuleFolder folder;
+    bool ok = false;
+    std::unique_ptr<frmMain> window;
+    QPushButton *cmdA = nullptr;
+    QPushButton *cmdB = nullptr;
+    QPushButton *cmdBack = nullptr;
+};
+
+// 庄（B） and then 后退 on a road of 20,000 hands against the same on a road
+// of 40, alternately in the same run: each within 1.2 times.
+void BM_LongRoadPress(benchmark::State &state)
+{
+    const int hands = int(state.range(0));
+    RoadWindow base(40), subject(hands);
+    if (!base.ok || !subject.ok) {
+        state.SkipWithError("could not write the rule");
+        return;
+    }
+    std::vector<double> basePress, subjectPress, baseBack, subjectBack;
+    for (auto _ : state) {
+        // The roads end with P: B matches nothing, and 后退 takes it off.
+        basePress.push_back(base.press(base.cmdA));
+        subjectPress.push_back(subject.press(subject.cmdA));
+        baseBack.push_back(base.press(base.cmdBack));
+        subjectBack.push_back(subject.press(subject.cmdBack));
+        state.SetIterationTime(subjectPress.back() + subjectBack.back());
+    }
+    const double pressRatio = median(subjectPress) / median(basePress);
+    const double backRatio = median(subjectBack) / median(baseBack);
+    state.counters["press_us"] = 1e6 * median(subjectPress);
+    state.counters["floor_press_us"] = 1e6 * median(basePress);
+    state.counters["back_us"] = 1e6 * median(subjectBack);
+    state.counters["floor_back_us"] = 1e6 * median(baseBack);
+    state.counters["back_ratio"] = backRatio;
+    reportGoal(state, qMax(pressRatio, backRatio), 1.2, Better::Lower);
+}
+BENCHMARK(BM_LongRoadPress)->ArgName("hands")->Arg(20000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------------------
 // The rule list: first paint, complete fill, and the longest block
 
 // The longest time the event loop did not come round, from start() on.

@@ -9,22 +9,25 @@ cd "$(dirname "$0")/.."
 
 seconds="${1:-20}"
 cmake -S tests/fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz -j"$(nproc)"
+cmake --build build-fuzz -j"${DQ_JOBS:-$(nproc)}"
 
 mkdir -p build-fuzz/findings
 export LC_ALL=C.UTF-8
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-for target in plan_reader summary splitters name_checks editing play_walk; do
-  work="build-fuzz/corpus/$target"
+# The targets are the files tests/fuzz/fuzz_NAME.cpp, as the fuzz project builds them.
+for source in tests/fuzz/fuzz_*.cpp; do
+  target="$(basename "$source" .cpp)"
+  name="${target#fuzz_}"
+  work="build-fuzz/corpus/$name"
   mkdir -p "$work"
-  log="build-fuzz/fuzz_$target.log"
-  if ! "build-fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -artifact_prefix="build-fuzz/findings/$target-" \
+  log="build-fuzz/$target.log"
+  if ! "build-fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -artifact_prefix="build-fuzz/findings/$name-" \
       "$work" tests/fuzz/corpus/plans tests/fuzz/corpus/texts >"$log" 2>&1; then
     tail -n 40 "$log"
-    echo "fuzz_$target failed; the input is in build-fuzz/findings" >&2
+    echo "$target failed; the input is in build-fuzz/findings" >&2
     exit 1
   fi
-  echo "fuzz_$target: $(grep -Eo 'Done [0-9]+ runs' "$log" | tail -n 1) in ${seconds} s"
+  echo "$target: $(grep -Eo 'Done [0-9]+ runs' "$log" | tail -n 1) in ${seconds} s"
 done

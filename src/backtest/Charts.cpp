@@ -6,6 +6,7 @@
 #include "rules/OutputFile.h"
 
 #include "shoes/Roads.h"
+#include "simulation/FigureText.h"
 
 #include <QFont>
 #include <QFontInfo>
@@ -377,7 +378,7 @@ void drawHistogram(QPainter &p, const QRectF &rect, const HistogramChart &chart)
         p.drawRect(QRectF(axes.at(low + b * width, double(counts[size_t(b)])),
                           axes.at(low + (b + 1) * width, 0)));
     }
-    const double mean = sum / double(chart.values.size());
+    const double mean = chart.mean.value_or(sum / double(chart.values.size()));
     p.setFont(chartFont(12));
     if (low < 0 && high > 0) {
         p.setPen(QPen(kInk, 1.5));
@@ -385,7 +386,7 @@ void drawHistogram(QPainter &p, const QRectF &rect, const HistogramChart &chart)
     }
     p.setPen(QPen(kBanker, 2, Qt::DashLine));
     p.drawLine(axes.at(mean, 0), QPointF(axes.x(mean), axes.plot().top()));
-    const QString meanText = QStringLiteral("平均 %1").arg(QString::number(mean, 'f', std::abs(mean) < 10 ? 2 : 1));
+    const QString meanText = QStringLiteral("平均 %1").arg(figureText(mean));
     const QFontMetricsF metrics(p.font());
     const double textWidth = metrics.horizontalAdvance(meanText) + 8;
     const bool right = axes.x(mean) + textWidth < axes.plot().right();

@@ -43,6 +43,9 @@ void drawCumulative(QPainter &painter, const QRectF &rect, const CumulativeChart
 struct HistogramChart
 {
     std::vector<double> values;
+    // The mean marked and labelled, as the figures give it; without one,
+    // the values' own.
+    std::optional<double> mean;
     int bins = 40;
     QString title;
     QString xLabel;

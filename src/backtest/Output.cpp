@@ -1,5 +1,7 @@
 #include "backtest/Output.h"
 
+#include "simulation/FigureText.h"
+
 #include <QJsonArray>
 #include <QStringList>
 
@@ -8,22 +10,6 @@
 namespace backtest {
 
 namespace {
-
-// A figure; NaN is one that cannot be given (an interval from one draw).
-QString num(double v, int decimals = 2)
-{
-    return std::isnan(v) ? QStringLiteral("n/a") : QString::number(v, 'f', decimals);
-}
-
-QString pct(double v)
-{
-    return QString::number(100 * v, 'f', 2) + QLatin1Char('%');
-}
-
-QString withInterval(const Interval &i, int decimals = 2)
-{
-    return QStringLiteral("%1 [%2, %3]").arg(num(i.value, decimals), num(i.low, decimals), num(i.high, decimals));
-}
 
 // A figure that cannot be given (an interval end from one draw, a z
 // without a bet) is null.
@@ -48,9 +34,9 @@ QJsonObject excess(const Excess &e)
 QString excessText(const Excess &e)
 {
     if (!std::isfinite(e.z))
-        return QStringLiteral("%1 (no bet)").arg(num(e.value));
+        return QStringLiteral("%1 (no bet)").arg(figureText(e.value));
     return QStringLiteral("%1 [%2, %3], sd %4, z = %5, p = %6 (each bet's own variance)")
-        .arg(num(e.value), num(e.low), num(e.high), num(e.sd), num(e.z), QString::number(e.p, 'g', 2));
+        .arg(figureText(e.value), figureText(e.low), figureText(e.high), figureText(e.sd), figureText(e.z), chanceText(e.p));
 }
 
 QJsonObject figures(const Figures &f)
@@ -150,7 +136,7 @@ QString tableText(const Summary &s)
                  .arg(s.hands[0])
                  .arg(s.hands[1])
                  .arg(s.hands[2])
-                 .arg(num(s.seconds, 1));
+                 .arg(figureText(s.seconds, 1));
     lines << QString();
     const QString header = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
                                .arg(QStringLiteral("rule"), -16)
@@ -170,13 +156,13 @@ QString tableText(const Summary &s)
         const auto game = [&f](double simulated, double exact) {
             if (!f.hasExact)
                 return QString();
-            return f.gamesEnded ? QStringLiteral("%1 / %2").arg(num(simulated), num(exact)) : QStringLiteral("—");
+            return f.gamesEnded ? QStringLiteral("%1 / %2").arg(figureText(simulated), figureText(exact)) : QStringLiteral("—");
         };
         // How far the simulated money per game lies from the exact one, in
         // standard errors; beyond 4 the run is at fault.
         const QString z = !f.hasExact || !f.gamesEnded ? QString()
-                          : f.check.fault               ? num(f.check.moneyZ) + QStringLiteral(" FAULT")
-                                                        : num(f.check.moneyZ);
+                          : f.check.fault               ? figureText(f.check.moneyZ) + QStringLiteral(" FAULT")
+                                                        : figureText(f.check.moneyZ);
         lines << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
                      .arg(name.left(16), -16)
                      .arg(f.signalsSeen, 9)
@@ -184,8 +170,8 @@ QString tableText(const Summary &s)
                      .arg(f.bets, 10)
                      .arg(f.wins, 9)
                      .arg(f.losses, 9)
-                     .arg(num(f.money), 12)
-                     .arg(num(f.expected), 12)
+                     .arg(figureText(f.money), 12)
+                     .arg(figureText(f.expected), 12)
                      .arg(game(f.gameScore.value, f.exact.meanScore), 24)
                      .arg(game(f.gameMoney.value, f.exact.meanMoney), 24)
                      .arg(z, 7);
@@ -201,33 +187,33 @@ QString tableText(const Summary &s)
           << QStringLiteral("      from the exact one in standard errors (beyond 4 a fault of the run)");
     lines << QString();
     const Figures &t = s.total;
-    lines << QStringLiteral("result per shoe                %1").arg(withInterval(t.perShoe));
-    lines << QStringLiteral("shoe ends ahead                %1 [%2, %3]").arg(pct(t.ahead.value), pct(t.ahead.low), pct(t.ahead.high));
+    lines << QStringLiteral("result per shoe                %1").arg(intervalText(t.perShoe));
+    lines << QStringLiteral("shoe ends ahead                %1 [%2, %3]").arg(percentText(t.ahead.value), percentText(t.ahead.low), percentText(t.ahead.high));
     lines << QStringLiteral("observed - expected per shoe   %1").arg(excessText(t.excess));
     lines << QStringLiteral("max drawdown in a shoe         mean %1, 95% %2, worst %3")
-                 .arg(withInterval(t.drawdown), num(t.drawdown95), num(t.drawdownWorst));
-    lines << QStringLiteral("largest stake, losing run      %1, %2").arg(num(t.largestStake)).arg(t.longestLosingRun);
+                 .arg(intervalText(t.drawdown), figureText(t.drawdown95), figureText(t.drawdownWorst));
+    lines << QStringLiteral("largest stake, losing run      %1, %2").arg(figureText(t.largestStake)).arg(t.longestLosingRun);
     lines << QStringLiteral("%1 %2 (per shoe %3)")
-                 .arg(QStringLiteral("same bets flat at %1").arg(num(t.meanStake)), -30)
-                 .arg(num(t.flatMoney), withInterval(t.flatPerShoe));
-    lines << QStringLiteral("flat banker every hand         %1 (per shoe %2)").arg(num(t.bankerMoney), withInterval(t.bankerPerShoe));
+                 .arg(QStringLiteral("same bets flat at %1").arg(figureText(t.meanStake)), -30)
+                 .arg(figureText(t.flatMoney), intervalText(t.flatPerShoe));
+    lines << QStringLiteral("flat banker every hand         %1 (per shoe %2)").arg(figureText(t.bankerMoney), intervalText(t.bankerPerShoe));
     lines << QStringLiteral("games over with/without result %1 / %2, stopped (stake/score) %3 / %4, unfinished %5, pushes %6")
                  .arg(t.overWithResult).arg(t.overWithoutResult).arg(t.stakeNoNumber).arg(t.scoreOutOfRange)
                  .arg(t.unfinished).arg(t.pushes);
     if (s.sessions.shoesPerSession) {
         const SessionFigures &ss = s.sessions;
         lines << QStringLiteral("sessions of %1 shoes, bankroll %2: %3 sessions, ruin %4 [%5, %6], goal reached %7, mean %8")
-                     .arg(ss.shoesPerSession).arg(num(ss.bankroll)).arg(ss.sessions)
-                     .arg(pct(ss.ruin.value), pct(ss.ruin.low), pct(ss.ruin.high), pct(ss.reachedGoal.value),
-                          withInterval(ss.result));
+                     .arg(ss.shoesPerSession).arg(figureText(ss.bankroll)).arg(ss.sessions)
+                     .arg(percentText(ss.ruin.value), percentText(ss.ruin.low), percentText(ss.ruin.high), percentText(ss.reachedGoal.value),
+                          intervalText(ss.result));
         if (ss.incomplete)
             lines << QStringLiteral("  (the last session, cut short by the end of play, is left out of these)");
         if (ss.hasBestGoal)
             lines << QStringLiteral("  goal reached %1 [%2, %3]; the best any way of betting could do: %4 (stakes %5%6, steps of %7)")
-                         .arg(pct(ss.reachedGoal.value), pct(ss.reachedGoal.low), pct(ss.reachedGoal.high),
-                              pct(ss.bestGoal.chance), num(ss.bestGoal.minStake),
-                              ss.bestGoal.maxStake > 0 ? QStringLiteral(" to %1").arg(num(ss.bestGoal.maxStake)) : QStringLiteral(" and up"),
-                              num(ss.bestGoal.stakeStep));
+                         .arg(percentText(ss.reachedGoal.value), percentText(ss.reachedGoal.low), percentText(ss.reachedGoal.high),
+                              percentText(ss.bestGoal.chance), figureText(ss.bestGoal.minStake),
+                              ss.bestGoal.maxStake > 0 ? QStringLiteral(" to %1").arg(figureText(ss.bestGoal.maxStake)) : QStringLiteral(" and up"),
+                              figureText(ss.bestGoal.stakeStep));
     }
     for (const Figures &f : s.rules)
         if (!f.refusal.isEmpty())
@@ -324,16 +310,16 @@ QByteArray toCsv(const Summary &s)
                           QString::number(f.wins), QString::number(f.losses), QString::number(f.pushes),
                           QString::number(f.overWithResult), QString::number(f.overWithoutResult),
                           QString::number(f.stakeNoNumber), QString::number(f.scoreOutOfRange),
-                          QString::number(f.unfinished), num(f.staked), num(f.largestStake),
-                          QString::number(f.longestLosingRun), num(f.money), num(f.perShoe.value, 4),
-                          num(f.perShoe.low, 4), num(f.perShoe.high, 4), num(f.ahead.value, 4), num(f.expected),
-                          num(f.excess.value, 4), num(f.excess.low, 4), num(f.excess.high, 4), num(f.excess.sd, 4),
-                          num(f.excess.z), num(f.excess.p, 4), num(std::ceil(f.shoesNeeded), 0), num(f.drawdown.value),
-                          num(f.drawdown95), num(f.drawdownWorst), num(f.flatMoney), num(f.bankerMoney),
-                          num(f.gameScore.value, 4), f.hasExact ? num(f.exact.meanScore, 4) : QString(),
-                          num(f.gameAhead.value, 4), f.hasExact ? num(f.exact.ahead, 4) : QString(),
-                          num(f.gameMoney.value, 4), f.hasExact ? num(f.exact.meanMoney, 4) : QString(),
-                          f.hasExact ? num(f.check.moneyZ) : QString(), f.hasExact ? num(f.check.scoreZ) : QString(),
+                          QString::number(f.unfinished), figureText(f.staked), figureText(f.largestStake),
+                          QString::number(f.longestLosingRun), figureText(f.money), figureText(f.perShoe.value, 4),
+                          figureText(f.perShoe.low, 4), figureText(f.perShoe.high, 4), figureText(f.ahead.value, 4), figureText(f.expected),
+                          figureText(f.excess.value, 4), figureText(f.excess.low, 4), figureText(f.excess.high, 4), figureText(f.excess.sd, 4),
+                          figureText(f.excess.z), figureText(f.excess.p, 4), figureText(std::ceil(f.shoesNeeded), 0), figureText(f.drawdown.value),
+                          figureText(f.drawdown95), figureText(f.drawdownWorst), figureText(f.flatMoney), figureText(f.bankerMoney),
+                          figureText(f.gameScore.value, 4), f.hasExact ? figureText(f.exact.meanScore, 4) : QString(),
+                          figureText(f.gameAhead.value, 4), f.hasExact ? figureText(f.exact.ahead, 4) : QString(),
+                          figureText(f.gameMoney.value, 4), f.hasExact ? figureText(f.exact.meanMoney, 4) : QString(),
+                          f.hasExact ? figureText(f.check.moneyZ) : QString(), f.hasExact ? figureText(f.check.scoreZ) : QString(),
                           f.hasExact ? QString::number(int(f.check.fault)) : QString(),
                           f.hasExact ? QString::number(int(f.tail.understated)) : QString(),
                           refusal.isEmpty() ? QString() : QLatin1Char('"') + refusal + QLatin1Char('"')};

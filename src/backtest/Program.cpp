@@ -124,6 +124,50 @@ Console Console::standard()
     return console;
 }
 
+// A recorded file read shoe by shoe from its start; asked for an earlier
+// shoe, it reads the file again from the start.
+class FileShoes
+{
+public:
+    explicit FileShoes(const QString &path) : m_path(path) {}
+
+    void shoe(quint64 n, Shoe &hands, std::vector<quint8> *cards)
+    {
+        if (!m_reader || n < m_next) {
+            m_reader = std::make_unique<ShoeReader>();
+            m_next = 0;
+            if (m_reader->open(m_path))
+                m_reader.reset();
+        }
+        while (m_reader && m_next <= n) {
+            if (!m_reader->next(hands, cards)) {
+                // The file changed since it was read through: no more shoes.
+                m_reader.reset();
+                break;
+            }
+            ++m_next;
+        }
+        if (!m_reader) {
+            hands.clear();
+            if (cards)
+                cards->clear();
+        }
+    }
+
+private:
+    QString m_path;
+    std::unique_ptr<ShoeReader> m_reader;
+    quint64 m_next = 0; // the number of the shoe the reader gives next
+};
+
+ShoeSource ShoeSource::recordedFile(const QString &path, quint64 count)
+{
+    ShoeSource source;
+    source.m_file = path;
+    source.m_count = count;
+    return source;
+}
+
 ShoeSource ShoeSource::recorded(std::shared_ptr<const RecordedShoes> shoes)
 {
     ShoeSource source;
@@ -145,7 +189,16 @@ ShoeSupply ShoeSource::supply() const
 {
     ShoeSupply supply;
     supply.count = m_count;
-    if (m_recorded) {
+    if (!m_file.isEmpty()) {
+        // One block: with --carry-over the whole file is one sitting. The
+        // block is played on one thread, in order, from a reader of its own.
+        supply.blockShoes = qMax<quint64>(1, m_count);
+        const QString path = m_file;
+        supply.makeDealer = [path] {
+            auto shoes = std::make_shared<FileShoes>(path);
+            return DealShoe([shoes](quint64 n, Shoe &hands) { shoes->shoe(n, hands, nullptr); });
+        };
+    } else if (m_recorded) {
         // One block: with --carry-over the whole file is one sitting.
         supply.blockShoes = qMax<quint64>(1, m_count);
         const std::shared_ptr<const RecordedShoes> recorded = m_recorded;
@@ -165,6 +218,12 @@ ShoeSupply ShoeSource::supply() const
 
 void ShoeSource::shoe(quint64 n, Shoe &hands, std::vector<quint8> *cards) const
 {
+    if (!m_file.isEmpty()) {
+        if (!m_fileShoes)
+            m_fileShoes = std::make_shared<FileShoes>(m_file);
+        m_fileShoes->shoe(n, hands, cards);
+        return;
+    }
     if (m_recorded) {
         hands = m_recorded->shoes[size_t(n)];
         if (cards)
@@ -221,22 +280,26 @@ Expected<ShoeSource> chooseShoes(ProgramOptions &o)
     o.play.odds = exactOdds(o.shoeRules.decks);
     if (o.input.isEmpty())
         return {ShoeSource::dealt(o.shoeRules, o.seed, o.shoes)};
-    Expected<RecordedShoes> read = readShoes(o.input);
-    if (read.error)
-        return {ShoeSource(), read.error};
-    // A banker win pays 1:2 with a 6 only where the totals are known.
-    if (o.play.noCommission6) {
-        for (size_t n = 0; n < read.value.shoes.size(); ++n) {
-            const Shoe &shoe = read.value.shoes[n];
-            if (std::any_of(shoe.begin(), shoe.end(), [](const Hand &h) { return !h.totalsKnown; }))
-                return {ShoeSource(),
-                        QStringLiteral("--no-commission-6 needs the banker's totals, and shoe %1 of \"%2\" holds "
-                                       "results only (B/P/T): record it as cards or as CSV with banker_total.")
-                            .arg(n + 1)
-                            .arg(QDir::toNativeSeparators(o.input))};
-        }
+    // Read through once for its bad entries and its count, in the room of a
+    // shoe; the run reads it again as it plays.
+    ShoeReader reader;
+    if (const auto problem = reader.open(o.input))
+        return {ShoeSource(), problem};
+    Shoe shoe;
+    quint64 count = 0;
+    while (reader.next(shoe)) {
+        ++count;
+        // A banker win pays 1:2 with a 6 only where the totals are known.
+        if (o.play.noCommission6 && std::any_of(shoe.begin(), shoe.end(), [](const Hand &h) { return !h.totalsKnown; }))
+            return {ShoeSource(),
+                    QStringLiteral("--no-commission-6 needs the banker's totals, and shoe %1 of \"%2\" holds "
+                                   "results only (B/P/T): record it as cards or as CSV with banker_total.")
+                        .arg(count)
+                        .arg(QDir::toNativeSeparators(o.input))};
     }
-    return {ShoeSource::recorded(std::make_shared<const RecordedShoes>(std::move(read.value)))};
+    if (const auto problem = reader.error())
+        return {ShoeSource(), problem};
+    return {ShoeSource::recordedFile(o.input, count)};
 }
 
 RunResult runWithProgress(const RuleSet &rules, const ProgramOptions &o, const ShoeSource &shoes,

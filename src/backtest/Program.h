@@ -42,15 +42,21 @@ struct Console
     static Console standard();
 };
 
-// The shoes a run plays: those of a recorded file, or those dealt from the
-// seed and each shoe's number. Any shoe can be had again by its number.
+class FileShoes;
+
+// The shoes a run plays: those recorded (in memory, or in a file read shoe
+// by shoe as they are played, so that a file of any length takes the room
+// of a shoe), or those dealt from the seed and each shoe's number. Any shoe
+// can be had again by its number.
 class ShoeSource
 {
 public:
     static ShoeSource recorded(std::shared_ptr<const RecordedShoes> shoes);
+    // `count` shoes of a file already read through once and found good.
+    static ShoeSource recordedFile(const QString &path, quint64 count);
     static ShoeSource dealt(const ShoeRules &rules, quint64 seed, quint64 count);
 
-    bool isRecorded() const { return m_recorded != nullptr; }
+    bool isRecorded() const { return m_recorded != nullptr || !m_file.isEmpty(); }
     quint64 count() const { return m_count; }
     // The supply the run deals from, one dealer a thread.
     ShoeSupply supply() const;
@@ -60,6 +66,8 @@ public:
 
 private:
     std::shared_ptr<const RecordedShoes> m_recorded;
+    QString m_file;
+    mutable std::shared_ptr<FileShoes> m_fileShoes; // for shoe(), opened on first use
     ShoeRules m_rules;
     quint64 m_seed = 0;
     quint64 m_count = 0;

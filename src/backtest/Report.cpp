@@ -1,6 +1,7 @@
 #include "backtest/Report.h"
 
 #include "rules/OutputFile.h"
+#include "simulation/FigureText.h"
 
 #include <QDir>
 
@@ -15,29 +16,19 @@ QString esc(const QString &s)
     return s.toHtmlEscaped();
 }
 
-QString num(double v, int decimals = 2)
-{
-    return std::isnan(v) ? QStringLiteral("n/a") : QString::number(v, 'f', decimals);
-}
-
-QString pct(double v)
-{
-    return QString::number(100 * v, 'f', 2) + QLatin1Char('%');
-}
-
 QString range(const Interval &i, bool percent = false)
 {
-    return percent ? QStringLiteral("%1 <small>[%2, %3]</small>").arg(pct(i.value), pct(i.low), pct(i.high))
-                   : QStringLiteral("%1 <small>[%2, %3]</small>").arg(num(i.value), num(i.low), num(i.high));
+    return percent ? QStringLiteral("%1 <small>[%2, %3]</small>").arg(percentText(i.value), percentText(i.low), percentText(i.high))
+                   : QStringLiteral("%1 <small>[%2, %3]</small>").arg(figureText(i.value), figureText(i.low), figureText(i.high));
 }
 
 // Observed minus expected against each bet's own variance.
 QString excessRange(const Excess &e)
 {
     if (!std::isfinite(e.z))
-        return num(e.value);
+        return figureText(e.value);
     return QStringLiteral("%1 <small>[%2, %3]<br>z = %4, p = %5</small>")
-        .arg(num(e.value), num(e.low), num(e.high), num(e.z), QString::number(e.p, 'g', 2));
+        .arg(figureText(e.value), figureText(e.low), figureText(e.high), figureText(e.z), chanceText(e.p));
 }
 
 QString cell(const QString &s) { return QStringLiteral("<td>") + s + QStringLiteral("</td>"); }
@@ -51,9 +42,9 @@ QString ruleRows(const Summary &s)
                 + cell(f.games) + cell(f.bets) + cell(f.wins) + cell(f.losses) + cell(f.pushes)
                 + cell(QStringLiteral("%1 / %2").arg(f.overWithResult).arg(f.overWithoutResult))
                 + cell(QStringLiteral("%1 / %2").arg(f.stakeNoNumber).arg(f.scoreOutOfRange)) + cell(f.unfinished)
-                + cell(num(f.money)) + cell(range(f.perShoe)) + cell(range(f.ahead, true)) + cell(num(f.expected))
-                + cell(excessRange(f.excess)) + cell(num(f.largestStake)) + cell(f.longestLosingRun)
-                + cell(QStringLiteral("%1 / %2 / %3").arg(range(f.drawdown), num(f.drawdown95), num(f.drawdownWorst)))
+                + cell(figureText(f.money)) + cell(range(f.perShoe)) + cell(range(f.ahead, true)) + cell(figureText(f.expected))
+                + cell(excessRange(f.excess)) + cell(figureText(f.largestStake)) + cell(f.longestLosingRun)
+                + cell(QStringLiteral("%1 / %2 / %3").arg(range(f.drawdown), figureText(f.drawdown95), figureText(f.drawdownWorst)))
                 + QStringLiteral("</tr>\n");
     };
     for (const Figures &f : s.rules)
@@ -70,13 +61,13 @@ QString gameRows(const Summary &s)
         if (!f.hasExact)
             continue;
         rows += QStringLiteral("<tr><th>") + esc(f.name) + QStringLiteral("</th>") + cell(f.gamesEnded)
-                + cell(range(f.gameScore)) + cell(num(f.exact.meanScore, 3)) + cell(num(f.exact.deviation, 2))
-                + cell(range(f.gameAhead, true)) + cell(pct(f.exact.ahead)) + cell(num(f.exact.meanBets, 3))
-                + cell(num(f.exact.meanMoney, 3))
+                + cell(range(f.gameScore)) + cell(figureText(f.exact.meanScore, 3)) + cell(figureText(f.exact.deviation, 2))
+                + cell(range(f.gameAhead, true)) + cell(percentText(f.exact.ahead)) + cell(figureText(f.exact.meanBets, 3))
+                + cell(figureText(f.exact.meanMoney, 3))
                 + cell(!f.gamesEnded ? QStringLiteral("—")
-                       : f.check.fault ? QStringLiteral("<b>%1 错误 FAULT</b>").arg(num(f.check.moneyZ))
-                                       : num(f.check.moneyZ))
-                + cell(f.tail.understated ? QStringLiteral("<b>%1</b>").arg(num(f.tail.halfVarianceExpected)) : num(f.tail.halfVarianceExpected))
+                       : f.check.fault ? QStringLiteral("<b>%1 错误 FAULT</b>").arg(figureText(f.check.moneyZ))
+                                       : figureText(f.check.moneyZ))
+                + cell(f.tail.understated ? QStringLiteral("<b>%1</b>").arg(figureText(f.tail.halfVarianceExpected)) : figureText(f.tail.halfVarianceExpected))
                 + QStringLiteral("</tr>\n");
     }
     return rows;
@@ -85,13 +76,13 @@ QString gameRows(const Summary &s)
 QString comparisonRows(const Summary &s)
 {
     const Figures &t = s.total;
-    return QStringLiteral("<tr><th>规则 the rules</th>") + cell(num(t.money)) + cell(range(t.perShoe)) + QStringLiteral("</tr>\n")
-           + QStringLiteral("<tr><th>同样的注，平注 %1 — the same bets flat at %1</th>").arg(num(t.meanStake)) + cell(num(t.flatMoney))
+    return QStringLiteral("<tr><th>规则 the rules</th>") + cell(figureText(t.money)) + cell(range(t.perShoe)) + QStringLiteral("</tr>\n")
+           + QStringLiteral("<tr><th>同样的注，平注 %1 — the same bets flat at %1</th>").arg(figureText(t.meanStake)) + cell(figureText(t.flatMoney))
            + cell(range(t.flatPerShoe)) + QStringLiteral("</tr>\n")
-           + QStringLiteral("<tr><th>每手押庄，总注码相同 — banker on every hand, same total stake</th>") + cell(num(t.bankerMoney))
+           + QStringLiteral("<tr><th>每手押庄，总注码相同 — banker on every hand, same total stake</th>") + cell(figureText(t.bankerMoney))
            + cell(range(t.bankerPerShoe)) + QStringLiteral("</tr>\n")
-           + QStringLiteral("<tr><th>赌场优势的期望 — expected from the house edge</th>") + cell(num(t.expected))
-           + cell(num(s.shoes ? t.expected / double(s.shoes) : 0.0)) + QStringLiteral("</tr>\n");
+           + QStringLiteral("<tr><th>赌场优势的期望 — expected from the house edge</th>") + cell(figureText(t.expected))
+           + cell(figureText(s.shoes ? t.expected / double(s.shoes) : 0.0)) + QStringLiteral("</tr>\n");
 }
 
 } // namespace
@@ -118,7 +109,7 @@ std::optional<QString> writeReportPage(const QString &dir, const Summary &s, con
                 .arg(settings.input.isEmpty() ? QStringLiteral("模拟 simulated, %1 副牌 decks, seed %2").arg(settings.decks).arg(settings.seed)
                                               : QStringLiteral("记录 recorded: ") + esc(QDir::toNativeSeparators(settings.input)))
                 .arg(esc(QDir::toNativeSeparators(settings.rules)))
-                .arg(num(s.seconds, 1));
+                .arg(figureText(s.seconds, 1));
 
     html += QStringLiteral("<h2>这些数字能说明什么 <small>What the numbers can and cannot say</small></h2>\n<div class=\"statement\">\n");
     for (const QString &line : s.statementChinese)
@@ -167,11 +158,11 @@ std::optional<QString> writeReportPage(const QString &dir, const Summary &s, con
                                "<table><tr><th>场次 sessions</th><th>破产 ruin</th><th>止损 stop-loss</th><th>达到目标 goal</th><th>平均结果 mean result</th>"
                                "<th>任何押法的最高目标机会<br>best chance of the goal, any way of betting</th></tr>\n"
                                "<tr>%5%6%7%8%9%10</tr></table>\n")
-                    .arg(ss.shoesPerSession).arg(num(ss.bankroll)).arg(num(ss.stopLoss))
-                    .arg(ss.goal > 0 ? num(ss.goal) : QStringLiteral("—"))
+                    .arg(ss.shoesPerSession).arg(figureText(ss.bankroll)).arg(figureText(ss.stopLoss))
+                    .arg(ss.goal > 0 ? figureText(ss.goal) : QStringLiteral("—"))
                     .arg(cell(ss.sessions), cell(range(ss.ruin, true)), cell(range(ss.stoppedLoss, true)),
                          cell(range(ss.reachedGoal, true)), cell(range(ss.result)),
-                         cell(ss.hasBestGoal ? pct(ss.bestGoal.chance) : QStringLiteral("—")));
+                         cell(ss.hasBestGoal ? percentText(ss.bestGoal.chance) : QStringLiteral("—")));
         if (ss.hasBestGoal)
             html += QStringLiteral("<p>这是上限：无论怎样押庄押闲，再聪明的计划也做不到更好。"
                                    "It is a bound: no plan, however clever, does better at reaching the goal.</p>\n");

@@ -66,7 +66,7 @@ Expected<std::vector<ReportPicture>> drawReportPictures(const QString &dir, cons
         cumulative.cumulative.push_back(point.money);
     const double shoes = double(qMax<quint64>(1, summary.shoes));
     cumulative.expectedPerShoe = summary.total.expected / shoes * double(step);
-    const double sdPerShoe = std::sqrt(shoes) * (summary.total.perShoe.high - summary.total.perShoe.value) / 1.959963984540054;
+    const double sdPerShoe = tally.total.shoeMoney.deviation(tally.shoes);
     // No funnel from one shoe.
     cumulative.sdPerShoe = std::isfinite(sdPerShoe) ? sdPerShoe * std::sqrt(double(step)) : 0.0;
     cumulative.title = QStringLiteral("累计结果 Cumulative result");
@@ -78,6 +78,7 @@ Expected<std::vector<ReportPicture>> drawReportPictures(const QString &dir, cons
 
     HistogramChart perShoe;
     perShoe.values = standIns(tally.shoeResults, tally.shoes);
+    perShoe.mean = summary.total.perShoe.value;
     perShoe.title = QStringLiteral("每靴结果 Result per shoe");
     perShoe.xLabel = QStringLiteral("结果 result");
     perShoe.yLabel = QStringLiteral("靴数 shoes");
@@ -88,6 +89,7 @@ Expected<std::vector<ReportPicture>> drawReportPictures(const QString &dir, cons
     if (options.shoesPerSession && tally.sessions.sessions) {
         HistogramChart perSession;
         perSession.values = standIns(tally.sessions.results, tally.sessions.sessions);
+        perSession.mean = summary.sessions.result.value;
         perSession.title = QStringLiteral("每场结果 Result per session");
         perSession.xLabel = QStringLiteral("结果 result");
         perSession.yLabel = QStringLiteral("场次 sessions");

@@ -128,12 +128,12 @@ void frmSettingList::FillRuleGrid()
         return;
     // All rows in one step, each rule's file read when its row is first
     // shown; the current cell ends on the last row's summary.
-    grdSetting->setBody(names, [folder](const QString &name) {
-        const FileResult<QString> summary = modCommon::strategyTextUpTo(folder + QLatin1Char('/') + name, SummaryLimit);
-        if (summary.error)
-            return QStringLiteral("（无法读取这个规则文件：")
-                   + summary.error.message().replace(QLatin1Char('\n'), QLatin1Char(' ')) + QStringLiteral("）");
-        return summary.value;
+    grdSetting->setBody(names, [](const QString &name) {
+        QString summary;
+        if (const FileError e = modCommon::GetStrategyText(name, summary, SummaryLimit))
+            return QStringLiteral("（无法读取这个规则文件：") + e.message().replace(QLatin1Char('\n'), QLatin1Char(' '))
+                   + QStringLiteral("）");
+        return summary;
     });
     grdSetting->setCell(grdSetting->Rows() - 1, 1);
 }

@@ -1,5 +1,6 @@
 #include "play/frmMain.h"
 
+#include "play/RoadBox.h"
 #include "play/Shape.h"
 #include "info/SiteAddress.h"
 #include "info/frmAbout.h"
@@ -180,6 +181,7 @@ void frmMain::CreateControls()
     Label2 = makeLabel(client, QStringLiteral("Label2"), QStringLiteral("当前战果："), twRect(6120, 1200, 1500, 300), big);
 
     txtInput = makeLineEdit(client, "txtInput", twRect(1920, 360, 8175, 495), big);
+    m_roadBox = new RoadBox(txtInput, m_engine.RoadText());
     txtScore = makeLineEdit(client, "txtScore", twRect(7680, 1080, 2415, 495), big);
 
     txtOutput = new QPlainTextEdit(client);
@@ -226,7 +228,7 @@ void frmMain::CreateControls()
     connect(cmdWin, &QPushButton::clicked, this, &frmMain::cmdWin_Click);
     connect(cmdLost, &QPushButton::clicked, this, &frmMain::cmdLost_Click);
     connect(cmdSetting, &QPushButton::clicked, this, &frmMain::cmdSetting_Click);
-    // Raised inside setText() whenever the text differs, and for typing.
+    // Raised for typing; showRoad raises it when the road it shows changed.
     connect(txtInput, &QLineEdit::textChanged, this, &frmMain::txtInput_Change);
 }
 
@@ -361,8 +363,9 @@ void frmMain::showLoadError(const FileError &error)
 
 void frmMain::showRoad()
 {
-    // Raises txtInput_Change inside setText when the text differs.
-    txtInput->setText(m_engine.RoadText());
+    // As setText would raise txtInput_Change when the text differs.
+    if (m_roadBox->show())
+        txtInput_Change();
 }
 
 void frmMain::cmdA_Click()

@@ -14,6 +14,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class RoadBox;
 class Shape;
 
 // The main window: the road is entered here, signals are matched against
@@ -42,9 +43,6 @@ public:
     // "获取最新版本" and the links of the About and Help windows call this;
     // by default it hands the site address to the user's browser.
     void SetSiteOpener(std::function<void()> opener);
-
-    // The state of play the window shows.
-    const PlayEngine &engine() const { return m_engine; }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -108,6 +106,7 @@ private:
     QLabel *lblStake = nullptr;
     QLabel *lblCount = nullptr;
     QLineEdit *txtInput = nullptr;
+    RoadBox *m_roadBox = nullptr; // what txtInput holds of the road
     QLineEdit *txtScore = nullptr;
     QPlainTextEdit *txtOutput = nullptr;
     QPushButton *cmdA = nullptr;

@@ -62,10 +62,13 @@ PlayEngine::Match PlayEngine::matchRoad()
         return match;
     }
 
-    // The root's tag holds the file's first line; a line that does not
-    // split announces an empty side and stake.
+    // The bet announced is the file's first line, read again; should the
+    // file be gone by now, the line the plan was read with. A line that
+    // does not split announces an empty side and stake.
+    QString firstLine = NodeText::betOfTag(m_current->Tag());
+    modCommon::ReadFirstLine(match.signal, firstLine);
     QString side, stake;
-    modCommon::SplitBet(NodeText::betOfTag(m_current->Tag()), side, stake);
+    modCommon::SplitBet(firstLine, side, stake);
     m_betSide = side;
     m_betStake = stake;
 

@@ -19,19 +19,28 @@ namespace {
 
 // The rule folder of this process: the one set (by the command line, or by
 // a test), or else the default, chosen the first time it is asked for.
+// The rule list's workers ask for it too.
 class CurrentFolder
 {
 public:
     QString get()
     {
-        if (!m_set.isEmpty())
-            return m_set;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_set.isEmpty())
+                return m_set;
+        }
         std::call_once(m_chosenOnce, [this] { m_chosen = chooseRuleDirectory(defaultRuleFolderCandidates()); });
         return m_chosen;
     }
-    void set(const QString &path) { m_set = path; }
+    void set(const QString &path)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_set = path;
+    }
 
 private:
+    std::mutex m_mutex;
     QString m_set;
     std::once_flag m_chosenOnce;
     QString m_chosen;

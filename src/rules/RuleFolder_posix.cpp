@@ -3,10 +3,24 @@
 
 #include <QFile>
 
+#include <cstring>
+
 #include <dirent.h>
 #include <sys/stat.h>
 
 namespace RuleFiles::System {
+
+namespace {
+
+bool isAscii(const char *bytes, qsizetype length)
+{
+    unsigned char seen = 0;
+    for (qsizetype i = 0; i < length; ++i)
+        seen |= static_cast<unsigned char>(bytes[i]);
+    return seen < 0x80;
+}
+
+} // namespace
 
 QStringList nonFolderEntries(const QString &folder)
 {
@@ -22,9 +36,20 @@ QStringList nonFolderEntries(const QString &folder)
             struct stat st;
             isFolder = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
         }
+        if (isFolder)
+            continue;
+        // Names are decoded as UTF-8. Rule names are plain ASCII, which
+        // needs no decoder and always reads back as it was; the rule list
+        // and the start list tens of thousands of them.
+        const char *bytes = entry->d_name;
+        const qsizetype length = qsizetype(std::strlen(bytes));
+        if (isAscii(bytes, length)) {
+            names.append(QString::fromLatin1(bytes, length));
+            continue;
+        }
         // A name that no text can hold is no rule: it is left out.
-        const QString name = QFile::decodeName(entry->d_name);
-        if (!isFolder && QFile::encodeName(name) == entry->d_name)
+        const QString name = QFile::decodeName(bytes);
+        if (QFile::encodeName(name) == bytes)
             names.append(name);
     }
     ::closedir(dir);

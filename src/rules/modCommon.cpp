@@ -54,23 +54,9 @@ void ParsePlanPath(QString path, qsizetype &depth, QString &outcome)
         outcome = QStringLiteral("L");
 }
 
-void ParsePlanPath(QString path, qint16 &depth, QString &outcome)
-{
-    qsizetype wide = 0;
-    ParsePlanPath(std::move(path), wide, outcome);
-    // Deeper plans than a 16-bit count holds stay at the largest value
-    // instead of wrapping round to a negative depth.
-    depth = qint16(std::min<qsizetype>(wide, std::numeric_limits<qint16>::max()));
-}
-
-FileResult<QString> firstLine(const QString &name)
-{
-    return RuleFiles::readFirstLineOfFile(RuleFiles::ruleFilePath(name));
-}
-
 FileError ReadFirstLine(const QString &name, QString &line)
 {
-    const FileResult<QString> read = firstLine(name);
+    const FileResult<QString> read = RuleFiles::readFirstLineOfFile(RuleFiles::ruleFilePath(name));
     if (!read.error)
         line = read.value;
     return read.error;
@@ -81,70 +67,42 @@ FileError DeleteFileIfExists(const QString &path)
     return RuleFiles::DeleteFileIfExists(path);
 }
 
-namespace {
-
-// The summary, built line by line in file order.
-class StrategyText
+void StrategyText::addLine(const QString &line)
 {
-public:
-    void addLine(const QString &line)
-    {
-        if (m_first) {
-            m_first = false;
-            SplitBet(line, m_side, m_stake);
-            m_opening = QStringLiteral("出现（") + NodeText::rootSentence(m_side, m_stake);
-            return;
-        }
-        if (line.isEmpty())
-            return;
-        SplitRecord(line, m_path, m_bet);
-        qsizetype depth = 0;
-        ParsePlanPath(m_path, depth, m_outcome);
-        if (depth > m_previousDepth)
-            m_text += QLatin1Char('(');
-        else if (depth < m_previousDepth)
-            m_text += QLatin1Char(')');
-        m_previousDepth = depth;
-        if (m_outcome == QLatin1String("W"))
-            m_text += QStringLiteral("赢");
-        else if (m_outcome == QLatin1String("L"))
-            m_text += QStringLiteral("输");
-        SplitBet(m_bet, m_side, m_stake);
-        m_text += NodeText::rewrittenRootSentence(m_side, m_stake) + QLatin1Char(',');
+    if (m_first) {
+        m_first = false;
+        SplitBet(line, m_side, m_stake);
+        m_opening = QStringLiteral("出现（") + NodeText::rootSentence(m_side, m_stake);
+        return;
     }
-
-    // Characters so far, without the closing.
-    qsizetype size() const { return m_opening.size() + m_text.size(); }
-    QString result() const { return m_opening + m_text + QStringLiteral("）信号"); }
-
-private:
-    bool m_first = true;
-    QString m_opening, m_text, m_side, m_stake, m_path, m_bet, m_outcome;
-    // Plans can be deeper than 16 bits count, so the depths are compared
-    // at full width.
-    qsizetype m_previousDepth = 0;
-};
-
-} // namespace
-
-QString strategyTextOfLines(const QStringList &lines)
-{
-    StrategyText summary;
-    for (const QString &line : lines)
-        summary.addLine(line);
-    return summary.result();
+    if (line.isEmpty())
+        return;
+    SplitRecord(line, m_path, m_bet);
+    qsizetype depth = 0;
+    ParsePlanPath(m_path, depth, m_outcome);
+    if (depth > m_previousDepth)
+        m_text += QLatin1Char('(');
+    else if (depth < m_previousDepth)
+        m_text += QLatin1Char(')');
+    m_previousDepth = depth;
+    if (m_outcome == QLatin1String("W"))
+        m_text += QStringLiteral("赢");
+    else if (m_outcome == QLatin1String("L"))
+        m_text += QStringLiteral("输");
+    SplitBet(m_bet, m_side, m_stake);
+    m_text += NodeText::rewrittenRootSentence(m_side, m_stake) + QLatin1Char(',');
 }
 
-FileResult<QString> strategyTextUpTo(const QString &path, qsizetype limit)
+FileError GetStrategyText(const QString &name, QString &text, qsizetype limit)
 {
     StrategyText summary;
     // Once the summary is longer than the limit, what follows is cut anyway.
-    if (const FileError e = RuleFiles::readLinesUntil(path, [&](const QString &line) {
+    if (const FileError e = RuleFiles::readLinesUntil(RuleFiles::ruleFilePath(name), [&](const QString &line) {
             summary.addLine(line);
             return summary.size() <= limit;
         }))
-        return {{}, e};
-    QString text = summary.result();
+        return e;
+    text = summary.result();
     if (text.size() > limit) {
         // Never half a surrogate pair before the mark.
         qsizetype cut = qMax<qsizetype>(0, limit);
@@ -153,23 +111,7 @@ FileResult<QString> strategyTextUpTo(const QString &path, qsizetype limit)
         text.truncate(cut);
         text += QChar(0x2026); // …
     }
-    return {text, {}};
-}
-
-FileResult<QString> strategyText(const QString &name)
-{
-    const FileResult<QStringList> read = RuleFiles::readLines(RuleFiles::ruleFilePath(name));
-    if (read.error)
-        return {{}, read.error};
-    return {strategyTextOfLines(read.value), {}};
-}
-
-FileError GetStrategyText(const QString &name, QString &text)
-{
-    const FileResult<QString> made = strategyText(name);
-    if (!made.error)
-        text = made.value;
-    return made.error;
+    return {};
 }
 
 std::optional<double> stakeToNumber(const QString &stake)

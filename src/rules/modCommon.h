@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -33,32 +34,46 @@ void SplitRecord(QString text, QString &first, QString &second);
 
 // depth = number of "." in the path (-1 for an empty path), always assigned;
 // outcome = "W" when the path ends in "1", "L" when it ends in "2",
-// otherwise unchanged. A depth beyond 32,767 is given as 32,767.
-void ParsePlanPath(QString path, qint16 &depth, QString &outcome);
-// The same at full width, for plans of any depth.
+// otherwise unchanged. The depth is counted at full width, for plans of
+// any depth.
 void ParsePlanPath(QString path, qsizetype &depth, QString &outcome);
 
-// The first line of the rule's file, or "" when the file has no line. Only
-// the first line is read.
-FileResult<QString> firstLine(const QString &name);
-// The same through the caller's variable: a missing or unreadable file
-// gives an error and leaves `line` as it was.
+// The first line of the rule's file, or "" when the file has no line, into
+// the caller's variable. Only the first line is read. A missing or
+// unreadable file gives an error and leaves `line` as it was.
 FileError ReadFirstLine(const QString &name, QString &line);
 
 // Deletes the file at the full path when it exists; a read-only file is
 // refused with an error.
 FileError DeleteFileIfExists(const QString &path);
 
-// The one-line summary of a rule's plan shown in the rule list.
-FileResult<QString> strategyText(const QString &name);
-// The same through the caller's variable, which keeps its value on error.
-FileError GetStrategyText(const QString &name, QString &text);
-// The summary of the file at `path` as a list shows it: when it is longer
-// than `limit` characters, its first `limit` characters followed by "…".
-// The file is read only as far as that needs.
-FileResult<QString> strategyTextUpTo(const QString &path, qsizetype limit);
-// The same summary built from lines already read.
-QString strategyTextOfLines(const QStringList &lines);
+// The one-line summary of a rule's plan that the rule list shows, built
+// line by line in file order: the first bet, then every record with its
+// outcome, a change of depth marked by a parenthesis.
+class StrategyText
+{
+public:
+    void addLine(const QString &line);
+    // Characters so far, without the closing.
+    qsizetype size() const { return m_opening.size() + m_text.size(); }
+    QString result() const { return m_opening + m_text + QStringLiteral("）信号"); }
+
+private:
+    bool m_first = true;
+    QString m_opening, m_text, m_side, m_stake, m_path, m_bet, m_outcome;
+    // Plans can be deeper than 16 bits count, so the depths are compared
+    // at full width.
+    qsizetype m_previousDepth = 0;
+};
+
+// No limit to the length of a summary.
+constexpr qsizetype WholeSummary = std::numeric_limits<qsizetype>::max();
+
+// The summary of the rule `name`'s plan into the caller's variable, which
+// keeps its value on error. When it is longer than `limit` characters: its
+// first `limit` characters followed by "…", the file read only as far as
+// that needs.
+FileError GetStrategyText(const QString &name, QString &text, qsizetype limit = WholeSummary);
 
 // Converts a stake to a number: blanks around it are allowed, and both the
 // user's locale notation and the plain "." notation are accepted; group

@@ -65,9 +65,11 @@ DealtShoe Dealer::deal(quint64 seed, quint64 shoeNumber, Shoe &hands, std::vecto
     hands.clear();
     int next = shoe.burned;
     int used = 0;
-    // The cut card comes out with the first card drawn from behind it; the
-    // coup that draws it is finished.
-    while (next <= shoe.cutCard) {
+    // The cut card comes out with the first card drawn from behind it. Drawn
+    // in a coup, it leaves that coup to be finished; drawn as a coup's first
+    // card, it finds no coup in progress. Either way one more coup follows,
+    // and then the shoe ends.
+    while (next < shoe.cutCard) {
         if (count - next >= 6) {
             next += detail::coupOfSixValues(values + next, hands.emplace_back());
             continue;
@@ -78,7 +80,7 @@ DealtShoe Dealer::deal(quint64 seed, quint64 shoeNumber, Shoe &hands, std::vecto
         hands.push_back(hand);
         next += used;
     }
-    if (m_rules.oneMoreCoupAfterCut && next > shoe.cutCard) {
+    if (m_rules.oneMoreCoupAfterCut && next >= shoe.cutCard) {
         const Hand hand = playCoup(c + next, count - next, &used);
         if (used != 0) {
             hands.push_back(hand);

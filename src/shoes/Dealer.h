@@ -25,7 +25,9 @@ struct ShoeRules
     int cutMax = 16;
     // When the cut card comes out, the coup in progress is finished and
     // then one more coup is dealt, as most casinos do; off, the shoe ends
-    // with the coup in which the cut card came out.
+    // with the coup in which the cut card came out. A cut card that comes
+    // out as the first card of a coup finds no coup in progress: that coup
+    // is the one more (off, the shoe ends in front of it).
     bool oneMoreCoupAfterCut = true;
 };
 

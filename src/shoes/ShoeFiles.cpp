@@ -115,12 +115,6 @@ private:
     int m_count = 0;
 };
 
-struct Reading
-{
-    std::vector<Shoe> shoes;
-    std::vector<std::vector<quint8>> cards;
-};
-
 // Whether a line holds nothing but cards: one that lacks its "cards:".
 bool onlyCards(const QString &line)
 {
@@ -135,9 +129,8 @@ bool onlyCards(const QString &line)
     return any;
 }
 
-void readLetterLine(const QString &line, int lineNumber, Reading &out, Complaints &bad)
+void readLetterLine(const QString &line, int lineNumber, Shoe &shoe, Complaints &bad)
 {
-    Shoe shoe;
     // Only the line's first bad entry says so.
     QString hint = onlyCards(line) ? QStringLiteral(" (a line of cards starts with \"cards:\")") : QString();
     for (int i = 0; i < line.size(); ++i) {
@@ -153,13 +146,12 @@ void readLetterLine(const QString &line, int lineNumber, Reading &out, Complaint
             hint.clear();
         }
     }
-    out.shoes.push_back(std::move(shoe));
-    out.cards.emplace_back();
 }
 
-void readCardLine(const QString &line, int start, int lineNumber, Reading &out, Complaints &bad)
+// The coups of a line of cards into `shoe`; false when the line is bad.
+bool readCardLine(const QString &line, int start, int lineNumber, Shoe &shoe, std::vector<quint8> &cards,
+                  Complaints &bad)
 {
-    std::vector<quint8> cards;
     std::vector<int> columns; // of each card, for the messages
     bool clean = true;
     for (int i = start; i < line.size(); ++i) {
@@ -179,10 +171,10 @@ void readCardLine(const QString &line, int start, int lineNumber, Reading &out, 
         }
     }
     if (!clean)
-        return;
+        return false;
     if (cards.empty()) {
         bad.add(lineNumber, start + 1, QStringLiteral("no cards after \"cards:\""));
-        return;
+        return false;
     }
     int ofRank[kCardRanks + 1] = {};
     for (size_t i = 0; i < cards.size(); ++i) {
@@ -190,10 +182,9 @@ void readCardLine(const QString &line, int start, int lineNumber, Reading &out, 
             bad.add(lineNumber, columns[i],
                     QStringLiteral("card %1 of rank %2: eight decks hold %3")
                         .arg(kMostOfARank + 1).arg(QLatin1Char(kRankLetters[cards[i]])).arg(kMostOfARank));
-            return;
+            return false;
         }
     }
-    Shoe shoe;
     const int count = int(cards.size());
     for (int next = 0; next < count;) {
         int used = 0;
@@ -201,13 +192,12 @@ void readCardLine(const QString &line, int start, int lineNumber, Reading &out, 
         if (used == 0) {
             bad.add(lineNumber, columns[size_t(next)],
                     QStringLiteral("the last %1 card(s) cannot finish a coup").arg(count - next));
-            return;
+            return false;
         }
         shoe.push_back(hand);
         next += used;
     }
-    out.shoes.push_back(std::move(shoe));
-    out.cards.push_back(std::move(cards));
+    return true;
 }
 
 struct Field
@@ -280,156 +270,391 @@ int readDigit(const std::vector<Field> &row, int index, int low, int high, const
     return -2;
 }
 
-void readCsv(const QStringList &lines, int headerIndex, Reading &out, Complaints &bad)
+// The columns of a CSV file, from its header.
+struct CsvColumns
 {
-    const std::vector<Field> header = splitCsv(lines.at(headerIndex));
-    const int resultColumn = findColumn(header, kResultColumns);
-    const int shoeColumn = findColumn(header, kShoeColumns);
-    const int playerTotal = findColumn(header, {kPlayerTotal});
-    const int bankerTotal = findColumn(header, {kBankerTotal});
-    const int playerCards = findColumn(header, {kPlayerCards});
-    const int bankerCards = findColumn(header, {kBankerCards});
+    int result = -1, shoe = -1, playerTotal = -1, bankerTotal = -1, playerCards = -1, bankerCards = -1;
+};
 
-    bool shoeOpen = false;
-    QString shoeName;
-    const auto startShoe = [&] {
-        out.shoes.emplace_back();
-        out.cards.emplace_back();
-        shoeOpen = true;
-    };
-    for (int i = headerIndex + 1; i < lines.size(); ++i) {
-        const int lineNumber = i + 1;
-        const QString &line = lines.at(i);
-        if (line.trimmed().isEmpty()) {
-            shoeOpen = false;
-            continue;
-        }
-        if (isComment(line))
-            continue;
-        const std::vector<Field> row = splitCsv(line);
-        if (size_t(resultColumn) >= row.size() || row[size_t(resultColumn)].text.isEmpty()) {
-            bad.add(lineNumber, int(line.size()) + 1, QStringLiteral("no result"));
-            continue;
-        }
-        const Field &resultField = row[size_t(resultColumn)];
-        const auto result = wordResult(resultField.text);
-        if (!result) {
-            bad.add(lineNumber, resultField.column, QStringLiteral("unknown result \"%1\"").arg(resultField.text));
-            continue;
-        }
-        Hand hand;
-        hand.result = *result;
-        const int p = readDigit(row, playerTotal, 0, 9, QStringLiteral("player total"), lineNumber, bad);
-        const int b = readDigit(row, bankerTotal, 0, 9, QStringLiteral("banker total"), lineNumber, bad);
-        const int pc = readDigit(row, playerCards, 2, 3, QStringLiteral("player cards"), lineNumber, bad);
-        const int bc = readDigit(row, bankerCards, 2, 3, QStringLiteral("banker cards"), lineNumber, bad);
-        if (p >= 0 && b >= 0) {
-            const Result byTotals = b > p ? Result::Banker : p > b ? Result::Player : Result::Tie;
-            if (byTotals != hand.result) {
-                bad.add(lineNumber, resultField.column,
-                        QStringLiteral("result \"%1\" contradicts the totals %2 (player) and %3 (banker)")
-                            .arg(resultField.text).arg(p).arg(b));
-                continue;
-            }
-            hand.totalsKnown = true;
-            hand.playerTotal = quint8(p);
-            hand.bankerTotal = quint8(b);
-            hand.playerCards = quint8(qMax(pc, 0));
-            hand.bankerCards = quint8(qMax(bc, 0));
-        } else if (p == -1 && b >= 0) {
-            bad.add(lineNumber, row[size_t(bankerTotal)].column, QStringLiteral("a banker total without a player total"));
-        } else if (b == -1 && p >= 0) {
-            bad.add(lineNumber, row[size_t(playerTotal)].column, QStringLiteral("a player total without a banker total"));
-        }
-        if (shoeColumn >= 0) {
-            const QString name = size_t(shoeColumn) < row.size() ? row[size_t(shoeColumn)].text : QString();
-            if (!shoeOpen || name != shoeName) {
-                startShoe();
-                shoeName = name;
-            }
-        } else if (!shoeOpen) {
-            startShoe();
-        }
-        out.shoes.back().push_back(hand);
+CsvColumns csvColumns(const QString &headerLine)
+{
+    const std::vector<Field> header = splitCsv(headerLine);
+    return {findColumn(header, kResultColumns), findColumn(header, kShoeColumns), findColumn(header, {kPlayerTotal}),
+            findColumn(header, {kBankerTotal}), findColumn(header, {kPlayerCards}), findColumn(header, {kBankerCards})};
+}
+
+// One CSV row as a hand; false for a row that is bad (and said so).
+bool readCsvRow(const QString &line, int lineNumber, const CsvColumns &c, Hand &hand, QString &shoeName,
+                Complaints &bad)
+{
+    const std::vector<Field> row = splitCsv(line);
+    if (size_t(c.result) >= row.size() || row[size_t(c.result)].text.isEmpty()) {
+        bad.add(lineNumber, int(line.size()) + 1, QStringLiteral("no result"));
+        return false;
     }
+    const Field &resultField = row[size_t(c.result)];
+    const auto result = wordResult(resultField.text);
+    if (!result) {
+        bad.add(lineNumber, resultField.column, QStringLiteral("unknown result \"%1\"").arg(resultField.text));
+        return false;
+    }
+    hand = Hand();
+    hand.result = *result;
+    const int p = readDigit(row, c.playerTotal, 0, 9, QStringLiteral("player total"), lineNumber, bad);
+    const int b = readDigit(row, c.bankerTotal, 0, 9, QStringLiteral("banker total"), lineNumber, bad);
+    const int pc = readDigit(row, c.playerCards, 2, 3, QStringLiteral("player cards"), lineNumber, bad);
+    const int bc = readDigit(row, c.bankerCards, 2, 3, QStringLiteral("banker cards"), lineNumber, bad);
+    if (p >= 0 && b >= 0) {
+        const Result byTotals = b > p ? Result::Banker : p > b ? Result::Player : Result::Tie;
+        if (byTotals != hand.result) {
+            bad.add(lineNumber, resultField.column,
+                    QStringLiteral("result \"%1\" contradicts the totals %2 (player) and %3 (banker)")
+                        .arg(resultField.text).arg(p).arg(b));
+            return false;
+        }
+        hand.totalsKnown = true;
+        hand.playerTotal = quint8(p);
+        hand.bankerTotal = quint8(b);
+        hand.playerCards = quint8(qMax(pc, 0));
+        hand.bankerCards = quint8(qMax(bc, 0));
+    } else if (p == -1 && b >= 0) {
+        bad.add(lineNumber, row[size_t(c.bankerTotal)].column, QStringLiteral("a banker total without a player total"));
+    } else if (b == -1 && p >= 0) {
+        bad.add(lineNumber, row[size_t(c.playerTotal)].column, QStringLiteral("a player total without a banker total"));
+    }
+    shoeName = c.shoe >= 0 && size_t(c.shoe) < row.size() ? row[size_t(c.shoe)].text : QString();
+    return true;
 }
 
 } // namespace
 
+// The reading of a file's lines into shoes, one line at a time, so that a
+// file of any length is read in the room of a shoe.
+class ShoeParser
+{
+public:
+    explicit ShoeParser(const QString &fileName) : m_fileName(fileName), m_bad(fileName) {}
+
+    // The next line, without its end. A shoe the line completes is handed
+    // to `take`.
+    template<class Take>
+    void line(QString text, Take &&take);
+    // The end of the text: the last CSV shoe is complete.
+    template<class Take>
+    void finish(Take &&take);
+
+    bool refused() const { return m_bad.any(); }
+    QString complaints() const { return m_bad.text(); }
+    quint64 hands() const { return m_hands; }
+
+private:
+    enum class Form { Unknown, Letters, Csv, Refused };
+
+    template<class Take>
+    void endCsvShoe(Take &&take);
+
+    QString m_fileName;
+    Complaints m_bad;
+    Form m_form = Form::Unknown;
+    int m_lineNumber = 0;
+    quint64 m_hands = 0;
+    CsvColumns m_columns;
+    bool m_shoeOpen = false;
+    QString m_shoeName;
+    Shoe m_shoe;
+    std::vector<quint8> m_cards;
+};
+
+template<class Take>
+void ShoeParser::line(QString text, Take &&take)
+{
+    const int lineNumber = ++m_lineNumber;
+    if (lineNumber == 1 && text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    switch (m_form) {
+    case Form::Refused:
+        return;
+    case Form::Unknown:
+        if (text.trimmed().isEmpty() || isComment(text))
+            return;
+        if (isCsvHeader(text)) {
+            m_form = Form::Csv;
+            m_columns = csvColumns(text);
+            return;
+        }
+        // A file named as CSV whose header lacks the result column is not
+        // read as letters, which would only list its header's letters.
+        if (m_fileName.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
+            m_bad.add(lineNumber, 1, QStringLiteral("the first line names no result column (result, winner or outcome)"));
+            m_form = Form::Refused;
+            return;
+        }
+        m_form = Form::Letters;
+        break;
+    case Form::Letters:
+    case Form::Csv:
+        break;
+    }
+    if (m_form == Form::Letters) {
+        int start = 0;
+        while (start < text.size() && isSeparator(text.at(start)))
+            ++start;
+        if (start == text.size() || text.at(start) == QLatin1Char('#'))
+            return;
+        m_shoe.clear();
+        m_cards.clear();
+        bool good = true;
+        if (text.mid(start, kCardsPrefix.size()).compare(kCardsPrefix, Qt::CaseInsensitive) == 0)
+            good = readCardLine(text, start + int(kCardsPrefix.size()), lineNumber, m_shoe, m_cards, m_bad);
+        else
+            readLetterLine(text, lineNumber, m_shoe, m_bad);
+        if (good && !m_bad.any()) {
+            m_hands += m_shoe.size();
+            take(m_shoe, m_cards);
+        }
+        return;
+    }
+    // CSV.
+    if (text.trimmed().isEmpty()) {
+        endCsvShoe(take);
+        return;
+    }
+    if (isComment(text))
+        return;
+    Hand hand;
+    QString name;
+    if (!readCsvRow(text, lineNumber, m_columns, hand, name, m_bad))
+        return;
+    if (m_columns.shoe >= 0 && m_shoeOpen && name != m_shoeName)
+        endCsvShoe(take);
+    if (!m_shoeOpen) {
+        m_shoeOpen = true;
+        m_shoeName = name;
+    }
+    m_shoe.push_back(hand);
+}
+
+template<class Take>
+void ShoeParser::endCsvShoe(Take &&take)
+{
+    if (!m_shoeOpen)
+        return;
+    m_shoeOpen = false;
+    m_cards.clear();
+    if (!m_bad.any()) {
+        m_hands += m_shoe.size();
+        take(m_shoe, m_cards);
+    }
+    m_shoe.clear();
+}
+
+template<class Take>
+void ShoeParser::finish(Take &&take)
+{
+    if (m_form == Form::Csv)
+        endCsvShoe(take);
+}
+
+// Reads a file in pieces, decoded as UTF-8 or, where it is not, in the
+// system's code page, into lines ending in LF or CR LF.
+class LineSource
+{
+public:
+    // Opens the file and chooses its text: one pass over the bytes tells
+    // whether they are UTF-8.
+    std::optional<QString> open(const QString &path)
+    {
+        m_file.setFileName(path);
+        if (QFileInfo(path).isDir() || !m_file.open(QIODevice::ReadOnly))
+            return QStringLiteral("%1: cannot be read: %2").arg(path, m_file.errorString());
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        bool local = false;
+        for (;;) {
+            const QByteArray piece = m_file.read(kPieceBytes);
+            if (piece.isEmpty())
+                break;
+            utf8.decode(piece);
+            if (utf8.hasError()) {
+                local = true;
+                break;
+            }
+        }
+        if (local) {
+            // Saved as ANSI text by a Chinese Windows editor: the system's
+            // code page reads it. Where that is UTF-8 as well, the bad bytes
+            // stay and are named.
+            QStringDecoder system(QStringDecoder::System);
+            m_file.seek(0);
+            bool clean = true;
+            for (;;) {
+                const QByteArray piece = m_file.read(kPieceBytes);
+                if (piece.isEmpty())
+                    break;
+                system.decode(piece);
+                if (system.hasError()) {
+                    clean = false;
+                    break;
+                }
+            }
+            local = clean;
+        }
+        m_decoder = QStringDecoder(local ? QStringDecoder::System : QStringDecoder::Utf8);
+        m_file.seek(0);
+        return std::nullopt;
+    }
+
+    // The next line into `line`; false at the end.
+    bool next(QString &line)
+    {
+        for (;;) {
+            const qsizetype end = m_text.indexOf(QLatin1Char('\n'), m_at);
+            if (end >= 0) {
+                line = m_text.mid(m_at, end - m_at);
+                m_at = end + 1;
+                if (line.endsWith(QLatin1Char('\r')))
+                    line.chop(1);
+                return true;
+            }
+            if (m_ended) {
+                if (m_at >= m_text.size() && !m_lastLine)
+                    return false;
+                // The text after the last line end is a line, empty or not.
+                line = m_text.mid(m_at);
+                m_at = m_text.size();
+                m_lastLine = false;
+                if (line.endsWith(QLatin1Char('\r')))
+                    line.chop(1);
+                return true;
+            }
+            const QByteArray piece = m_file.read(kPieceBytes);
+            m_text = m_text.mid(m_at);
+            m_at = 0;
+            if (piece.isEmpty()) {
+                m_ended = true;
+                m_lastLine = true;
+                continue;
+            }
+            m_text += m_decoder.decode(piece);
+        }
+    }
+
+private:
+    static constexpr qint64 kPieceBytes = 64 * 1024;
+    QFile m_file;
+    QStringDecoder m_decoder;
+    QString m_text;
+    qsizetype m_at = 0;
+    bool m_ended = false;
+    bool m_lastLine = false;
+};
+
+ShoeReader::ShoeReader() = default;
+ShoeReader::~ShoeReader() = default;
+
+std::optional<QString> ShoeReader::open(const QString &path)
+{
+    m_lines = std::make_unique<LineSource>();
+    m_parser = std::make_unique<ShoeParser>(path);
+    m_path = path;
+    m_finished = false;
+    if (auto problem = m_lines->open(path)) {
+        m_lines.reset();
+        return problem;
+    }
+    return std::nullopt;
+}
+
+bool ShoeReader::next(Shoe &shoe, std::vector<quint8> *cards)
+{
+    if (!m_lines || m_finished)
+        return false;
+    bool taken = false;
+    const auto take = [&](const Shoe &s, const std::vector<quint8> &c) {
+        shoe = s;
+        if (cards)
+            *cards = c;
+        taken = true;
+    };
+    QString line;
+    while (!taken) {
+        if (!m_lines->next(line)) {
+            m_parser->finish(take);
+            m_finished = true;
+            break;
+        }
+        m_parser->line(std::move(line), take);
+        if (m_parser->refused()) {
+            // The rest of the file is read for the complaints alone.
+            while (m_lines->next(line))
+                m_parser->line(std::move(line), take);
+            m_finished = true;
+            return false;
+        }
+    }
+    return taken;
+}
+
+std::optional<QString> ShoeReader::error() const
+{
+    if (!m_parser)
+        return std::nullopt;
+    if (m_parser->refused())
+        return m_parser->complaints();
+    if (m_finished && m_parser->hands() == 0)
+        return QStringLiteral("%1: holds no hands").arg(m_path);
+    return std::nullopt;
+}
+
 Expected<RecordedShoes> parseShoes(const QString &text, const QString &fileName)
 {
     Expected<RecordedShoes> result;
-    Complaints bad(fileName);
-    Reading reading;
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString &line : lines) {
+    ShoeParser parser(fileName);
+    RecordedShoes &read = result.value;
+    const auto take = [&read](const Shoe &shoe, const std::vector<quint8> &cards) {
+        read.shoes.push_back(shoe);
+        read.cards.push_back(cards);
+    };
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype end = text.indexOf(QLatin1Char('\n'), at);
+        QString line = text.mid(at, end < 0 ? -1 : end - at);
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
+        parser.line(std::move(line), take);
+        if (end < 0)
+            break;
+        at = end + 1;
     }
-    if (!lines.isEmpty() && lines.first().startsWith(QChar(0xFEFF)))
-        lines.first().remove(0, 1);
-
-    int first = 0;
-    while (first < lines.size() && (lines.at(first).trimmed().isEmpty() || isComment(lines.at(first))))
-        ++first;
-    if (first < lines.size() && isCsvHeader(lines.at(first))) {
-        readCsv(lines, first, reading, bad);
-    } else {
-        // A file named as CSV whose header lacks the result column is not
-        // read as letters, which would only list its header's letters.
-        if (fileName.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) && first < lines.size())
-            bad.add(first + 1, 1, QStringLiteral("the first line names no result column (result, winner or outcome)"));
-        const bool refused = bad.any();
-        for (int i = first; i < lines.size() && !refused; ++i) {
-            const QString &line = lines.at(i);
-            int start = 0;
-            while (start < line.size() && isSeparator(line.at(start)))
-                ++start;
-            if (start == line.size() || line.at(start) == QLatin1Char('#'))
-                continue;
-            if (line.mid(start, kCardsPrefix.size()).compare(kCardsPrefix, Qt::CaseInsensitive) == 0)
-                readCardLine(line, start + int(kCardsPrefix.size()), i + 1, reading, bad);
-            else
-                readLetterLine(line, i + 1, reading, bad);
-        }
-    }
-    if (bad.any()) {
-        result.error = bad.text();
-        return result;
-    }
-    size_t hands = 0;
-    for (const Shoe &shoe : reading.shoes)
-        hands += shoe.size();
-    if (hands == 0) {
+    parser.finish(take);
+    if (parser.refused()) {
+        result.value = RecordedShoes();
+        result.error = parser.complaints();
+    } else if (parser.hands() == 0) {
+        result.value = RecordedShoes();
         result.error = QStringLiteral("%1: holds no hands").arg(fileName);
-        return result;
     }
-    result.value.shoes = std::move(reading.shoes);
-    result.value.cards = std::move(reading.cards);
     return result;
 }
 
 Expected<RecordedShoes> readShoes(const QString &path)
 {
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
-        Expected<RecordedShoes> result;
-        result.error = QStringLiteral("%1: cannot be read: %2").arg(path, file.errorString());
+    Expected<RecordedShoes> result;
+    ShoeReader reader;
+    if (const auto problem = reader.open(path)) {
+        result.error = problem;
         return result;
     }
-    const QByteArray bytes = file.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(bytes);
-    if (utf8.hasError()) {
-        // Saved as ANSI text by a Chinese Windows editor: the system's code
-        // page reads it. Where that is UTF-8 as well, the bad bytes stay
-        // and are named.
-        QStringDecoder local(QStringDecoder::System);
-        const QString localText = local(bytes);
-        if (!local.hasError())
-            text = localText;
+    Shoe shoe;
+    std::vector<quint8> cards;
+    while (reader.next(shoe, &cards)) {
+        result.value.shoes.push_back(shoe);
+        result.value.cards.push_back(cards);
     }
-    return parseShoes(text, path);
+    if (const auto problem = reader.error()) {
+        result.value = RecordedShoes();
+        result.error = problem;
+    }
+    return result;
 }
 
 std::optional<ShoeFormat> shoeFormatFromName(const QString &name)

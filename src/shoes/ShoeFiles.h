@@ -49,6 +49,38 @@ Expected<RecordedShoes> readShoes(const QString &path);
 // The same for text already read; `fileName` names it in the messages.
 Expected<RecordedShoes> parseShoes(const QString &text, const QString &fileName);
 
+class LineSource;
+class ShoeParser;
+
+// Reads a shoe file one shoe at a time in the room of a shoe, as a run plays
+// a recorded file of any length. A file is refused as a whole for its bad
+// entries, which can come after good shoes: a reader hands those out before
+// it finds them, so a caller that must not play a bad file reads it through
+// once first.
+class ShoeReader
+{
+public:
+    ShoeReader();
+    ~ShoeReader();
+    ShoeReader(const ShoeReader &) = delete;
+    ShoeReader &operator=(const ShoeReader &) = delete;
+
+    // What went wrong, naming the file.
+    std::optional<QString> open(const QString &path);
+    // The next shoe and, where given, its cards (empty unless it was read
+    // from a "cards:" line); false at the end or once the file is found bad.
+    bool next(Shoe &shoe, std::vector<quint8> *cards = nullptr);
+    // Once next() is false: the first bad entries, or that the file holds
+    // no hands; nothing when it was read to its end.
+    std::optional<QString> error() const;
+
+private:
+    std::unique_ptr<LineSource> m_lines;
+    std::unique_ptr<ShoeParser> m_parser;
+    QString m_path;
+    bool m_finished = false;
+};
+
 enum class ShoeFormat { Letters, Csv, Cards };
 
 // "letters", "csv" or "cards".

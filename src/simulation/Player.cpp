@@ -171,7 +171,7 @@ void Player::endSession()
     startSession();
 }
 
-void Player::closeShoe(RuleTally &t, ShoeFigures &f)
+void Player::closeShoe(RuleTally &t, ShoeFigures &f, bool whole)
 {
     t.shoeMoney.add(f.money);
     t.shoeFlat.add(f.flat);
@@ -179,7 +179,13 @@ void Player::closeShoe(RuleTally &t, ShoeFigures &f)
     if (f.drawdown > 0) {
         t.drawdown.add(f.drawdown);
         t.worstDrawdown = std::max(t.worstDrawdown, f.drawdown);
-        t.newDrawdowns.push_back(f.drawdown);
+        if (whole) {
+            if (!t.drawdowns)
+                t.drawdowns = std::make_unique<LogHistogram>();
+            t.drawdowns->add(f.drawdown);
+        } else {
+            t.newDrawdowns.push_back(f.drawdown);
+        }
     }
     f = ShoeFigures();
 }
@@ -199,12 +205,16 @@ void Player::endShoe(const quint64 (&counts)[3], quint64 bankerSixes)
     tally.shoeBankerUnits.add(bankerUnits);
 
     for (const int r : m_touched)
-        closeShoe(tally.rules[size_t(r)], m_shoeRules[size_t(r)]);
+        closeShoe(tally.rules[size_t(r)], m_shoeRules[size_t(r)], tally.whole);
     m_touched.clear();
     tally.shoeResults.add(m_shoeTotal.money);
-    tally.shoeMoneyTrail.push_back(m_shoeTotal.money);
-    tally.shoeExpectedTrail.push_back(m_shoeTotal.expected);
-    closeShoe(tally.total, m_shoeTotal);
+    if (tally.whole) {
+        tally.curve.add(m_shoeTotal.money, m_shoeTotal.expected);
+    } else {
+        tally.shoeMoneyTrail.push_back(m_shoeTotal.money);
+        tally.shoeExpectedTrail.push_back(m_shoeTotal.expected);
+    }
+    closeShoe(tally.total, m_shoeTotal, tally.whole);
 
     if (m_options.shoesPerSession && ++m_shoesInSession == m_options.shoesPerSession)
         endSession();

@@ -160,7 +160,7 @@ private:
     void startSession();
     void stopSession(quint64 SessionTally::*reason);
     void endSession();
-    static void closeShoe(RuleTally &t, ShoeFigures &f);
+    static void closeShoe(RuleTally &t, ShoeFigures &f, bool whole);
 
     const RuleSet &m_rules;
     PlayOptions m_options;

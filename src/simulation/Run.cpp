@@ -52,6 +52,7 @@ RunResult runShoes(const RuleSet &rules, const PlayOptions &options, const ShoeS
             if (block >= blocks)
                 break;
             auto tally = std::make_unique<Tally>(rules.ruleCount());
+            tally->whole = blocks == 1;
             player.startBlock(*tally);
             const quint64 first = block * perBlock;
             const quint64 last = qMin(supply.count, first + perBlock);

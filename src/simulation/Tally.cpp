@@ -226,6 +226,8 @@ void Tally::merge(const Tally &o)
     shoeBankerUnits.merge(o.shoeBankerUnits);
     shoeResults.merge(o.shoeResults);
     sessions.merge(o.sessions);
+    if (o.whole && curve.shoes == 0)
+        curve = o.curve;
     for (size_t i = 0; i < o.shoeMoneyTrail.size(); ++i)
         curve.add(o.shoeMoneyTrail[i], o.shoeExpectedTrail[i]);
 }

@@ -202,6 +202,10 @@ struct Tally
     std::vector<double> shoeMoneyTrail;
     std::vector<double> shoeExpectedTrail;
     Curve curve;
+    // The block is the whole run, played in order: its shoes go into the
+    // curve and the drawdowns' histograms as they end, so that its room
+    // does not grow with its shoes.
+    bool whole = false;
 
     void merge(const Tally &o);
 };

@@ -7,6 +7,7 @@
 #include "shoes/Dealer.h"
 #include "shoes/Random.h"
 #include "shoes/Roads.h"
+#include "support/ShoeLetters.h"
 
 #include <QtTest>
 
@@ -116,11 +117,7 @@ void TestCharts::shoeRoadsShowResultsAndBets()
 {
     ShoeChart chart;
     chart.title = QStringLiteral("第 1 靴");
-    for (Result r : {Result::Banker, Result::Player, Result::Tie, Result::Player, Result::Banker}) {
-        Hand h;
-        h.result = r;
-        chart.shoe.push_back(h);
-    }
+    chart.shoe = shoeOf(QStringLiteral("BPTPB"));
     chart.bets.resize(chart.shoe.size());
     chart.bets[1] = HandBet{Result::Player, HandBet::Outcome::Won};
     chart.bets[4] = HandBet{Result::Player, HandBet::Outcome::Lost};

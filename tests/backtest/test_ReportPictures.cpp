@@ -1,11 +1,14 @@
 // The report's pictures from a run: the cumulative picture is the chart of
 // the run's own curve, with the expectation and the deviation of its shoes,
-// kept a point every few shoes over a long run.
+// kept a point every few shoes over a long run; the histogram marks the mean
+// the table gives, to the digit.
 
 #include "backtest/Charts.h"
+#include "backtest/Output.h"
 #include "backtest/ReportPictures.h"
 #include "shoes/Dealer.h"
 #include "simulation/Run.h"
+#include "simulation/FigureText.h"
 #include "simulation/Summary.h"
 #include "fixtures/RuleFolder.h"
 
@@ -24,14 +27,24 @@ class TestReportPictures : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void cumulativeIsTheRunsCurve();
+    void meanAgreesWithTheTable();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<RuleFolder> m_folder;
+    RuleSet m_rules;
+    RunResult m_run;
+    std::optional<Summary> m_summary;
+    std::vector<ReportPicture> m_drawn;
 };
 
-void TestReportPictures::cumulativeIsTheRunsCurve()
+void TestReportPictures::initTestCase()
 {
-    RuleFolder folder;
-    QVERIFY(folder.write(QStringLiteral("BPB"), {"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,20", "2.2 B,40"}));
-    const RuleSet rules = RuleSet::load().value;
+    m_folder = std::make_unique<RuleFolder>();
+    QVERIFY(m_folder->write(QStringLiteral("BPB"), {"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,20", "2.2 B,40"}));
+    m_rules = RuleSet::load().value;
     const PlayOptions options;
     // 10,000 shoes keep a point every 4 shoes.
     ShoeSupply supply;
@@ -42,20 +55,23 @@ void TestReportPictures::cumulativeIsTheRunsCurve()
     };
     RunControl control;
     control.threads = 2;
-    const RunResult run = runShoes(rules, options, supply, control);
-    const Tally &tally = *run.tally;
-    QCOMPARE(tally.curve.step, quint64(4));
-    const Summary summary = summarize(rules, options, run, false);
+    m_run = runShoes(m_rules, options, supply, control);
+    m_summary = summarize(m_rules, options, m_run, false);
     Shoe first;
     Dealer(ShoeRules()).deal(3, 0, first);
-
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
+    QVERIFY(m_dir.isValid());
     const Expected<std::vector<ReportPicture>> drawn
-        = drawReportPictures(dir.path(), summary, tally, rules, options, first);
+        = drawReportPictures(m_dir.path(), *m_summary, *m_run.tally, m_rules, options, first);
     QVERIFY2(!drawn.error, qPrintable(drawn.error.value_or(QString())));
+    m_drawn = drawn.value;
+}
+
+void TestReportPictures::cumulativeIsTheRunsCurve()
+{
+    const Tally &tally = *m_run.tally;
+    QCOMPARE(tally.curve.step, quint64(4));
     QStringList files;
-    for (const ReportPicture &picture : drawn.value)
+    for (const ReportPicture &picture : m_drawn)
         files << picture.fallback;
     QCOMPARE(files, (QStringList{"cumulative.png", "per-shoe.png", "first-shoe.png"}));
 
@@ -67,14 +83,14 @@ void TestReportPictures::cumulativeIsTheRunsCurve()
     chart.expectedPerShoe = tally.curve.expected / double(tally.shoes) * 4;
     chart.sdPerShoe = tally.total.shoeMoney.deviation(tally.shoes) * 2;
     QVERIFY(chart.sdPerShoe > 0);
-    const QString reference = dir.filePath(QStringLiteral("reference"));
+    const QString reference = m_dir.filePath(QStringLiteral("reference"));
     QCOMPARE(renderPicture(reference, QSize(900, 480), [&](QPainter &p, const QRectF &r) { drawCumulative(p, r, chart); })
                  .value_or(QString()),
              QString());
 
     // Inside the plot, where no label differs, the two agree to the pixel
     // but for rounding along an edge here and there.
-    const QImage report(dir.filePath(QStringLiteral("cumulative.png")));
+    const QImage report(m_dir.filePath(QStringLiteral("cumulative.png")));
     const QImage expected(reference + QStringLiteral(".png"));
     QCOMPARE(report.size(), expected.size());
     int differ = 0;
@@ -86,6 +102,20 @@ void TestReportPictures::cumulativeIsTheRunsCurve()
         }
     }
     QVERIFY2(differ < 40, qPrintable(QString::number(differ)));
+}
+
+void TestReportPictures::meanAgreesWithTheTable()
+{
+    // The histogram's label of the mean result per shoe reads as the table does.
+    const QString mean = figureText(m_summary->total.perShoe.value);
+    QVERIFY2(tableText(*m_summary).contains(QStringLiteral("result per shoe                ") + mean + QLatin1Char(' ')),
+             qPrintable(mean));
+    if (!picturesHaveSvg())
+        QSKIP("built without Qt Svg: the label is in the PNG alone");
+    QFile svg(m_dir.filePath(QStringLiteral("per-shoe.svg")));
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(svg.readAll());
+    QVERIFY2(text.contains(QStringLiteral(">平均 ") + mean + QLatin1Char('<')), qPrintable(mean));
 }
 
 QTEST_MAIN(TestReportPictures)

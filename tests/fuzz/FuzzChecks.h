@@ -7,6 +7,7 @@
 #include "rules/NodeTree.h"
 #include "rules/PlanFile.h"
 #include "rules/TextFiles.h"
+#include "support/PlanTrees.h"
 
 #include <QByteArray>
 #include <QString>
@@ -37,27 +38,6 @@ inline QByteArray bytes(const uint8_t *data, size_t size)
 inline QStringList linesOf(const QByteArray &file)
 {
     return RuleFiles::splitLines(RuleFiles::decodeText(file));
-}
-
-// Every node as "key<parent tag" in pre-order: two trees with the same
-// shape hold the same plan in the same order.
-inline QStringList shape(const NodeTree &tree)
-{
-    QStringList out;
-    std::vector<const Node *> pending;
-    if (tree.Item1())
-        pending.push_back(tree.Item1());
-    while (!pending.empty()) {
-        const Node *n = pending.back();
-        pending.pop_back();
-        out << n->Key() + QLatin1Char('<') + (n->Parent() ? n->Parent()->Key() : QString()) + QLatin1Char(' ')
-                   + NodeText::betOfTag(n->Tag());
-        std::vector<const Node *> children;
-        for (const Node *c = n->Child(); c; c = c->Next())
-            children.push_back(c);
-        pending.insert(pending.end(), children.rbegin(), children.rend());
-    }
-    return out;
 }
 
 // A plan as the readers and the editor build it: one root, and under every

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         switch (in.ConsumeIntegralInRange<int>(0, 3)) {
         case 0: { // a click on some node
-            const QStringList keys = FuzzChecks::shape(tree);
+            const QStringList keys = shape(tree);
             const QString key = keys.at(in.ConsumeIntegralInRange<qsizetype>(0, keys.size() - 1)).section(QLatin1Char('<'), 0, 0);
             current = tree.Find(key);
             FUZZ_CHECK(current);

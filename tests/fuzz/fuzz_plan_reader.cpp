@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(!problem.describe().isEmpty());
     // A file without problems is read alike in both modes.
     if (e.problems.isEmpty())
-        FUZZ_CHECK(FuzzChecks::shape(play) == FuzzChecks::shape(edit));
+        FUZZ_CHECK(shape(play) == shape(edit));
 
     FuzzChecks::checkRoundTrip(edit);
     FuzzChecks::checkRoundTrip(play);

@@ -43,9 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(outcome == QLatin1String("L"));
     else
         FUZZ_CHECK(outcome == QLatin1String("?"));
-    qint16 shortDepth = 0;
-    modCommon::ParsePlanPath(text, shortDepth, outcome);
-    FUZZ_CHECK(shortDepth == qint16(std::min<qsizetype>(depth, std::numeric_limits<qint16>::max())));
 
     if (const std::optional<double> value = modCommon::stakeToNumber(text)) {
         FUZZ_CHECK(std::isfinite(*value));

@@ -9,7 +9,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QStringList lines = FuzzChecks::linesOf(FuzzChecks::bytes(data, size));
-    const QString text = modCommon::strategyTextOfLines(lines);
+    modCommon::StrategyText summary;
+    for (const QString &line : lines)
+        summary.addLine(line);
+    const QString text = summary.result();
     FUZZ_CHECK(text.endsWith(QStringLiteral("）信号")));
     FUZZ_CHECK(lines.isEmpty() ? text == QStringLiteral("）信号") : text.startsWith(QStringLiteral("出现（")));
     // One entry per record, each closed by ",".

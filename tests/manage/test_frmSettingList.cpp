@@ -380,7 +380,8 @@ void TestFrmSettingList::manyRulesAndALongOne()
         QCOMPARE(grid->Row(), 301);
         QCOMPARE(grid->Col(), 1);
         for (int row = 1; row < grid->Rows(); ++row) {
-            QString summary = modCommon::strategyText(names.at(row - 1)).value;
+            QString summary;
+            QVERIFY(!modCommon::GetStrategyText(names.at(row - 1), summary));
             if (names.at(row - 1) == QLatin1String("LONG")) {
                 QVERIFY(summary.size() > 500000);
                 summary = summary.left(frmSettingList::SummaryLimit) + QStringLiteral("…");

@@ -7,6 +7,7 @@
 #include "ui/UiStyle.h"
 #include "rules/modCommon.h"
 
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -38,6 +39,10 @@ private slots:
     void matching();
     void roadBoxNotification();
     void typingRunsMatchingOnTheRoad();
+    void longRoadIsWholeForTheUser_data();
+    void longRoadIsWholeForTheUser();
+    void longRoadRunsMatchingOnEveryChange_data();
+    void longRoadRunsMatchingOnEveryChange();
     void typingRestartsThePendingPlan();
     void backRestartsThePendingPlan();
     void matchingRefreshesTheLogBox_data();
@@ -72,6 +77,8 @@ private:
     void createWindow();
     void click(const char *name);
     void activateElsewhereAndBack();
+    // Presses 庄 or 闲 for each letter of `hands`.
+    void press(const QString &hands);
     // The bet display, read as the user reads it: "" while hidden.
     QString shownBet() const;
     // The window's controls, found by their names.
@@ -125,6 +132,15 @@ void TestFrmMain::click(const char *name)
     auto *button = w->findChild<QPushButton *>(QLatin1String(name));
     QVERIFY2(button, name);
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void TestFrmMain::press(const QString &hands)
+{
+    // Plain clicks: thousands of hands in a moment.
+    QPushButton *banker = button("cmdA");
+    QPushButton *player = button("cmdB");
+    for (const QChar hand : hands)
+        (hand == QLatin1Char('B') ? banker : player)->click();
 }
 
 void TestFrmMain::activateElsewhereAndBack()
@@ -192,13 +208,19 @@ void TestFrmMain::typicalGame()
 
     click("cmdWin");
     QCOMPARE(m_messages->texts(), QStringList{GameOver + "30"});
-    QCOMPARE(w->engine().LogText(), QStringLiteral("出现（BPB）信号,本局战果为30"));
-    QCOMPARE(logBox("txtOutput")->toPlainText(), w->engine().LogText());
-    QCOMPARE(w->engine().RoadText(), QString());
+    QCOMPARE(logBox("txtOutput")->toPlainText(), QStringLiteral("出现（BPB）信号,本局战果为30"));
     QCOMPARE(edit("txtInput")->text(), QString());
     QCOMPARE(edit("txtScore")->text(), QString());
-    QCOMPARE(int(w->engine().Score()), 0);
     VERIFY_WAITING();
+
+    // The next game starts on an empty road with a score of 0.
+    click("cmdA");
+    click("cmdB");
+    VERIFY_WAITING();
+    click("cmdA");
+    VERIFY_PENDING("下注到B，注码10");
+    click("cmdLost");
+    QCOMPARE(m_messages->last(), GameOver + "-10");
 }
 
 void TestFrmMain::workedPlan_data()
@@ -273,7 +295,6 @@ void TestFrmMain::workedPlan()
     QCOMPARE(logWhileShown, QStringLiteral("出现（B）信号"));
     QCOMPARE(scoreWhileShown, finalScore);
     QVERIFY(pendingWhileShown);
-    QCOMPARE(w->engine().LogText(), finalLog);
     QCOMPARE(logBox("txtOutput")->toPlainText(), finalLog);
     VERIFY_WAITING();
     QCOMPARE(edit("txtScore")->text(), QString());
@@ -306,7 +327,7 @@ void TestFrmMain::matching()
     createWindow();
     for (const QChar letter : road)
         click(letter == QLatin1Char('B') ? "cmdA" : "cmdB");
-    QCOMPARE(w->engine().RoadText(), road);
+    QCOMPARE(edit("txtInput")->text(), road);
     VERIFY_WAITING();
 
     // Each rule's stake is its position in the list, so the display tells
@@ -316,18 +337,19 @@ void TestFrmMain::matching()
         writeRule(rules.at(i), "B," + QByteArray::number(i + 1) + "\r\n");
     modCommon::RulesChanged = 1;
     activateElsewhereAndBack();
-    QCOMPARE(int(w->engine().RuleCount()), rules.size());
 
     QTest::keyClicks(edit("txtInput"), QStringLiteral("x"));
     QCOMPARE(m_messages->count(), 0);
-    QCOMPARE(w->engine().RoadText(), road);
     if (signal.isEmpty()) {
         VERIFY_WAITING();
-        QCOMPARE(w->engine().LogText(), QString());
+        QCOMPARE(logBox("txtOutput")->toPlainText(), QString());
     } else {
         VERIFY_PENDING("下注到B，注码" + QString::number(rules.indexOf(signal) + 1));
-        QCOMPARE(w->engine().LogText(), "出现（" + signal + "）信号");
+        QCOMPARE(logBox("txtOutput")->toPlainText(), "出现（" + signal + "）信号");
     }
+    // The typed letter never joined the road.
+    click("cmdBack");
+    QCOMPARE(edit("txtInput")->text(), road.chopped(1));
 }
 
 void TestFrmMain::roadBoxNotification()
@@ -351,7 +373,7 @@ void TestFrmMain::roadBoxNotification()
     QCOMPARE(m_messages->count(), 3);
 
     click("cmdBack");
-    QCOMPARE(w->engine().RoadText(), QString());
+    QCOMPARE(edit("txtInput")->text(), QString());
     QCOMPARE(m_messages->count(), 4);
 
     // Back on an empty road does nothing at all, even when the box holds
@@ -378,13 +400,94 @@ void TestFrmMain::typingRunsMatchingOnTheRoad()
     click("cmdB");
     QTest::keyClicks(edit("txtInput"), QStringLiteral("BBB"));
     QCOMPARE(edit("txtInput")->text(), QStringLiteral("PBBB"));
-    QCOMPARE(w->engine().RoadText(), QStringLiteral("P"));
     VERIFY_WAITING(); // matched against the road P, not the box
 
+    // One hand back from the road P, not from the box.
     click("cmdBack");
     QCOMPARE(edit("txtInput")->text(), QString());
-    QCOMPARE(w->engine().RoadText(), QString());
     QCOMPARE(m_messages->count(), 0);
+}
+
+void TestFrmMain::longRoadIsWholeForTheUser_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("look at it") << "look";
+    QTest::newRow("a key in the box") << "key";
+    QTest::newRow("a click in the box") << "click";
+    QTest::newRow("select all and copy") << "copy";
+    QTest::newRow("Tab into the box") << "tab";
+    QTest::newRow("a click, then more hands") << "more";
+}
+
+// However long the road, the box looks as it does with the whole road in
+// it, and whatever the user does there finds the whole road: its text, the
+// place clicked, the selection, the clipboard. None of it runs matching.
+void TestFrmMain::longRoadIsWholeForTheUser()
+{
+    QFETCH(QString, action);
+    writeRule("PP", "B,10\r\n"); // never matched by B P B P ...
+    createWindow();
+    const QString road = QStringLiteral("BP").repeated(1500);
+    press(road);
+    button("cmdA")->setFocus(); // no cursor in the box: pictures compare
+    QLineEdit *box = edit("txtInput");
+    const QImage shown = box->grab().toImage();
+
+    if (action == QLatin1String("key") || action == QLatin1String("look")) {
+        QTest::keyClick(box, Qt::Key_End); // the cursor is at the end already
+    } else if (action == QLatin1String("click") || action == QLatin1String("more")) {
+        // The box shows the road's end: the letter clicked is near it.
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
+        QVERIFY(box->cursorPosition() > road.size() - 100);
+        QVERIFY(box->cursorPosition() < road.size() - 5);
+    } else if (action == QLatin1String("copy")) {
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), road);
+    } else if (action == QLatin1String("tab")) {
+        box->setFocus(Qt::TabFocusReason);
+        QCOMPARE(box->selectedText(), road);
+    }
+    QCOMPARE(box->text(), road);
+    if (action == QLatin1String("look") || action == QLatin1String("key")) {
+        button("cmdA")->setFocus();
+        QCOMPARE(box->grab().toImage(), shown);
+    }
+    if (action == QLatin1String("more")) {
+        press(QStringLiteral("BPB"));
+        QTest::keyClick(box, Qt::Key_End);
+        QCOMPARE(box->text(), road + QStringLiteral("BPB"));
+    }
+    QCOMPARE(m_messages->count(), 0);
+    QCOMPARE(logBox("txtOutput")->toPlainText(), QString());
+}
+
+void TestFrmMain::longRoadRunsMatchingOnEveryChange_data()
+{
+    QTest::addColumn<QString>("hand");
+    QTest::newRow("a hand more") << "cmdA";
+    QTest::newRow("a hand back") << "cmdBack";
+}
+
+// A road of one letter only ends the same after a hand more or one less,
+// however long it is: the change still runs matching, as it does on a short
+// road.
+void TestFrmMain::longRoadRunsMatchingOnEveryChange()
+{
+    QFETCH(QString, hand);
+    writeRule("PP", "B,10\r\n");
+    createWindow();
+    press(QString(3000, QLatin1Char('B')));
+    QCOMPARE(logBox("txtOutput")->toPlainText(), QString());
+    // A rule the road ends with appears; the next change matches it.
+    writeRule("BBB", "P,30\r\n");
+    modCommon::RulesChanged = 1;
+    activateElsewhereAndBack();
+    click(hand.toLatin1().constData());
+    VERIFY_PENDING("下注到P，注码30");
+    QCOMPARE(logBox("txtOutput")->toPlainText(), QStringLiteral("出现（BBB）信号"));
+    QTest::keyClick(edit("txtInput"), Qt::Key_End);
+    QCOMPARE(edit("txtInput")->text(), QString(hand == QLatin1String("cmdA") ? 3001 : 2999, QLatin1Char('B')));
 }
 
 void TestFrmMain::typingRestartsThePendingPlan()
@@ -399,7 +502,7 @@ void TestFrmMain::typingRestartsThePendingPlan()
     // from its first bet, the signal is logged again, the score runs on.
     QTest::keyClicks(edit("txtInput"), QStringLiteral("x"));
     VERIFY_PENDING("下注到B，注码10");
-    QCOMPARE(w->engine().LogText(), QStringLiteral("出现（B）信号\r\n出现（B）信号"));
+    QCOMPARE(logBox("txtOutput")->toPlainText(), QStringLiteral("出现（B）信号\n出现（B）信号"));
     QCOMPARE(edit("txtScore")->text(), QStringLiteral("10"));
     click("cmdWin");
     QCOMPARE(edit("txtScore")->text(), QStringLiteral("20"));
@@ -422,14 +525,14 @@ void TestFrmMain::backRestartsThePendingPlan()
     VERIFY_PENDING("下注到P，注码20");
 
     click("cmdBack");
-    QCOMPARE(w->engine().RoadText(), QStringLiteral("BB"));
+    QCOMPARE(edit("txtInput")->text(), QStringLiteral("BB"));
     VERIFY_PENDING("下注到B，注码10");
-    QCOMPARE(w->engine().CurrentBetNode()->Key(), QStringLiteral("Root"));
-    QCOMPARE(w->engine().LogText(), QStringLiteral("出现（BB）信号\r\n出现（BB）信号"));
     QCOMPARE(logBox("txtOutput")->toPlainText(), QStringLiteral("出现（BB）信号\n出现（BB）信号"));
     QCOMPARE(edit("txtScore")->text(), QStringLiteral("10"));
+    // From the first bet again: its win branch.
     click("cmdWin");
     QCOMPARE(edit("txtScore")->text(), QStringLiteral("20"));
+    VERIFY_PENDING("下注到P，注码20");
     QCOMPARE(m_messages->count(), 0);
 }
 
@@ -468,21 +571,23 @@ void TestFrmMain::matchingRefreshesTheLogBox()
     const bool pending = button("cmdWin")->isEnabled();
     const QString bet = shownBet();
     const QString score = edit("txtScore")->text();
-    const Node *current = w->engine().CurrentBetNode();
-    const QString logText = w->engine().LogText();
 
     logBox("txtOutput")->setPlainText(QStringLiteral("typed"));
     click(qPrintable(press));
     QCOMPARE(m_messages->texts(), messages);
     QCOMPARE(logBox("txtOutput")->toPlainText(), shownLog);
     // Nothing else changes.
-    QCOMPARE(w->engine().LogText(), logText);
     QCOMPARE(button("cmdWin")->isEnabled(), pending);
     QCOMPARE(button("cmdLost")->isEnabled(), pending);
     QCOMPARE(button("cmdA")->isEnabled(), !pending);
     QCOMPARE(shownBet(), bet);
     QCOMPARE(edit("txtScore")->text(), score);
-    QCOMPARE(w->engine().CurrentBetNode(), current);
+    // The plan goes on from the bet that was pending, the last of its plan.
+    if (pending) {
+        QCOMPARE(bet, QStringLiteral("下注到P，注码20"));
+        click("cmdWin");
+        QCOMPARE(m_messages->last(), GameOver + QString::number(score.toInt() + 20));
+    }
 }
 
 void TestFrmMain::resetRunsMatchingThenReadsTheNames_data()
@@ -509,7 +614,6 @@ void TestFrmMain::resetRunsMatchingThenReadsTheNames()
     click("cmdReset");
     QCOMPARE(m_messages->texts(), (QStringList{NoRules, NoRules}));
     QCOMPARE(edit("txtInput")->text(), QString());
-    QCOMPARE(int(w->engine().RuleCount()), 1);
 
     // An empty box raises nothing on the next reset.
     click("cmdReset");
@@ -530,17 +634,17 @@ void TestFrmMain::resetWhileBetPending()
 
     click("cmdReset");
     QCOMPARE(m_messages->count(), 0);
-    QCOMPARE(w->engine().RoadText(), QString());
     QCOMPARE(edit("txtInput")->text(), QString());
-    QCOMPARE(w->engine().LogText(), QString());
     QCOMPARE(logBox("txtOutput")->toPlainText(), QString());
     QCOMPARE(edit("txtScore")->text(), QString());
-    QCOMPARE(int(w->engine().Score()), 0);
     VERIFY_WAITING();
-    // The names were read again: the new rule matches.
-    QCOMPARE(int(w->engine().RuleCount()), 2);
+    // The names were read again: the new rule matches, on an empty road and
+    // from a score of 0.
     click("cmdB");
     VERIFY_PENDING("下注到P，注码5");
+    QCOMPARE(logBox("txtOutput")->toPlainText(), QStringLiteral("出现（P）信号"));
+    click("cmdWin");
+    QCOMPARE(m_messages->last(), GameOver + "5");
 }
 
 void TestFrmMain::newGameKeepsTheRuleNames()
@@ -556,11 +660,9 @@ void TestFrmMain::newGameKeepsTheRuleNames()
 
     click("cmdB");
     QCOMPARE(m_messages->count(), 1);
-    QCOMPARE(int(w->engine().RuleCount()), 1);
     VERIFY_WAITING();
 
     click("cmdReset");
-    QCOMPARE(int(w->engine().RuleCount()), 2);
     click("cmdB");
     VERIFY_PENDING("下注到P，注码5");
 }
@@ -574,8 +676,6 @@ void TestFrmMain::lastRuleDeletedLeavesNoRules()
     QVERIFY(QFile::remove(RuleFiles::ruleFilePath("B")));
     modCommon::RulesChanged = 1;
     activateElsewhereAndBack();
-    QCOMPARE(int(w->engine().RuleCount()), 0);
-    QCOMPARE(w->engine().RuleNames(), QStringList{"B"});
 
     click("cmdA");
     QCOMPARE(m_messages->texts(), QStringList{NoRules});
@@ -594,8 +694,6 @@ void TestFrmMain::logAcrossGamesAndAfterReset()
     click("cmdB");
     click("cmdLost"); // game over, without result: nothing appended
     click("cmdA");
-    const QString expected = QStringLiteral("出现（B）信号,本局战果为10\r\n出现（PP）信号\r\n出现（B）信号");
-    QCOMPARE(w->engine().LogText(), expected);
     QCOMPARE(logBox("txtOutput")->toPlainText(),
              QStringLiteral("出现（B）信号,本局战果为10\n出现（PP）信号\n出现（B）信号"));
     QCOMPARE(logBox("txtOutput")->document()->blockCount(), 3);
@@ -603,7 +701,7 @@ void TestFrmMain::logAcrossGamesAndAfterReset()
     click("cmdReset");
     QCOMPARE(logBox("txtOutput")->toPlainText(), QString());
     click("cmdA");
-    QCOMPARE(w->engine().LogText(), QStringLiteral("出现（B）信号")); // no line break before the first line
+    QCOMPARE(logBox("txtOutput")->toPlainText(), QStringLiteral("出现（B）信号")); // no line break before the first line
 }
 
 void TestFrmMain::logBoxTouchedByTheUser_data()
@@ -644,7 +742,6 @@ void TestFrmMain::logBoxTouchedByTheUser()
     click("cmdA");   // and a new line
     const QString log = shown + QStringLiteral(",本局战果为10\n出现（B）信号");
     QCOMPARE(box->toPlainText(), log);
-    QCOMPARE(w->engine().LogText(), QString(log).replace(QLatin1String("\n"), QLatin1String("\r\n")));
     QCOMPARE(box->document()->blockCount(), 3);
     QCOMPARE(box->textCursor().position(), 0);
     QVERIFY(!box->textCursor().hasSelection());
@@ -662,14 +759,16 @@ void TestFrmMain::activationReloadsNames()
 
     // Without the flag, activation reads nothing.
     activateElsewhereAndBack();
-    QCOMPARE(int(w->engine().RuleCount()), 0);
+    click("cmdA");
+    QCOMPARE(m_messages->texts(), QStringList{NoRules});
+    click("cmdBack");
+    QCOMPARE(m_messages->count(), 2);
 
     modCommon::RulesChanged = 1;
     activateElsewhereAndBack();
     QCOMPARE(int(modCommon::RulesChanged), 0);
-    QCOMPARE(int(w->engine().RuleCount()), 1);
     click("cmdA");
-    QCOMPARE(m_messages->count(), 0);
+    QCOMPARE(m_messages->count(), 2);
     VERIFY_PENDING("下注到B，注码10");
 }
 
@@ -682,13 +781,18 @@ void TestFrmMain::deletedRuleKeepsItsPlanInPlay()
     QVERIFY(QFile::remove(RuleFiles::ruleFilePath("B")));
     modCommon::RulesChanged = 1;
     activateElsewhereAndBack();
-    QCOMPARE(w->engine().RuleNames().mid(0, w->engine().RuleCount()), QStringList{"P"});
 
     VERIFY_PENDING("下注到B，注码10");
     click("cmdWin");
     VERIFY_PENDING("下注到P，注码20");
     click("cmdWin");
     QCOMPARE(m_messages->texts(), QStringList{GameOver + "30"});
+    // Only P is left to match.
+    click("cmdA");
+    VERIFY_WAITING();
+    click("cmdB");
+    VERIFY_PENDING("下注到P，注码10");
+    QCOMPARE(m_messages->count(), 1);
 }
 
 void TestFrmMain::moreRulesThanA16BitCount()
@@ -704,12 +808,11 @@ void TestFrmMain::moreRulesThanA16BitCount()
     }
     writeRule("PB", "P,10\r\n");
     createWindow();
-    QCOMPARE(w->engine().RuleCount(), fillers + 1);
     click("cmdB");
     click("cmdA");
     QCOMPARE(m_messages->count(), 0);
     VERIFY_PENDING("下注到P，注码10");
-    QCOMPARE(w->engine().LogText(), QStringLiteral("出现（PB）信号"));
+    QCOMPARE(logBox("txtOutput")->toPlainText(), QStringLiteral("出现（PB）信号"));
 }
 
 void TestFrmMain::unusableMatchedRuleIsRefused_data()
@@ -731,13 +834,10 @@ void TestFrmMain::unusableMatchedRuleIsRefused()
     click("cmdB");
     click("cmdWin");
     VERIFY_PENDING("下注到P，注码20");
-    const Node *current = w->engine().CurrentBetNode();
-    QCOMPARE(current->Key(), QStringLiteral("A1"));
 
     writeRule("B", deleted ? QByteArray("P,5\r\n") : QByteArray());
     modCommon::RulesChanged = 1;
     activateElsewhereAndBack();
-    QCOMPARE(int(w->engine().RuleCount()), 2);
     if (deleted)
         QVERIFY(QFile::remove(RuleFiles::ruleFilePath("B")));
 
@@ -752,12 +852,10 @@ void TestFrmMain::unusableMatchedRuleIsRefused()
     QVERIFY2(m_messages->last().contains(QStringLiteral("“B”")), qPrintable(m_messages->last()));
     QVERIFY(m_messages->last().contains(QStringLiteral("无法读取")));
     // Nothing announced or logged; the log box refreshed as after no match.
-    QCOMPARE(w->engine().LogText(), QStringLiteral("出现（BP）信号"));
-    QCOMPARE(logBox("txtOutput")->toPlainText(), w->engine().LogText());
+    QCOMPARE(logBox("txtOutput")->toPlainText(), QStringLiteral("出现（BP）信号"));
     VERIFY_PENDING("下注到P，注码20");
-    QCOMPARE(w->engine().CurrentBetNode(), current);
 
-    // The old plan goes on.
+    // The old plan goes on from its bet 1.
     click("cmdWin");
     QCOMPARE(edit("txtScore")->text(), QStringLiteral("30"));
     VERIFY_PENDING("下注到B，注码40");
@@ -772,12 +870,12 @@ void TestFrmMain::unplaceableRecordShortensThePlan()
     click("cmdA");
     QCOMPARE(m_messages->texts(), QStringList());
     VERIFY_PENDING("下注到B，注码10");
-    QCOMPARE(w->engine().LogText(), QStringLiteral("出现（B）信号"));
+    QCOMPARE(logBox("txtOutput")->toPlainText(), QStringLiteral("出现（B）信号"));
 
     // The lose branch on line 4 was not read.
     click("cmdLost");
     QCOMPARE(m_messages->last(), GameOver + "-10");
-    QCOMPARE(w->engine().LogText(), QStringLiteral("出现（B）信号"));
+    QCOMPARE(logBox("txtOutput")->toPlainText(), QStringLiteral("出现（B）信号"));
 }
 
 void TestFrmMain::stakeThatIsNoNumberIsRefused_data()
@@ -801,8 +899,8 @@ void TestFrmMain::stakeThatIsNoNumberIsRefused()
     createWindow();
     click("cmdA");
     QCOMPARE(m_messages->count(), 0);
-    const Node *current = w->engine().CurrentBetNode();
-    QVERIFY(current);
+    const QString bet = shownBet();
+    QVERIFY2(bet.endsWith(QStringLiteral("注码") + stake), qPrintable(bet));
 
     for (const char *name : {"cmdWin", "cmdLost"}) {
         m_messages->clear();
@@ -810,11 +908,8 @@ void TestFrmMain::stakeThatIsNoNumberIsRefused()
         QCOMPARE(m_messages->count(), 1);
         QVERIFY2(m_messages->last().contains("注码“" + stake + "”") && m_messages->last().contains("“B”"),
                  qPrintable(m_messages->last()));
-        QCOMPARE(int(w->engine().Score()), 0);
         QCOMPARE(edit("txtScore")->text(), QString());
-        QCOMPARE(w->engine().CurrentBetNode(), current);
-        QVERIFY(button("cmdWin")->isEnabled());
-        QCOMPARE(w->engine().BetStake(), stake);
+        VERIFY_PENDING(bet);
     }
 }
 
@@ -829,11 +924,10 @@ void TestFrmMain::scoreOverflowIsRefused()
     click("cmdWin"); // 60000 does not fit
     QCOMPARE(m_messages->count(), 1);
     QVERIFY2(m_messages->last().contains(QStringLiteral("32767")), qPrintable(m_messages->last()));
-    QCOMPARE(int(w->engine().Score()), 30000);
     QCOMPARE(edit("txtScore")->text(), QStringLiteral("30000"));
-    QCOMPARE(w->engine().CurrentBetNode()->Key(), QStringLiteral("A1"));
     VERIFY_PENDING("下注到B，注码30000");
 
+    // Still bet 1, which has no lose branch; the score was kept.
     click("cmdLost");
     QCOMPARE(m_messages->last(), GameOver + "0");
 }
@@ -861,7 +955,7 @@ void TestFrmMain::malformedPlaceStopsThePlan()
     // The lose branch of line 5 comes after the line that stopped reading.
     click("cmdLost");
     QCOMPARE(m_messages->texts(), QStringList{GameOver + "-10"});
-    QCOMPARE(w->engine().LogText(), QStringLiteral("出现（B）信号")); // without result
+    QCOMPARE(logBox("txtOutput")->toPlainText(), QStringLiteral("出现（B）信号")); // without result
     VERIFY_WAITING();
 }
 
@@ -877,11 +971,10 @@ void TestFrmMain::ruleFolderThatCannotBeCreated()
     createWindow();
     QCOMPARE(m_messages->count(), 1);
     QVERIFY2(m_messages->last().contains(QDir::toNativeSeparators(folder)), qPrintable(m_messages->last()));
-    QCOMPARE(int(w->engine().RuleCount()), 0);
 
     click("cmdA");
     QCOMPARE(m_messages->last(), NoRules);
-    QCOMPARE(w->engine().RoadText(), QStringLiteral("B"));
+    QCOMPARE(edit("txtInput")->text(), QStringLiteral("B"));
 }
 
 void TestFrmMain::startUpPaintsFirst_data()
@@ -912,10 +1005,15 @@ void TestFrmMain::startUpPaintsFirst()
     if (readAhead)
         names = std::async(std::launch::async, &PlayEngine::readRuleNames);
     w = std::make_unique<frmMain>(nullptr, frmMain::StartUp::PaintFirst);
-    QCOMPARE(w->engine().RuleCount(), 0);
     QVERIFY(w->windowIcon().cacheKey() != UiStyle::appIcon().cacheKey());
     QCOMPARE(edit("txtInput")->text(), QString());
     QVERIFY(!control<QPushButton>("cmdWin")->isEnabled());
+    // No rule is known before the window is shown: a hand then matches nothing.
+    button("cmdA")->click();
+    QCOMPARE(m_messages->texts(), QStringList{NoRules});
+    button("cmdBack")->click();
+    QCOMPARE(edit("txtInput")->text(), QString());
+    m_messages->clear();
     bool shownFirst = false;
     m_messages->whileShown = [&](const QString &) { shownFirst = w->isVisible() && w->windowHandle()->isExposed(); };
 
@@ -924,14 +1022,15 @@ void TestFrmMain::startUpPaintsFirst()
     QCOMPARE(w->windowIcon().cacheKey(), UiStyle::appIcon().cacheKey());
     if (folderUsable) {
         QCOMPARE(m_messages->count(), 0);
-        QCOMPARE(w->engine().RuleCount(), 1);
         click("cmdA");
         QCOMPARE(shownBet(), QStringLiteral("下注到B，注码10"));
         QCOMPARE(logBox("txtOutput")->toPlainText(), QStringLiteral("出现（B）信号"));
     } else {
         QCOMPARE(m_messages->count(), 1);
         QVERIFY(shownFirst);
-        QCOMPARE(w->engine().RuleCount(), 0);
+        m_messages->whileShown = nullptr;
+        click("cmdA");
+        QCOMPARE(m_messages->last(), NoRules);
     }
 }
 
@@ -959,7 +1058,6 @@ void TestFrmMain::ruleFolderLostBeforeActivation()
     activateElsewhereAndBack();
     QCOMPARE(m_messages->count(), 1);
     QCOMPARE(int(modCommon::RulesChanged), 0);
-    QCOMPARE(int(w->engine().RuleCount()), 0);
 
     click("cmdA");
     QCOMPARE(m_messages->last(), NoRules);

@@ -1,6 +1,7 @@
 // Reading a rule file into a plan tree and writing a whole plan back.
 #include "rules/PlanFile.h"
 #include "fixtures/RuleFolder.h"
+#include "support/PlanTrees.h"
 #include "support/SmallStack.h"
 #include "rules/AtomicWrite.h"
 #include "rules/RuleFolder.h"
@@ -17,25 +18,6 @@ namespace {
 
 const QStringList kExample{QStringLiteral("B,10"), QStringLiteral("1 P,20"), QStringLiteral("1.1 B,40"),
                            QStringLiteral("1.2 P,20"), QStringLiteral("2 B,20"), QStringLiteral("2.2 B,40")};
-
-// Keys of the tree in pre-order, each with its parent: "A1.2<A1".
-QStringList shape(const NodeTree &tree)
-{
-    QStringList out;
-    std::vector<const Node *> pending;
-    if (tree.Item1())
-        pending.push_back(tree.Item1());
-    while (!pending.empty()) {
-        const Node *n = pending.back();
-        pending.pop_back();
-        out << n->Key() + QLatin1Char('<') + (n->Parent() ? n->Parent()->Key() : QString());
-        std::vector<const Node *> children;
-        for (const Node *c = n->Child(); c; c = c->Next())
-            children.push_back(c);
-        pending.insert(pending.end(), children.rbegin(), children.rend());
-    }
-    return out;
-}
 
 // Keys in the order they were read.
 QStringList keysInOrder(const NodeTree &tree)
@@ -101,8 +83,9 @@ void TestPlanFile::workedExampleIntoTree()
     QVERIFY(r.value.hasRoot);
     QVERIFY(r.value.problems.isEmpty());
 
-    QCOMPARE(shape(tree), (QStringList{QStringLiteral("Root<"), QStringLiteral("A1<Root"), QStringLiteral("A1.1<A1"),
-                                       QStringLiteral("A1.2<A1"), QStringLiteral("A2<Root"), QStringLiteral("A2.2<A2")}));
+    QCOMPARE(shape(tree), (QStringList{QStringLiteral("Root< B,10"), QStringLiteral("A1<Root P,20"),
+                                       QStringLiteral("A1.1<A1 B,40"), QStringLiteral("A1.2<A1 P,20"),
+                                       QStringLiteral("A2<Root B,20"), QStringLiteral("A2.2<A2 B,40")}));
     const struct { const char *key, *tag, *text; } expected[] = {
         {"Root", "0 B,10", "下一局请下10个注码到B，"},
         {"A1", "1 P,20", "如果赢，下注20到P"},

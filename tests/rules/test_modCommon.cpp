@@ -136,36 +136,26 @@ void TestModCommon::parsePlanPath()
     QFETCH(int, depth);
     QFETCH(QString, outcome);
 
-    qint16 d = 99;
+    qsizetype d = 99;
     QString o = QStringLiteral("old");
     ParsePlanPath(path, d, o);
-    QCOMPARE(int(d), depth);
+    QCOMPARE(d, qsizetype(depth));
     QCOMPARE(o, outcome);
-
-    qsizetype wide = 99;
-    QString o2 = QStringLiteral("old");
-    ParsePlanPath(path, wide, o2);
-    QCOMPARE(wide, qsizetype(depth));
-    QCOMPARE(o2, outcome);
 }
 
-// A plan can be deeper than a 16-bit count; the 16-bit depth must not wrap
-// round to a negative number, and the wide one is exact.
+// A plan can be deeper than a 16-bit count; the depth must not wrap round
+// to a negative number nor stop at the 16-bit limit.
 void TestModCommon::parsePlanPathBeyondSixteenBits()
 {
     QStringList steps(40000, QStringLiteral("1"));
     steps.last() = QStringLiteral("2");
     const QString path = steps.join(QLatin1Char('.'));
 
-    qint16 d = 0;
+    qsizetype depth = 0;
     QString o;
-    ParsePlanPath(path, d, o);
-    QCOMPARE(d, std::numeric_limits<qint16>::max());
+    ParsePlanPath(path, depth, o);
+    QCOMPARE(depth, qsizetype(39999));
     QCOMPARE(o, QStringLiteral("L"));
-
-    qsizetype wide = 0;
-    ParsePlanPath(path, wide, o);
-    QCOMPARE(wide, qsizetype(39999));
 }
 
 void TestModCommon::stakeToNumber_data()
@@ -391,10 +381,10 @@ void TestModCommon::strategyText()
     QVERIFY2(!e, qPrintable(e.message()));
     QCOMPARE(got, text);
     QCOMPARE(dir.bytes(QStringLiteral("BPB")), bytes); // reading changes nothing
-    // Read line by line for the list, with room to spare: the same text.
-    const FileResult<QString> listed = strategyTextUpTo(dir.file(QStringLiteral("BPB")), text.size());
-    QVERIFY(!listed.error);
-    QCOMPARE(listed.value, text);
+    // Read for the list, with room to spare: the same text.
+    QString listed;
+    QVERIFY(!GetStrategyText(QStringLiteral("BPB"), listed, text.size()));
+    QCOMPARE(listed, text);
 }
 
 // A record 32,768 levels below the root is deeper than the one before it:
@@ -404,7 +394,10 @@ void TestModCommon::strategyTextDepthBeyondSixteenBits()
     const QString deep = QStringList(32769, QStringLiteral("1")).join(QLatin1Char('.'));
     const QStringList lines{QStringLiteral("B,10"), QStringLiteral("1 P,20"), deep + QStringLiteral(" B,5"),
                             QStringLiteral("2 P,5")};
-    QCOMPARE(strategyTextOfLines(lines),
+    StrategyText summary;
+    for (const QString &line : lines)
+        summary.addLine(line);
+    QCOMPARE(summary.result(),
              QStringLiteral("出现（下一局请下10个注码到B，赢下注20到P,(赢下注5到B,)输下注5到P,）信号"));
 }
 
@@ -459,17 +452,18 @@ void TestModCommon::strategyTextCut()
         QSKIP("the system's code page is not UTF-8");
     RuleFolder dir;
     QVERIFY(dir.writeBytes(QStringLiteral("BPB"), bytes));
-    const FileResult<QString> whole = modCommon::strategyText(QStringLiteral("BPB"));
-    QVERIFY(!whole.error);
-    const FileResult<QString> got = strategyTextUpTo(dir.file(QStringLiteral("BPB")), limit);
-    QVERIFY2(!got.error, qPrintable(got.error.message()));
+    QString whole;
+    QVERIFY(!GetStrategyText(QStringLiteral("BPB"), whole));
+    QString got;
+    const FileError e = GetStrategyText(QStringLiteral("BPB"), got, limit);
+    QVERIFY2(!e, qPrintable(e.message()));
     if (shown < 0)
-        QCOMPARE(got.value, whole.value);
+        QCOMPARE(got, whole);
     else
-        QCOMPARE(got.value, whole.value.left(shown) + QStringLiteral("…"));
+        QCOMPARE(got, whole.left(shown) + QStringLiteral("…"));
 
     // A file that cannot be read gives the reader's error.
-    QCOMPARE(strategyTextUpTo(dir.file(QStringLiteral("gone")), limit).error.kind, FileError::NotFound);
+    QCOMPARE(GetStrategyText(QStringLiteral("gone"), got, limit).kind, FileError::NotFound);
 }
 
 QTEST_GUILESS_MAIN(TestModCommon)

@@ -8,6 +8,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <set>
@@ -188,6 +189,7 @@ void TestDealer::burnAndCutCard()
     Shoe hands;
     std::vector<quint8> cards;
     std::set<int> burns;
+    int atCoupStart = 0;
     for (quint64 n = 0; n < 200; ++n) {
         const DealtShoe shoe = dealer.deal(7, n, hands, &cards);
         const int value = kCardValue[shoe.turnedCard];
@@ -206,12 +208,18 @@ void TestDealer::burnAndCutCard()
             ends.push_back(shoe.burned + next);
         }
         QCOMPARE(ends.size(), hands.size());
-        // The cut card comes out in coup `out`: the first to draw a card
-        // from behind it.
-        const size_t out = ends.size() - (oneMore ? 2 : 1);
-        QVERIFY(ends[out] > shoe.cutCard);
-        QVERIFY(out == 0 || ends[out - 1] <= shoe.cutCard);
+        // The coups begun in front of the cut card are dealt, the last of
+        // them finished when the cut card comes out in it; then one more.
+        // A cut card that comes out as a coup's first card finds no coup in
+        // progress: that coup is the one more.
+        size_t begun = 0;
+        while (begun < ends.size() && (begun == 0 ? shoe.burned : ends[begun - 1]) < shoe.cutCard)
+            ++begun;
+        QCOMPARE(hands.size(), begun + (oneMore ? 1 : 0));
+        atCoupStart += std::find(ends.begin(), ends.end(), shoe.cutCard) != ends.end();
     }
+    // The cut card fell between two coups in some shoes.
+    QVERIFY2(atCoupStart > 0, "no shoe had its cut card between coups");
     QCOMPARE(burns.size(), size_t(10)); // every burn from 2 to 11 cards
 }
 

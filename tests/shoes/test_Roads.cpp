@@ -3,6 +3,7 @@
 // three derived roads including the straight drop.
 
 #include "shoes/Roads.h"
+#include "support/ShoeLetters.h"
 
 #include <QtTest>
 
@@ -22,24 +23,10 @@ private slots:
     void derivedRoadIsLaidLikeTheBigRoad();
 
 private:
-    static Shoe shoe(const QString &letters);
     // Cells as "B0.0+2": side (B banker, P player) or colour (R, U), grid
     // column.row, and the ties marked on the cell if any.
     static QString cells(const Road &road, bool sides);
 };
-
-Shoe TestRoads::shoe(const QString &letters)
-{
-    Shoe s;
-    for (QChar c : letters) {
-        if (c == QLatin1Char(' '))
-            continue;
-        Hand h;
-        h.result = c == QLatin1Char('B') ? Result::Banker : c == QLatin1Char('P') ? Result::Player : Result::Tie;
-        s.push_back(h);
-    }
-    return s;
-}
 
 QString TestRoads::cells(const Road &road, bool sides)
 {
@@ -89,7 +76,7 @@ void TestRoads::bigRoad()
     QFETCH(QString, hands);
     QFETCH(QString, cells);
     QFETCH(QString, heights);
-    const Road road = backtest::bigRoad(shoe(hands));
+    const Road road = backtest::bigRoad(shoeOf(hands));
     QCOMPARE(TestRoads::cells(road, true), cells);
     QStringList h;
     for (int height : road.heights)
@@ -103,13 +90,13 @@ void TestRoads::bigRoad()
 
 void TestRoads::tiesShowOnTheirCell()
 {
-    Road road = backtest::bigRoad(shoe(QStringLiteral("TTBTBPTTP")));
+    Road road = backtest::bigRoad(shoeOf(QStringLiteral("TTBTBPTTP")));
     QCOMPARE(road.cellOfHand, (std::vector<int>{0, 0, 0, 0, 1, 2, 2, 2, 3}));
     QCOMPARE(road.tiesWithoutCell, 0);
     QCOMPARE(road.cells[0].hand, 2);
     QCOMPARE(road.cells[3].hand, 8);
 
-    road = backtest::bigRoad(shoe(QStringLiteral("TT")));
+    road = backtest::bigRoad(shoeOf(QStringLiteral("TT")));
     QVERIFY(road.cells.empty());
     QCOMPARE(road.tiesWithoutCell, 2);
     QCOMPARE(road.cellOfHand, (std::vector<int>{-1, -1}));
@@ -117,7 +104,7 @@ void TestRoads::tiesShowOnTheirCell()
 
 void TestRoads::beadPlate()
 {
-    const std::vector<BeadCell> plate = backtest::beadPlate(shoe(QStringLiteral("BPTBBPT")));
+    const std::vector<BeadCell> plate = backtest::beadPlate(shoeOf(QStringLiteral("BPTBBPT")));
     QCOMPARE(plate.size(), size_t(7));
     QCOMPARE(plate[2].result, Result::Tie);
     QCOMPARE(plate[5].column, 0);
@@ -159,7 +146,7 @@ void TestRoads::derivedRoads()
     QFETCH(QString, bigEyeBoy);
     QFETCH(QString, smallRoad);
     QFETCH(QString, cockroachPig);
-    const Road big = backtest::bigRoad(shoe(hands));
+    const Road big = backtest::bigRoad(shoeOf(hands));
     const QStringList expected{bigEyeBoy.remove(QLatin1Char(' ')), smallRoad, cockroachPig};
     for (int k = 1; k <= 3; ++k) {
         QString colours;
@@ -173,7 +160,7 @@ void TestRoads::derivedRoadIsLaidLikeTheBigRoad()
 {
     // Big eye boy of the six columns: R U U U R U R U R, laid in columns by
     // colour, and each mark tied to the hand of its big-road cell.
-    const Shoe s = shoe(QStringLiteral("BBPPPBPBBBPP"));
+    const Shoe s = shoeOf(QStringLiteral("BBPPPBPBBBPP"));
     const Road road = derivedRoad(backtest::bigRoad(s), 1);
     QCOMPARE(cells(road, false), QStringLiteral("R0.0 U1.0 U1.1 U1.2 R2.0 U3.0 R4.0 U5.0 R6.0"));
     QCOMPARE(road.cells[0].hand, 3); // the second cell of the big road's second column

@@ -8,6 +8,7 @@
 #include "rules/PlayEngine.h"
 #include "rules/modCommon.h"
 #include "support/IndependentHands.h"
+#include "support/ShoeLetters.h"
 #include "fixtures/RuleFolder.h"
 
 #include <QtTest>
@@ -303,12 +304,7 @@ void TestCompiledPlan::worstRecordsOfAPlan()
     RuleFolder dir;
     QVERIFY(dir.writeBytes(QStringLiteral("B"), file));
     const RuleSet set = RuleSet::load().value;
-    Shoe shoe;
-    for (const QChar c : moves) {
-        Hand h;
-        h.result = c == QLatin1Char('B') ? Result::Banker : c == QLatin1Char('P') ? Result::Player : Result::Tie;
-        shoe.push_back(h);
-    }
+    const Shoe shoe = shoeOf(moves);
     PlayEngine engine;
     QVERIFY(!engine.LoadRuleNames());
     Trace window;
