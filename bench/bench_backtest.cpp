@@ -95,13 +95,13 @@ void BM_PlayHands(benchmark::State &state)
         dealSeconds += std::chrono::duration<double>(t2 - t1).count();
         state.SetIterationTime(play);
     }
-    reportHandsPerSecond(state, played, playSeconds, double(dealt), dealSeconds, 0.7, kHandsPerSecondTarget);
+    reportHandsPerSecond(state, played, playSeconds, double(dealt), dealSeconds, 0.8, kHandsPerSecondTarget);
 }
 BENCHMARK(BM_PlayHands)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A whole run on eight threads (or as many cores as there are, when fewer)
 // against the same run on one; the floor is the one-thread run. The goal is
-// three quarters of linear: 6x on eight threads.
+// 6.5x on eight threads, and as much of linear on fewer.
 void BM_ThreadScaling(benchmark::State &state)
 {
     BenchRules folder;
@@ -122,7 +122,7 @@ void BM_ThreadScaling(benchmark::State &state)
         state.SetIterationTime(run.seconds);
     }
     const double speedUp = one / many;
-    const double goal = 0.75 * threads;
+    const double goal = 6.5 / 8 * threads;
     state.counters["threads"] = threads;
     reportGoal(state, speedUp, goal, Better::Higher);
 }

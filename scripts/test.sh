@@ -10,8 +10,9 @@
 #                                 ten minutes and 1,000 saves killed in the
 #                                 crash test
 #   scripts/test.sh --benchmarks  only builds and runs every benchmark in
-#                                 full, each against its floor, and keeps the
-#                                 figures in build-test/bench-results/
+#                                 full, each against its floor, built with
+#                                 the flags of the Debian package, and keeps
+#                                 the figures in build-bench/bench-results/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -46,25 +47,35 @@ case "${1:-}" in
     exit 2
     ;;
 esac
-benches=(build-test/bench/dq_bench build-test/bench/dq_bench_windows build-test/bench/dq_bench_shoes
-         build-test/bench/dq_bench_backtest)
+bench_names=(dq_bench dq_bench_windows dq_bench_shoes dq_bench_backtest)
 
 scripts/setup.sh
 jobs="${DQ_JOBS:-$(nproc)}"
 
-echo "== build and test =="
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDQ_WERROR=ON -DDQ_BUILD_BENCH=ON >/dev/null
-cmake --build build-test -j"$jobs"
+# The flags Debian builds its own packages with, every hardening feature on
+# (stack protector, fortified functions, read-only relocations bound at
+# start; gcc makes position-independent executables by default): the Linux
+# package's, and so the full benchmark run's.
+debian_flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
 
 if [ "$benchmarks_only" = 1 ]; then
-  echo "== benchmarks, full run =="
-  mkdir -p build-test/bench-results
-  for b in "${benches[@]}"; do
+  echo "== benchmarks, full run, built as the package is =="
+  cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDQ_WERROR=ON -DDQ_BUILD_TESTS=OFF -DDQ_BUILD_BENCH=ON \
+    -DCMAKE_CXX_FLAGS="$(debian_flags CPPFLAGS) $(debian_flags CXXFLAGS)" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(debian_flags LDFLAGS)" >/dev/null
+  cmake --build build-bench -j"$jobs"
+  mkdir -p build-bench/bench-results
+  for name in "${bench_names[@]}"; do
+    b="build-bench/bench/$name"
     [ -x "$b" ] || continue
-    "$b" --benchmark_out="build-test/bench-results/$(basename "$b").json" --benchmark_out_format=json
+    "$b" --benchmark_out="build-bench/bench-results/$name.json" --benchmark_out_format=json
   done
   exit 0
 fi
+
+echo "== build and test =="
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDQ_WERROR=ON -DDQ_BUILD_BENCH=ON >/dev/null
+cmake --build build-test -j"$jobs"
 
 ctest --test-dir build-test --output-on-failure -j"$jobs"
 
@@ -72,7 +83,8 @@ echo "== benchmarks, one short pass =="
 # The sizes that take seconds to set up (tens of thousands of rule files, a
 # plan of a hundred thousand bets, a chain of ten thousand) wait for the
 # full run.
-for b in "${benches[@]}"; do
+for name in "${bench_names[@]}"; do
+  b="build-test/bench/$name"
   [ -x "$b" ] || continue
   "$b" --benchmark_min_time=0.01 --benchmark_filter='-(32767|bets:100000|chain:1/bets:10000)' >/dev/null
   echo "ran $(basename "$b")"
@@ -80,10 +92,7 @@ done
 
 echo "== Linux package =="
 # Built for /usr, where the installed program keeps no rules beside itself,
-# with the flags Debian builds its own packages with, every hardening
-# feature on (stack protector, fortified functions, read-only relocations
-# bound at start; gcc makes position-independent executables by default).
-debian_flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
+# with Debian's flags.
 cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DDQ_WERROR=ON \
   -DDQ_BUILD_TESTS=OFF \
   -DCMAKE_CXX_FLAGS="$(debian_flags CPPFLAGS) $(debian_flags CXXFLAGS)" \

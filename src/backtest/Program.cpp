@@ -384,19 +384,26 @@ std::optional<QString> exportShoes(const ShoeSource &shoes, quint64 count, const
 {
     if (o.exportFile.isEmpty())
         return std::nullopt;
+    const bool withCards = o.exportFormat == ShoeFormat::Cards;
+    Shoe hands;
+    std::vector<quint8> cards;
+    // Recorded shoes go out as cards only where every one was recorded so;
+    // otherwise the file is left as it was.
+    if (withCards && shoes.isRecorded()) {
+        for (quint64 n = 0; n < count; ++n) {
+            shoes.shoe(n, hands, &cards);
+            if (cards.empty())
+                return QStringLiteral("\"%1\" holds no cards to export.\n").arg(QDir::toNativeSeparators(o.input));
+        }
+    }
     ShoeWriter writer;
     std::optional<QString> problem = writer.open(o.exportFile, o.exportFormat);
     if (!problem) {
-        const bool withCards = o.exportFormat == ShoeFormat::Cards;
-        Shoe hands;
-        std::vector<quint8> cards;
         for (quint64 n = 0; n < count; ++n) {
             shoes.shoe(n, hands, withCards || shoes.isRecorded() ? &cards : nullptr);
             writer.write(hands, cards);
         }
-        const std::optional<QString> closed = writer.close();
-        if (!problem)
-            problem = closed;
+        problem = writer.close();
     }
     if (!problem)
         return std::nullopt;

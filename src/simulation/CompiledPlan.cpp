@@ -209,6 +209,12 @@ void RuleSet::buildAutomaton()
         m_next[s * 3 + 2] = encoded(qint32(s));
         m_rule[s] = states[s].rule;
     }
+    m_nextSmall.clear();
+    if (m_next.size() <= smallPlaceMask) {
+        m_nextSmall.reserve(m_next.size());
+        for (const quint32 to : m_next)
+            m_nextSmall.push_back(quint16((to & placeMask) | ((to & nameBit) ? smallNameBit : 0u)));
+    }
 }
 
 } // namespace backtest

@@ -98,7 +98,13 @@ public:
     // names: a state stands for the longest end of the road that begins a
     // name, so each hand costs one step whatever the names. State 0 is the
     // empty road. `hand` 0 banker, 1 player, 2 tie, which changes nothing.
-    quint32 nextState(quint32 state, quint8 hand) const { return (m_next.data() + hand)[state & placeMask]; }
+    quint32 nextState(quint32 state, quint8 hand) const
+    {
+        if (m_nextSmall.empty())
+            return (m_next.data() + hand)[state & placeMask];
+        const quint32 to = (m_nextSmall.data() + hand)[state & placeMask];
+        return (to & smallPlaceMask) | ((to & smallNameBit) << 16);
+    }
     // Whether the road ends with a name in this state: one bit of the state,
     // so that the step needs no second look-up.
     static bool endsWithName(quint32 state) { return state & nameBit; }
@@ -127,6 +133,12 @@ private:
     static constexpr quint32 nameBit = 0x80000000u;
     static constexpr quint32 placeMask = 0x7fffffffu;
     std::vector<quint32> m_next;
+    // The same moves in half the room, when they fit: each step waits for
+    // the one before, and a table in the processor's nearest cache halves
+    // the wait.
+    static constexpr quint16 smallNameBit = 0x8000u;
+    static constexpr quint16 smallPlaceMask = 0x7fffu;
+    std::vector<quint16> m_nextSmall;
     std::vector<qint32> m_rule;
 };
 

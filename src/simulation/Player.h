@@ -201,23 +201,21 @@ void Player::playShoe(const Shoe &shoe, Events &events)
         if (!m_openGames.empty())
             playOpenGames(shoe);
     }
-    // Counted without a branch: the results are as random as can be. Banker
+    // Each hand is read once, by the road or by the pending bet, and counted
+    // there without a branch: the results are as random as can be. Banker
     // wins on 6 matter only where they pay 1:2.
     quint64 bankers = 0, players = 0, sixes = 0;
-    for (const Hand &dealt : shoe) {
-        bankers += dealt.result == Result::Banker;
-        players += dealt.result == Result::Player;
-    }
     if (m_options.noCommission6)
         for (const Hand &dealt : shoe)
             sixes += dealt.bankerWinsOnSix();
-    const quint64 counts[3] = {bankers, players, quint64(shoe.size()) - bankers - players};
     const std::vector<Rule> &rules = m_rules.rules();
     const size_t hands = shoe.size();
     size_t index = 0;
     while (index < hands) {
         if (m_pending) {
             const Hand &dealt = shoe[index];
+            bankers += dealt.result == Result::Banker;
+            players += dealt.result == Result::Player;
             if (dealt.result == Result::Tie) {
                 m_ruleTally->pushes += pendingNode().atTable;
                 events.betPushed(index, pendingNode().side);
@@ -233,6 +231,8 @@ void Player::playShoe(const Shoe &shoe, Events &events)
         int matched = -1;
         for (; index < hands; ++index) {
             const quint8 hand = quint8(shoe[index].result);
+            bankers += hand == quint8(Result::Banker);
+            players += hand == quint8(Result::Player);
             road = m_rules.nextState(road, hand);
             if (RuleSet::endsWithName(road) && hand != quint8(Result::Tie))
                 break;
@@ -255,6 +255,7 @@ void Player::playShoe(const Shoe &shoe, Events &events)
         m_pending = true;
         events.gameStarted(matched);
     }
+    const quint64 counts[3] = {bankers, players, quint64(hands) - bankers - players};
     endShoe(counts, sixes);
     if (!m_options.carryOver) {
         if (m_pending)

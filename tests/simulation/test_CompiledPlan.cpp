@@ -22,6 +22,7 @@ class TestCompiledPlan : public QObject
     Q_OBJECT
 
 private slots:
+    void matcherPicksTheWindowsSignal_data();
     void matcherPicksTheWindowsSignal();
     void playsAsTheWindow_data();
     void playsAsTheWindow();
@@ -96,9 +97,9 @@ void playThroughEngine(PlayEngine &engine, const Shoe &shoe, Trace &trace)
     trace.log = engine.LogText();
 }
 
-QString randomRoadName(std::mt19937_64 &random, int longest)
+QString randomRoadName(std::mt19937_64 &random, int longest, int shortest = 1)
 {
-    const int length = 1 + int(random() % quint64(longest));
+    const int length = shortest + int(random() % quint64(longest - shortest + 1));
     QString name;
     for (int i = 0; i < length; ++i)
         name += random() % 2 ? QLatin1Char('B') : QLatin1Char('P');
@@ -180,17 +181,37 @@ QByteArray randomPlan(std::mt19937_64 &random)
 
 } // namespace
 
+void TestCompiledPlan::matcherPicksTheWindowsSignal_data()
+{
+    QTest::addColumn<int>("rounds");
+    QTest::addColumn<int>("fewestNames");
+    QTest::addColumn<int>("mostNames");
+    QTest::addColumn<int>("shortestName");
+    QTest::addColumn<int>("longestName");
+    QTest::addColumn<int>("hands");
+    QTest::newRow("a few short names") << 200 << 1 << 12 << 1 << 6 << 12;
+    // Tens of thousands of states: more than the matcher's compact table
+    // holds. The short names make matches frequent.
+    QTest::newRow("thousands of long names") << 3 << 4000 << 4000 << 1 << 24 << 400;
+}
+
 void TestCompiledPlan::matcherPicksTheWindowsSignal()
 {
+    QFETCH(int, rounds);
+    QFETCH(int, fewestNames);
+    QFETCH(int, mostNames);
+    QFETCH(int, shortestName);
+    QFETCH(int, longestName);
+    QFETCH(int, hands);
     std::mt19937_64 random(7);
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         std::vector<Rule> rules;
         QStringList names;
-        const int count = 1 + int(random() % 12);
+        const int count = fewestNames + int(random() % quint64(mostNames - fewestNames + 1));
         for (int i = 0; i < count; ++i) {
             Rule rule;
             // Some names repeat, some can never match.
-            rule.name = random() % 8 == 0 ? QStringLiteral("bP") : randomRoadName(random, 6);
+            rule.name = random() % 8 == 0 ? QStringLiteral("bP") : randomRoadName(random, i % 2 ? longestName : 6, i % 2 ? longestName - 4 : shortestName);
             if (!names.isEmpty() && random() % 6 == 0)
                 rule.name = names.at(qsizetype(random() % quint64(names.size())));
             rule.matchable = !rule.name.contains(QLatin1Char('b'));
@@ -200,7 +221,7 @@ void TestCompiledPlan::matcherPicksTheWindowsSignal()
         const RuleSet set = RuleSet::fromRules(rules);
         std::vector<quint8> road;
         QString roadText;
-        for (int hand = 0; hand < 12; ++hand) {
+        for (int hand = 0; hand < hands; ++hand) {
             const quint8 h = quint8(random() % 2);
             road.push_back(h);
             roadText += h ? QLatin1Char('P') : QLatin1Char('B');
