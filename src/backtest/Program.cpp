@@ -420,7 +420,7 @@ std::optional<QString> writeReport(const Summary &summary, const RunResult &run,
     const QFileInfo place(o.report);
     std::optional<QString> problem;
     if (!QDir().mkpath(place.absolutePath()))
-        problem = QStringLiteral("Cannot make the folder \"%1\".").arg(QDir::toNativeSeparators(place.absolutePath()));
+        problem = QStringLiteral("Cannot make the folder \"%1\".").arg(QDir::toNativeSeparators(o.report));
     QTemporaryDir work(place.absolutePath() + QStringLiteral("/.") + place.fileName() + QStringLiteral(".XXXXXX"));
     if (!problem && !work.isValid())
         problem = QStringLiteral("Cannot make a folder beside \"%1\": %2")
