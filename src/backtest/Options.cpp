@@ -78,7 +78,6 @@ Expected<ProgramOptions> parseOptions(const QStringList &arguments)
     }
     if (!parser.positionalArguments().isEmpty())
         return fail(QStringLiteral("Unexpected argument \"%1\".").arg(parser.positionalArguments().first()));
-    o.bare = arguments.size() <= 1;
 
     o.rules = parser.value(rules);
     o.input = parser.value(input);

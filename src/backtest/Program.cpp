@@ -8,7 +8,6 @@
 #include "shoes/Odds.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -16,7 +15,6 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSaveFile>
-#include <QUrl>
 
 #include <algorithm>
 #include <atomic>
@@ -89,12 +87,6 @@ private:
     bool m_drawn = false;
     QElapsedTimer m_clock;
 };
-
-bool runByTool()
-{
-    // A test or a build server runs the program without anyone to look.
-    return qEnvironmentVariableIsSet("CI") || qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen");
-}
 
 const QString kStdout = QStringLiteral("-");
 
@@ -235,10 +227,6 @@ std::optional<QString> chooseRuleFolder(ProgramOptions &o)
     if (!o.rules.isEmpty() && !QFileInfo(o.rules).isDir())
         return QStringLiteral("The rule folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(o.rules));
     RuleFiles::useRuleFolder(o.rules);
-    // Without arguments the page goes beside the rule folder: beside the
-    // program where the rules are kept there.
-    if (o.bare)
-        o.report = QFileInfo(RuleFiles::ruleDirectory()).dir().filePath(QStringLiteral("BacktestReport"));
     return std::nullopt;
 }
 
@@ -268,33 +256,55 @@ QString ruleWarnings(const RuleSet &rules)
     return text;
 }
 
-Expected<ShoeSource> chooseShoes(ProgramOptions &o)
+void drawSeedAndOdds(ProgramOptions &o)
 {
     if (!o.seedGiven)
         o.seed = QRandomGenerator::system()->generate64();
     o.play.odds = exactOdds(o.shoeRules.decks);
-    if (o.input.isEmpty())
-        return {ShoeSource::dealt(o.shoeRules, o.seed, o.shoes)};
+}
+
+bool resultsOnly(const Shoe &shoe)
+{
+    return std::any_of(shoe.begin(), shoe.end(), [](const Hand &h) { return !h.totalsKnown; });
+}
+
+Expected<RecordedCount> countRecordedShoes(const QString &path, bool needTotals)
+{
     // Read through once for its bad entries and its count, in the room of a
     // shoe; the run reads it again as it plays.
     ShoeReader reader;
-    if (const auto problem = reader.open(o.input))
-        return {ShoeSource(), problem};
+    if (const auto problem = reader.open(path))
+        return {RecordedCount(), problem};
     Shoe shoe;
-    quint64 count = 0;
+    RecordedCount counted;
     while (reader.next(shoe)) {
-        ++count;
-        // A banker win pays 1:2 with a 6 only where the totals are known.
-        if (o.play.noCommission6 && std::any_of(shoe.begin(), shoe.end(), [](const Hand &h) { return !h.totalsKnown; }))
-            return {ShoeSource(),
-                    QStringLiteral("--no-commission-6 needs the banker's totals, and shoe %1 of \"%2\" holds "
-                                   "results only (B/P/T): record it as cards or as CSV with banker_total.")
-                        .arg(count)
-                        .arg(QDir::toNativeSeparators(o.input))};
+        ++counted.count;
+        if (needTotals && resultsOnly(shoe)) {
+            counted.withoutTotals = counted.count;
+            return {counted};
+        }
     }
     if (const auto problem = reader.error())
-        return {ShoeSource(), problem};
-    return {ShoeSource::recordedFile(o.input, count)};
+        return {RecordedCount(), problem};
+    return {counted};
+}
+
+Expected<ShoeSource> chooseShoes(ProgramOptions &o)
+{
+    drawSeedAndOdds(o);
+    if (o.input.isEmpty())
+        return {ShoeSource::dealt(o.shoeRules, o.seed, o.shoes)};
+    // A banker win pays 1:2 with a 6 only where the totals are known.
+    const Expected<RecordedCount> counted = countRecordedShoes(o.input, o.play.noCommission6);
+    if (counted.error)
+        return {ShoeSource(), counted.error};
+    if (counted.value.withoutTotals)
+        return {ShoeSource(),
+                QStringLiteral("--no-commission-6 needs the banker's totals, and shoe %1 of \"%2\" holds "
+                               "results only (B/P/T): record it as cards or as CSV with banker_total.")
+                    .arg(counted.value.withoutTotals)
+                    .arg(QDir::toNativeSeparators(o.input))};
+    return {ShoeSource::recordedFile(o.input, counted.value.count)};
 }
 
 RunResult runWithProgress(const RuleSet &rules, const ProgramOptions &o, const ShoeSource &shoes,
@@ -404,13 +414,11 @@ std::optional<QString> writeReport(const Summary &summary, const RunResult &run,
         if (summary.shoes > 0)
             shoes.shoe(0, firstShoe);
         const Expected<std::vector<ReportPicture>> drawn
-            = drawReportPictures(o.report, summary, *run.tally, rules, o.play, firstShoe);
+            = drawReportPictures(o.report, reportCharts(summary, *run.tally, rules, o.play, firstShoe));
         problem = drawn.error ? drawn.error : writeReportPage(o.report, summary, settingsText(o), drawn.value);
     }
     if (problem)
         return *problem + QLatin1Char('\n');
-    if (o.bare && !runByTool())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(o.report).filePath(QStringLiteral("index.html"))));
     return std::nullopt;
 }
 
@@ -470,8 +478,8 @@ QStringList programArguments(int argc, char **argv)
 
 std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv, const QStringList &arguments)
 {
-    // Pictures and the browser need the GUI; the rest runs anywhere.
-    bool pictures = arguments.size() <= 1;
+    // Pictures need the GUI; the rest runs anywhere.
+    bool pictures = false;
     for (const QString &a : arguments)
         pictures = pictures || a == QLatin1String("--report") || a.startsWith(QLatin1String("--report="));
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)

@@ -71,8 +71,8 @@ private:
     mutable std::shared_ptr<Dealer> m_dealer; // for shoe(), made on first use
 };
 
-// Makes the rule folder of --rules the program's, and, started without
-// arguments, puts the report beside it. The message when there is no such folder.
+// Makes the rule folder of --rules the program's. The message when there is
+// no such folder.
 std::optional<QString> chooseRuleFolder(ProgramOptions &options);
 // The rule set; no rule at all is an error.
 Expected<RuleSet> loadRules();
@@ -81,6 +81,20 @@ QString ruleWarnings(const RuleSet &rules);
 // The shoes the options ask for; draws the seed when none was given and
 // sets the odds of the deck count.
 Expected<ShoeSource> chooseShoes(ProgramOptions &options);
+// The seed, drawn when none was given, and the odds of the deck count.
+void drawSeedAndOdds(ProgramOptions &options);
+// Whether a recorded shoe holds results only, without the totals that a
+// game without commission needs.
+bool resultsOnly(const Shoe &shoe);
+// A recorded file read through once: how many shoes it holds, or what is
+// wrong with it. With `needTotals` the reading stops at the first shoe that
+// holds results only, and `withoutTotals` is its number (from 1).
+struct RecordedCount
+{
+    quint64 count = 0;
+    quint64 withoutTotals = 0;
+};
+Expected<RecordedCount> countRecordedShoes(const QString &path, bool needTotals);
 // Plays the shoes; Ctrl-C stops the run, and a bar shows on the terminal
 // once it takes a second.
 RunResult runWithProgress(const RuleSet &rules, const ProgramOptions &options, const ShoeSource &shoes,
@@ -94,7 +108,8 @@ std::optional<QString> writeJson(const Summary &summary, const ProgramOptions &o
 std::optional<QString> writeCsv(const Summary &summary, const ProgramOptions &options, const Console &console);
 // The first `count` shoes of `shoes` into the file of --export.
 std::optional<QString> exportShoes(const ShoeSource &shoes, quint64 count, const ProgramOptions &options);
-// The report page and its pictures in the folder of --report.
+// The report page and its pictures in the folder of --report; the first
+// shoe's roads from `shoes`.
 std::optional<QString> writeReport(const Summary &summary, const RunResult &run, const RuleSet &rules,
                                    const ShoeSource &shoes, const ProgramOptions &options);
 

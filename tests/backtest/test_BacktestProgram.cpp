@@ -32,6 +32,7 @@ private slots:
     void noCommissionPlaysShoesWithTotals();
     void csvToStandardOutput();
     void helpAndVersion();
+    void withoutArgumentsTheWindowOpens();
     void ruleFolderOfTheMainProgram_data();
     void ruleFolderOfTheMainProgram();
 
@@ -388,6 +389,31 @@ void TestBacktestProgram::helpAndVersion()
     const Ran version = run({"--version"});
     QCOMPARE(version.exitCode, 0);
     QVERIFY(version.out.contains("1.0"));
+}
+
+void TestBacktestProgram::withoutArgumentsTheWindowOpens()
+{
+    // Started as from a menu: the window stays open, and nothing is
+    // played, printed or written until the user asks.
+    QVERIFY(makeFixture());
+    QTemporaryDir home;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DQ_RULES_DIR"), m_rules->path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(DQ_BACKTEST_PROGRAM), QStringList());
+    QVERIFY(process.waitForStarted());
+    QVERIFY2(!process.waitForFinished(2000), process.readAllStandardError().constData());
+    QCOMPARE(process.state(), QProcess::Running);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    QCOMPARE(QDir(m_rules->parentPath()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"Rules"});
+    QCOMPARE(m_rules->names(), QStringList{"BPB"});
+    process.kill();
+    QVERIFY(process.waitForFinished());
 }
 
 void TestBacktestProgram::ruleFolderOfTheMainProgram_data()
