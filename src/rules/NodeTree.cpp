@@ -80,29 +80,23 @@ void NodeTree::Clear()
         m_observer->treeCleared();
 }
 
-Node *NodeTree::AddTopLevel(const QString &key, const QString &text, AddResult *result)
+Node *NodeTree::AddTopLevel(const QString &key, const QString &text)
 {
-    return add(nullptr, key, text, result);
+    return add(nullptr, key, text);
 }
 
-Node *NodeTree::AddChild(const QString &parentKey, const QString &key, const QString &text, AddResult *result)
+Node *NodeTree::AddChild(const QString &parentKey, const QString &key, const QString &text)
 {
     Node *parent = Find(parentKey);
-    if (!parent) {
-        if (result)
-            *result = AddResult::ParentMissing;
+    if (!parent)
         return nullptr;
-    }
-    return add(parent, key, text, result);
+    return add(parent, key, text);
 }
 
-Node *NodeTree::add(Node *parent, const QString &key, const QString &text, AddResult *result)
+Node *NodeTree::add(Node *parent, const QString &key, const QString &text)
 {
-    if (m_byKey.contains(key)) {
-        if (result)
-            *result = AddResult::KeyExists;
+    if (m_byKey.contains(key))
         return nullptr;
-    }
     const int row = parent ? parent->m_childCount : m_topLevelCount;
     if (m_observer)
         m_observer->nodeAboutToBeAdded(parent, row);
@@ -129,8 +123,6 @@ Node *NodeTree::add(Node *parent, const QString &key, const QString &text, AddRe
     m_addedLast = node;
 
     m_byKey.insert(key, node);
-    if (result)
-        *result = AddResult::Added;
     if (m_observer)
         m_observer->nodeAdded(node);
     return node;

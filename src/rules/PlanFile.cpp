@@ -104,12 +104,10 @@ PlanRead readPlanLines(const QStringList &lines, NodeTree &tree, Mode mode)
         const QString digit = path.right(1);
         modCommon::SplitBet(bet, side, stake);
 
-        NodeTree::AddResult added = NodeTree::AddResult::Added;
-        Node *node = tree.AddChild(parentKey, QLatin1Char('A') + path, NodeText::branchSentence(digit, side, stake), &added);
+        Node *node = tree.AddChild(parentKey, QLatin1Char('A') + path, NodeText::branchSentence(digit, side, stake));
         if (!node) {
-            result.problems.append({lineNumber, line,
-                                    added == NodeTree::AddResult::ParentMissing ? Problem::ParentMissing
-                                                                                : Problem::PathRepeated});
+            // Refused for a missing parent, or else for a place already taken.
+            result.problems.append({lineNumber, line, tree.Find(parentKey) ? Problem::PathRepeated : Problem::ParentMissing});
             if (mode == Mode::Play)
                 return result;
             continue;
