@@ -98,7 +98,10 @@ Node *NodeTree::AddChild(const QString &parentKey, const QString &key, const QSt
 
 Node *NodeTree::add(Node *parent, const QString &key, const QString &text, AddResult *result)
 {
-    if (m_byKey.contains(key)) {
+    // One look-up for both: the key's place is made empty when it is new.
+    const qsizetype before = m_byKey.size();
+    Node *&slot = m_byKey[key];
+    if (m_byKey.size() == before) {
         if (result)
             *result = AddResult::KeyExists;
         return nullptr;
@@ -108,6 +111,7 @@ Node *NodeTree::add(Node *parent, const QString &key, const QString &text, AddRe
         m_observer->nodeAboutToBeAdded(parent, row);
 
     Node *node = new Node(this, key, text);
+    slot = node;
     node->m_parent = parent;
     Node *&last = parent ? parent->m_lastChild : m_lastTopLevel;
     node->m_previous = last;
@@ -128,7 +132,6 @@ Node *NodeTree::add(Node *parent, const QString &key, const QString &text, AddRe
         m_addedFirst = node;
     m_addedLast = node;
 
-    m_byKey.insert(key, node);
     if (result)
         *result = AddResult::Added;
     if (m_observer)

@@ -85,6 +85,11 @@ public:
     // Appends a node as the last child of the node with `parentKey`. Returns
     // null when the parent is not in the tree or the key is already used.
     Node *AddChild(const QString &parentKey, const QString &key, const QString &text, AddResult *result = nullptr);
+    // The same under a parent already found, a node of this tree.
+    Node *AddChild(Node *parent, const QString &key, const QString &text, AddResult *result = nullptr)
+    {
+        return add(parent, key, text, result);
+    }
     // The first node added that is still in the tree, or null when empty.
     Node *Item1() const { return m_addedFirst; }
     // The node with this key, or null.
