@@ -7,24 +7,24 @@ namespace backtest {
 
 namespace {
 
-bool readCount(const QString &text, quint64 low, quint64 high, quint64 &value)
+// The whole number `text` holds, when it lies from `low` to `high`.
+std::optional<quint64> readCount(const QString &text, quint64 low, quint64 high)
 {
     bool ok = false;
     const quint64 v = text.toULongLong(&ok);
     if (!ok || v < low || v > high)
-        return false;
-    value = v;
-    return true;
+        return std::nullopt;
+    return v;
 }
 
-bool readAmount(const QString &text, double low, double high, double &value)
+// The number `text` holds, when it lies from `low` to `high`.
+std::optional<double> readAmount(const QString &text, double low, double high)
 {
     bool ok = false;
     const double v = text.toDouble(&ok);
     if (!ok || !(v >= low && v <= high))
-        return false;
-    value = v;
-    return true;
+        return std::nullopt;
+    return v;
 }
 
 } // namespace
@@ -78,7 +78,6 @@ Expected<ProgramOptions> parseOptions(const QStringList &arguments)
     }
     if (!parser.positionalArguments().isEmpty())
         return fail(QStringLiteral("Unexpected argument \"%1\".").arg(parser.positionalArguments().first()));
-    o.bare = arguments.size() <= 1;
 
     o.rules = parser.value(rules);
     o.input = parser.value(input);
@@ -86,36 +85,48 @@ Expected<ProgramOptions> parseOptions(const QStringList &arguments)
         return fail(QStringLiteral("--input and --shoes exclude each other: play recorded shoes or simulate them."));
     if (parser.isSet(input) && o.input.isEmpty())
         return fail(QStringLiteral("--input needs a file."));
-    if (parser.isSet(shoes) && !readCount(parser.value(shoes), 1, Q_UINT64_C(1000000000000), o.shoes))
-        return fail(QStringLiteral("--shoes must be a whole number from 1 to 10^12, not \"%1\".").arg(parser.value(shoes)));
-    quint64 n = 8;
-    if (parser.isSet(decks) && !readCount(parser.value(decks), 1, 8, n))
-        return fail(QStringLiteral("--decks must be 1 to 8, not \"%1\".").arg(parser.value(decks)));
-    o.shoeRules.decks = int(n);
+    if (parser.isSet(shoes)) {
+        const std::optional<quint64> value = readCount(parser.value(shoes), 1, Q_UINT64_C(1000000000000));
+        if (!value)
+            return fail(QStringLiteral("--shoes must be a whole number from 1 to 10^12, not \"%1\".").arg(parser.value(shoes)));
+        o.shoes = *value;
+    }
+    if (parser.isSet(decks)) {
+        const std::optional<quint64> value = readCount(parser.value(decks), 1, 8);
+        if (!value)
+            return fail(QStringLiteral("--decks must be 1 to 8, not \"%1\".").arg(parser.value(decks)));
+        o.shoeRules.decks = int(*value);
+    }
     if (parser.isSet(cut)) {
         const QStringList parts = parser.value(cut).split(QLatin1Char('-'));
-        quint64 low = 0, high = 0;
-        if (parts.size() > 2 || !readCount(parts.first(), 0, 416, low) || !readCount(parts.last(), 0, 416, high))
+        const std::optional<quint64> low = readCount(parts.first(), 0, 416), high = readCount(parts.last(), 0, 416);
+        if (parts.size() > 2 || !low || !high)
             return fail(QStringLiteral("--cut must be N or MIN-MAX, not \"%1\".").arg(parser.value(cut)));
-        o.shoeRules.cutMin = int(low);
-        o.shoeRules.cutMax = int(high);
+        o.shoeRules.cutMin = int(*low);
+        o.shoeRules.cutMax = int(*high);
     }
     if (const std::optional<QString> shoeProblem = checkShoeRules(o.shoeRules))
         return fail(*shoeProblem);
     if (parser.isSet(seed)) {
-        if (!readCount(parser.value(seed), 0, ~quint64(0), o.seed))
+        const std::optional<quint64> value = readCount(parser.value(seed), 0, ~quint64(0));
+        if (!value)
             return fail(QStringLiteral("--seed must be a whole number, not \"%1\".").arg(parser.value(seed)));
+        o.seed = *value;
         o.seedGiven = true;
     }
     o.threads = qMax(1, QThread::idealThreadCount());
     if (parser.isSet(threads)) {
-        quint64 t = 0;
-        if (!readCount(parser.value(threads), 1, 1024, t))
+        const std::optional<quint64> count = readCount(parser.value(threads), 1, 1024);
+        if (!count)
             return fail(QStringLiteral("--threads must be 1 to 1024, not \"%1\".").arg(parser.value(threads)));
-        o.threads = int(t);
+        o.threads = int(*count);
     }
-    if (parser.isSet(commission) && !readAmount(parser.value(commission), 0.0, 0.999, o.play.commission))
-        return fail(QStringLiteral("--commission must be a number from 0 to below 1, not \"%1\".").arg(parser.value(commission)));
+    if (parser.isSet(commission)) {
+        const std::optional<double> value = readAmount(parser.value(commission), 0.0, 0.999);
+        if (!value)
+            return fail(QStringLiteral("--commission must be a number from 0 to below 1, not \"%1\".").arg(parser.value(commission)));
+        o.play.commission = *value;
+    }
     o.play.noCommission6 = parser.isSet(noCommission6);
     if (o.play.noCommission6 && parser.isSet(commission))
         return fail(QStringLiteral("--commission and --no-commission-6 exclude each other."));
@@ -123,23 +134,43 @@ Expected<ProgramOptions> parseOptions(const QStringList &arguments)
     if (parser.isSet(bankroll) != parser.isSet(perSession))
         return fail(QStringLiteral("--bankroll and --shoes-per-session go together."));
     if (parser.isSet(bankroll)) {
-        if (!readAmount(parser.value(bankroll), 1e-9, 1e15, o.play.bankroll))
+        const std::optional<double> amount = readAmount(parser.value(bankroll), 1e-9, 1e15);
+        if (!amount)
             return fail(QStringLiteral("--bankroll must be a positive number, not \"%1\".").arg(parser.value(bankroll)));
-        if (!readCount(parser.value(perSession), 1, 1000000, o.play.shoesPerSession))
+        o.play.bankroll = *amount;
+        const std::optional<quint64> count = readCount(parser.value(perSession), 1, 1000000);
+        if (!count)
             return fail(QStringLiteral("--shoes-per-session must be 1 to 1000000, not \"%1\".").arg(parser.value(perSession)));
+        o.play.shoesPerSession = *count;
     }
     if ((parser.isSet(stopLoss) || parser.isSet(goal)) && !parser.isSet(bankroll))
         return fail(QStringLiteral("--stop-loss and --goal need --bankroll and --shoes-per-session."));
-    if (parser.isSet(stopLoss) && !readAmount(parser.value(stopLoss), 1e-9, 1e15, o.play.stopLoss))
-        return fail(QStringLiteral("--stop-loss must be a positive number, not \"%1\".").arg(parser.value(stopLoss)));
-    if (parser.isSet(goal) && !readAmount(parser.value(goal), 1e-9, 1e15, o.play.goal))
-        return fail(QStringLiteral("--goal must be a positive number, not \"%1\".").arg(parser.value(goal)));
+    if (parser.isSet(stopLoss)) {
+        const std::optional<double> value = readAmount(parser.value(stopLoss), 1e-9, 1e15);
+        if (!value)
+            return fail(QStringLiteral("--stop-loss must be a positive number, not \"%1\".").arg(parser.value(stopLoss)));
+        o.play.stopLoss = *value;
+    }
+    if (parser.isSet(goal)) {
+        const std::optional<double> value = readAmount(parser.value(goal), 1e-9, 1e15);
+        if (!value)
+            return fail(QStringLiteral("--goal must be a positive number, not \"%1\".").arg(parser.value(goal)));
+        o.play.goal = *value;
+    }
     if ((parser.isSet(minStake) || parser.isSet(maxStake)) && !parser.isSet(goal))
         return fail(QStringLiteral("--min-stake and --max-stake need --goal."));
-    if (parser.isSet(minStake) && !readAmount(parser.value(minStake), 1e-6, 1e15, o.play.minStake))
-        return fail(QStringLiteral("--min-stake must be a positive number, not \"%1\".").arg(parser.value(minStake)));
-    if (parser.isSet(maxStake) && !readAmount(parser.value(maxStake), 1e-6, 1e15, o.play.maxStake))
-        return fail(QStringLiteral("--max-stake must be a positive number, not \"%1\".").arg(parser.value(maxStake)));
+    if (parser.isSet(minStake)) {
+        const std::optional<double> value = readAmount(parser.value(minStake), 1e-6, 1e15);
+        if (!value)
+            return fail(QStringLiteral("--min-stake must be a positive number, not \"%1\".").arg(parser.value(minStake)));
+        o.play.minStake = *value;
+    }
+    if (parser.isSet(maxStake)) {
+        const std::optional<double> value = readAmount(parser.value(maxStake), 1e-6, 1e15);
+        if (!value)
+            return fail(QStringLiteral("--max-stake must be a positive number, not \"%1\".").arg(parser.value(maxStake)));
+        o.play.maxStake = *value;
+    }
     if (parser.isSet(minStake) && parser.isSet(maxStake) && o.play.maxStake < o.play.minStake)
         return fail(QStringLiteral("--max-stake must not be below --min-stake."));
     o.json = parser.value(json);
@@ -149,8 +180,8 @@ Expected<ProgramOptions> parseOptions(const QStringList &arguments)
     for (const auto &[option, value] : {std::pair{json, o.json}, {csv, o.csv}, {report, o.report}, {exportFile, o.exportFile}})
         if (parser.isSet(option) && value.isEmpty())
             return fail(QStringLiteral("--%1 needs a name.").arg(option.names().first()));
-    if (o.json == QLatin1String("-") && o.csv == QLatin1String("-"))
-        return fail(QStringLiteral("--json - and --csv - cannot both write to standard output."));
+    if (int(o.json == QLatin1String("-")) + int(o.csv == QLatin1String("-")) + int(o.exportFile == QLatin1String("-")) > 1)
+        return fail(QStringLiteral("Only one of --json -, --csv - and --export - can write to standard output."));
     if (o.exportFile.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
         o.exportFormat = ShoeFormat::Csv;
     else if (o.exportFile.endsWith(QLatin1String(".cards"), Qt::CaseInsensitive))

@@ -28,9 +28,6 @@ struct ProgramOptions
     QString report;       // a folder
     QString exportFile;
     ShoeFormat exportFormat = ShoeFormat::Letters;
-    // Started without any argument (a double click): the report is written
-    // beside the program and opened.
-    bool bare = false;
     // What --help and --version print; set, nothing is played.
     QString answer;
 };

@@ -4,19 +4,18 @@
 
 #include "backtest/Report.h"
 #include "backtest/ReportPictures.h"
+#include "rules/OutputFile.h"
 #include "rules/RuleFolder.h"
 #include "shoes/Odds.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QRandomGenerator>
-#include <QSaveFile>
-#include <QUrl>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
@@ -50,9 +49,8 @@ void writeTo(FILE *stream, const QByteArray &bytes)
 
 std::optional<QString> writeFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("Cannot write \"%1\": %2\n").arg(QDir::toNativeSeparators(path), file.errorString());
+    if (std::optional<QString> problem = OutputFile::writeWhole(path, bytes))
+        return *problem + QLatin1Char('\n');
     return std::nullopt;
 }
 
@@ -90,12 +88,6 @@ private:
     QElapsedTimer m_clock;
 };
 
-bool runByTool()
-{
-    // A test or a build server runs the program without anyone to look.
-    return qEnvironmentVariableIsSet("CI") || qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen");
-}
-
 const QString kStdout = QStringLiteral("-");
 
 } // namespace
@@ -113,7 +105,12 @@ void Console::printErr(const QString &text) const
 Console Console::standard()
 {
     Console console;
-    console.out = [](const QByteArray &bytes) { writeTo(stdout, bytes); };
+    // Every write to standard output is checked: a full disk or a closed
+    // terminal ends the run with the reason.
+    auto out = std::make_shared<OutputFile>(QStringLiteral("-"));
+    out->open();
+    console.out = [out](const QByteArray &bytes) { out->write(bytes); };
+    console.outFailure = [out] { return out->problem(); };
     console.err = [](const QByteArray &bytes) { writeTo(stderr, bytes); };
     console.errIsTerminal = isatty(fileno(stderr));
     return console;
@@ -235,10 +232,6 @@ std::optional<QString> chooseRuleFolder(ProgramOptions &o)
     if (!o.rules.isEmpty() && !QFileInfo(o.rules).isDir())
         return QStringLiteral("The rule folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(o.rules));
     RuleFiles::useRuleFolder(o.rules);
-    // Without arguments the page goes beside the rule folder: beside the
-    // program where the rules are kept there.
-    if (o.bare)
-        o.report = QFileInfo(RuleFiles::ruleDirectory()).dir().filePath(QStringLiteral("BacktestReport"));
     return std::nullopt;
 }
 
@@ -268,33 +261,55 @@ QString ruleWarnings(const RuleSet &rules)
     return text;
 }
 
-Expected<ShoeSource> chooseShoes(ProgramOptions &o)
+void drawSeedAndOdds(ProgramOptions &o)
 {
     if (!o.seedGiven)
         o.seed = QRandomGenerator::system()->generate64();
     o.play.odds = exactOdds(o.shoeRules.decks);
-    if (o.input.isEmpty())
-        return {ShoeSource::dealt(o.shoeRules, o.seed, o.shoes)};
+}
+
+bool resultsOnly(const Shoe &shoe)
+{
+    return std::any_of(shoe.begin(), shoe.end(), [](const Hand &h) { return !h.totalsKnown; });
+}
+
+Expected<RecordedCount> countRecordedShoes(const QString &path, bool needTotals)
+{
     // Read through once for its bad entries and its count, in the room of a
     // shoe; the run reads it again as it plays.
     ShoeReader reader;
-    if (const auto problem = reader.open(o.input))
-        return {ShoeSource(), problem};
+    if (const auto problem = reader.open(path))
+        return {RecordedCount(), problem};
     Shoe shoe;
-    quint64 count = 0;
+    RecordedCount counted;
     while (reader.next(shoe)) {
-        ++count;
-        // A banker win pays 1:2 with a 6 only where the totals are known.
-        if (o.play.noCommission6 && std::any_of(shoe.begin(), shoe.end(), [](const Hand &h) { return !h.totalsKnown; }))
-            return {ShoeSource(),
-                    QStringLiteral("--no-commission-6 needs the banker's totals, and shoe %1 of \"%2\" holds "
-                                   "results only (B/P/T): record it as cards or as CSV with banker_total.")
-                        .arg(count)
-                        .arg(QDir::toNativeSeparators(o.input))};
+        ++counted.count;
+        if (needTotals && resultsOnly(shoe)) {
+            counted.withoutTotals = counted.count;
+            return {counted};
+        }
     }
     if (const auto problem = reader.error())
-        return {ShoeSource(), problem};
-    return {ShoeSource::recordedFile(o.input, count)};
+        return {RecordedCount(), problem};
+    return {counted};
+}
+
+Expected<ShoeSource> chooseShoes(ProgramOptions &o)
+{
+    drawSeedAndOdds(o);
+    if (o.input.isEmpty())
+        return {ShoeSource::dealt(o.shoeRules, o.seed, o.shoes)};
+    // A banker win pays 1:2 with a 6 only where the totals are known.
+    const Expected<RecordedCount> counted = countRecordedShoes(o.input, o.play.noCommission6);
+    if (counted.error)
+        return {ShoeSource(), counted.error};
+    if (counted.value.withoutTotals)
+        return {ShoeSource(),
+                QStringLiteral("--no-commission-6 needs the banker's totals, and shoe %1 of \"%2\" holds "
+                               "results only (B/P/T): record it as cards or as CSV with banker_total.")
+                    .arg(counted.value.withoutTotals)
+                    .arg(QDir::toNativeSeparators(o.input))};
+    return {ShoeSource::recordedFile(o.input, counted.value.count)};
 }
 
 RunResult runWithProgress(const RuleSet &rules, const ProgramOptions &o, const ShoeSource &shoes,
@@ -333,7 +348,7 @@ void printTable(const Summary &summary, const ProgramOptions &o, const Console &
                                               : QStringLiteral("simulated, %1 decks, seed %2\n").arg(o.shoeRules.decks).arg(o.seed))
                           + tableText(summary);
     // Standard output is the machine's when it asked for it.
-    if (o.json == kStdout || o.csv == kStdout)
+    if (o.json == kStdout || o.csv == kStdout || o.exportFile == kStdout)
         console.printErr(table);
     else
         console.print(table);
@@ -361,27 +376,44 @@ std::optional<QString> writeCsv(const Summary &summary, const ProgramOptions &o,
     return std::nullopt;
 }
 
+std::optional<QString> checkExport(const ShoeSource &shoes, const ProgramOptions &o)
+{
+    if (o.exportFile.isEmpty() || o.exportFormat != ShoeFormat::Cards || !shoes.isRecorded())
+        return std::nullopt;
+    Shoe hands;
+    std::vector<quint8> cards;
+    for (quint64 n = 0; n < shoes.count(); ++n) {
+        shoes.shoe(n, hands, &cards);
+        if (cards.empty())
+            return QStringLiteral("\"%1\" holds no cards to export.").arg(QDir::toNativeSeparators(o.input));
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> exportShoes(const ShoeSource &shoes, quint64 count, const ProgramOptions &o)
 {
     if (o.exportFile.isEmpty())
         return std::nullopt;
+    const bool withCards = o.exportFormat == ShoeFormat::Cards;
+    Shoe hands;
+    std::vector<quint8> cards;
+    // Recorded shoes go out as cards only where every one was recorded so;
+    // otherwise the file is left as it was.
+    if (withCards && shoes.isRecorded()) {
+        for (quint64 n = 0; n < count; ++n) {
+            shoes.shoe(n, hands, &cards);
+            if (cards.empty())
+                return QStringLiteral("\"%1\" holds no cards to export.\n").arg(QDir::toNativeSeparators(o.input));
+        }
+    }
     ShoeWriter writer;
     std::optional<QString> problem = writer.open(o.exportFile, o.exportFormat);
     if (!problem) {
-        const bool withCards = o.exportFormat == ShoeFormat::Cards;
-        Shoe hands;
-        std::vector<quint8> cards;
         for (quint64 n = 0; n < count; ++n) {
             shoes.shoe(n, hands, withCards || shoes.isRecorded() ? &cards : nullptr);
-            if (shoes.isRecorded() && withCards && cards.empty()) {
-                problem = QStringLiteral("\"%1\" holds no cards to export.").arg(QDir::toNativeSeparators(o.input));
-                break;
-            }
             writer.write(hands, cards);
         }
-        const std::optional<QString> closed = writer.close();
-        if (!problem)
-            problem = closed;
+        problem = writer.close();
     }
     if (!problem)
         return std::nullopt;
@@ -393,21 +425,38 @@ std::optional<QString> writeReport(const Summary &summary, const RunResult &run,
 {
     if (o.report.isEmpty())
         return std::nullopt;
+    // The new report is made in a folder beside the old one and takes its
+    // place once complete: a failure leaves the old report whole.
+    const QFileInfo place(o.report);
     std::optional<QString> problem;
-    if (!QDir().mkpath(o.report)) {
+    if (!QDir().mkpath(place.absolutePath()))
         problem = QStringLiteral("Cannot make the folder \"%1\".").arg(QDir::toNativeSeparators(o.report));
-    } else {
+    QTemporaryDir work(place.absolutePath() + QStringLiteral("/.") + place.fileName() + QStringLiteral(".XXXXXX"));
+    if (!problem && !work.isValid())
+        problem = QStringLiteral("Cannot make a folder beside \"%1\": %2")
+                      .arg(QDir::toNativeSeparators(o.report), work.errorString());
+    if (!problem) {
+        // Readable as a folder made by hand would be.
+        QFile::setPermissions(work.path(), place.isDir() ? place.permissions()
+                                                         : QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                               | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                               | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                               | QFileDevice::ExeOther);
         Shoe firstShoe;
         if (summary.shoes > 0)
             shoes.shoe(0, firstShoe);
         const Expected<std::vector<ReportPicture>> drawn
-            = drawReportPictures(o.report, summary, *run.tally, rules, o.play, firstShoe);
-        problem = drawn.error ? drawn.error : writeReportPage(o.report, summary, settingsText(o), drawn.value);
+            = drawReportPictures(work.path(), reportCharts(summary, *run.tally, rules, o.play, firstShoe));
+        problem = drawn.error ? drawn.error : writeReportPage(work.path(), summary, settingsText(o), drawn.value);
+        // The user knows the report by its own folder's name.
+        if (problem)
+            problem = problem->replace(QDir::toNativeSeparators(work.path()), QDir::toNativeSeparators(o.report))
+                      + QStringLiteral(" (the report in \"%1\" is as it was)").arg(QDir::toNativeSeparators(o.report));
+        else
+            problem = OutputFile::replaceFolder(work.path(), o.report);
     }
     if (problem)
         return *problem + QLatin1Char('\n');
-    if (o.bare && !runByTool())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(o.report).filePath(QStringLiteral("index.html"))));
     return std::nullopt;
 }
 
@@ -437,6 +486,8 @@ int runProgram(const QStringList &arguments, const Console &console)
     const Expected<ShoeSource> shoes = chooseShoes(o);
     if (shoes.error)
         return refuse(*shoes.error);
+    if (const std::optional<QString> unfit = checkExport(shoes.value, o))
+        return refuse(*unfit);
 
     const RunResult run = runWithProgress(rules.value, o, shoes.value, console);
     const Summary summary = summarize(rules.value, o.play, run, shoes.value.isRecorded());
@@ -446,9 +497,14 @@ int runProgram(const QStringList &arguments, const Console &console)
          {writeJson(summary, o, console), writeCsv(summary, o, console), exportShoes(shoes.value, summary.shoes, o),
           writeReport(summary, run, rules.value, shoes.value, o)})
         failures += problem.value_or(QString());
+    if (console.outFailure) {
+        if (const std::optional<QString> problem = console.outFailure())
+            failures += *problem + QLatin1Char('\n');
+    }
+    // An output that could not be written is no fault of the input.
     if (!failures.isEmpty()) {
         console.printErr(failures);
-        return 2;
+        return 3;
     }
     if (run.interrupted && interrupted.load()) {
         console.printErr(QStringLiteral("Interrupted: the figures above are those of the %1 shoes played.\n").arg(summary.shoes));
@@ -467,8 +523,8 @@ QStringList programArguments(int argc, char **argv)
 
 std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv, const QStringList &arguments)
 {
-    // Pictures and the browser need the GUI; the rest runs anywhere.
-    bool pictures = arguments.size() <= 1;
+    // Pictures need the GUI; the rest runs anywhere.
+    bool pictures = false;
     for (const QString &a : arguments)
         pictures = pictures || a == QLatin1String("--report") || a.startsWith(QLatin1String("--report="));
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)

@@ -32,6 +32,9 @@ struct Console
     std::function<void(const QByteArray &)> err;
     // Whether a person watches standard error: only then is there a progress bar.
     bool errIsTerminal = false;
+    // What went wrong writing `out`, if anything: the program then ends
+    // with exit code 3. A reader that went away (`| head`) is nothing.
+    std::function<std::optional<QString>()> outFailure;
 
     void print(const QString &text) const;    // in the system's code page
     void printErr(const QString &text) const;
@@ -71,8 +74,8 @@ private:
     mutable std::shared_ptr<Dealer> m_dealer; // for shoe(), made on first use
 };
 
-// Makes the rule folder of --rules the program's, and, started without
-// arguments, puts the report beside it. The message when there is no such folder.
+// Makes the rule folder of --rules the program's. The message when there is
+// no such folder.
 std::optional<QString> chooseRuleFolder(ProgramOptions &options);
 // The rule set; no rule at all is an error.
 Expected<RuleSet> loadRules();
@@ -81,6 +84,20 @@ QString ruleWarnings(const RuleSet &rules);
 // The shoes the options ask for; draws the seed when none was given and
 // sets the odds of the deck count.
 Expected<ShoeSource> chooseShoes(ProgramOptions &options);
+// The seed, drawn when none was given, and the odds of the deck count.
+void drawSeedAndOdds(ProgramOptions &options);
+// Whether a recorded shoe holds results only, without the totals that a
+// game without commission needs.
+bool resultsOnly(const Shoe &shoe);
+// A recorded file read through once: how many shoes it holds, or what is
+// wrong with it. With `needTotals` the reading stops at the first shoe that
+// holds results only, and `withoutTotals` is its number (from 1).
+struct RecordedCount
+{
+    quint64 count = 0;
+    quint64 withoutTotals = 0;
+};
+Expected<RecordedCount> countRecordedShoes(const QString &path, bool needTotals);
 // Plays the shoes; Ctrl-C stops the run, and a bar shows on the terminal
 // once it takes a second.
 RunResult runWithProgress(const RuleSet &rules, const ProgramOptions &options, const ShoeSource &shoes,
@@ -92,14 +109,20 @@ void printTable(const Summary &summary, const ProgramOptions &options, const Con
 // JSON and CSV to their files or standard output; what could not be written.
 std::optional<QString> writeJson(const Summary &summary, const ProgramOptions &options, const Console &console);
 std::optional<QString> writeCsv(const Summary &summary, const ProgramOptions &options, const Console &console);
+// Whether the shoes can be exported as --export asks (cards need shoes
+// read or dealt as cards); why not.
+std::optional<QString> checkExport(const ShoeSource &shoes, const ProgramOptions &options);
 // The first `count` shoes of `shoes` into the file of --export.
 std::optional<QString> exportShoes(const ShoeSource &shoes, quint64 count, const ProgramOptions &options);
-// The report page and its pictures in the folder of --report.
+// The report page and its pictures in the folder of --report, written in a
+// folder beside it that takes its place once complete; the first shoe's
+// roads from `shoes`.
 std::optional<QString> writeReport(const Summary &summary, const RunResult &run, const RuleSet &rules,
                                    const ShoeSource &shoes, const ProgramOptions &options);
 
 // The whole program over `arguments` (the program's name first); its exit
-// code: 0, 2 for bad arguments, input or output, 130 after Ctrl-C.
+// code: 0, 2 for bad arguments or input, 3 for an output that could not be
+// written, 130 after Ctrl-C.
 int runProgram(const QStringList &arguments, const Console &console);
 
 // The application object for `arguments`: with the GUI where pictures are drawn.

@@ -1,9 +1,9 @@
 #include "backtest/Report.h"
 
+#include "rules/OutputFile.h"
 #include "simulation/FigureText.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -16,19 +16,22 @@ QString esc(const QString &s)
     return s.toHtmlEscaped();
 }
 
-QString range(const Interval &i, bool percent = false)
+// A figure with its interval; on the page the interval in small print.
+QString range(const Interval &i, bool percent = false, CellText form = CellText::Html)
 {
-    return percent ? QStringLiteral("%1 <small>[%2, %3]</small>").arg(percentText(i.value), percentText(i.low), percentText(i.high))
-                   : QStringLiteral("%1 <small>[%2, %3]</small>").arg(figureText(i.value), figureText(i.low), figureText(i.high));
+    const QString text = form == CellText::Html ? QStringLiteral("%1 <small>[%2, %3]</small>") : QStringLiteral("%1 [%2, %3]");
+    return percent ? text.arg(percentText(i.value), percentText(i.low), percentText(i.high))
+                   : text.arg(figureText(i.value), figureText(i.low), figureText(i.high));
 }
 
 // Observed minus expected against each bet's own variance.
-QString excessRange(const Excess &e)
+QString excessRange(const Excess &e, CellText form = CellText::Html)
 {
     if (!std::isfinite(e.z))
         return figureText(e.value);
-    return QStringLiteral("%1 <small>[%2, %3]<br>z = %4, p = %5</small>")
-        .arg(figureText(e.value), figureText(e.low), figureText(e.high), figureText(e.z), chanceText(e.p));
+    const QString text = form == CellText::Html ? QStringLiteral("%1 <small>[%2, %3]<br>z = %4, p = %5</small>")
+                                                : QStringLiteral("%1 [%2, %3], z = %4, p = %5");
+    return text.arg(figureText(e.value), figureText(e.low), figureText(e.high), figureText(e.z), chanceText(e.p));
 }
 
 QString cell(const QString &s) { return QStringLiteral("<td>") + s + QStringLiteral("</td>"); }
@@ -38,14 +41,11 @@ QString ruleRows(const Summary &s)
 {
     QString rows;
     const auto row = [&rows](const Figures &f, const QString &name) {
-        rows += QStringLiteral("<tr>") + QStringLiteral("<th>") + esc(name) + QStringLiteral("</th>") + cell(f.signalsSeen)
-                + cell(f.games) + cell(f.bets) + cell(f.wins) + cell(f.losses) + cell(f.pushes)
-                + cell(QStringLiteral("%1 / %2").arg(f.overWithResult).arg(f.overWithoutResult))
-                + cell(QStringLiteral("%1 / %2").arg(f.stakeNoNumber).arg(f.scoreOutOfRange)) + cell(f.unfinished)
-                + cell(figureText(f.money)) + cell(range(f.perShoe)) + cell(range(f.ahead, true)) + cell(figureText(f.expected))
-                + cell(excessRange(f.excess)) + cell(figureText(f.largestStake)) + cell(f.longestLosingRun)
-                + cell(QStringLiteral("%1 / %2 / %3").arg(range(f.drawdown), figureText(f.drawdown95), figureText(f.drawdownWorst)))
-                + QStringLiteral("</tr>\n");
+        const QStringList cells = ruleTableRow(f, name, CellText::Html);
+        rows += QStringLiteral("<tr><th>") + esc(cells.first()) + QStringLiteral("</th>");
+        for (qsizetype i = 1; i < cells.size(); ++i)
+            rows += cell(cells[i]);
+        rows += QStringLiteral("</tr>\n");
     };
     for (const Figures &f : s.rules)
         if (f.matchable && f.refusal.isEmpty())
@@ -86,6 +86,51 @@ QString comparisonRows(const Summary &s)
 }
 
 } // namespace
+
+QStringList ruleTableRow(const Figures &f, const QString &name, CellText form)
+{
+    const auto count = [](quint64 v) { return QString::number(v); };
+    return {name,
+            count(f.signalsSeen),
+            count(f.games),
+            count(f.bets),
+            count(f.wins),
+            count(f.losses),
+            count(f.pushes),
+            QStringLiteral("%1 / %2").arg(f.overWithResult).arg(f.overWithoutResult),
+            QStringLiteral("%1 / %2").arg(f.stakeNoNumber).arg(f.scoreOutOfRange),
+            count(f.unfinished),
+            figureText(f.money),
+            range(f.perShoe, false, form),
+            range(f.ahead, true, form),
+            figureText(f.expected),
+            excessRange(f.excess, form),
+            figureText(f.largestStake),
+            count(f.longestLosingRun),
+            QStringLiteral("%1 / %2 / %3").arg(range(f.drawdown, false, form), figureText(f.drawdown95), figureText(f.drawdownWorst))};
+}
+
+std::vector<TableHeading> ruleTableHeadings()
+{
+    return {{QStringLiteral("规则"), QStringLiteral("rule"), false},
+            {QStringLiteral("信号"), QStringLiteral("signals"), false},
+            {QStringLiteral("局"), QStringLiteral("games"), false},
+            {QStringLiteral("注"), QStringLiteral("bets"), false},
+            {QStringLiteral("赢"), QStringLiteral("won"), false},
+            {QStringLiteral("输"), QStringLiteral("lost"), false},
+            {QStringLiteral("和"), QStringLiteral("pushes"), false},
+            {QStringLiteral("结束 有/无战果"), QStringLiteral("over with / without result"), true},
+            {QStringLiteral("中止 注码/范围"), QStringLiteral("stopped stake / score"), true},
+            {QStringLiteral("未完"), QStringLiteral("unfinished"), false},
+            {QStringLiteral("结果"), QStringLiteral("result"), false},
+            {QStringLiteral("每靴"), QStringLiteral("per shoe [95%]"), false},
+            {QStringLiteral("赢的靴"), QStringLiteral("shoe ahead"), false},
+            {QStringLiteral("期望"), QStringLiteral("expected"), false},
+            {QStringLiteral("实际−期望 每靴"), QStringLiteral("observed − expected per shoe"), true},
+            {QStringLiteral("最大注"), QStringLiteral("largest stake"), false},
+            {QStringLiteral("最长连输"), QStringLiteral("losing run"), false},
+            {QStringLiteral("每靴最大回撤 平均/95%/最差"), QStringLiteral("drawdown mean / 95% / worst"), true}};
+}
 
 std::optional<QString> writeReportPage(const QString &dir, const Summary &s, const RunSettingsText &settings,
                         const std::vector<ReportPicture> &pictures)
@@ -130,12 +175,11 @@ std::optional<QString> writeReportPage(const QString &dir, const Summary &s, con
         }
     }
 
-    html += QStringLiteral("<h2>每条规则 <small>Per rule</small></h2>\n<table>\n<tr><th>规则 rule</th><th>信号 signals</th>"
-                           "<th>局 games</th><th>注 bets</th><th>赢 won</th><th>输 lost</th><th>和 pushes</th>"
-                           "<th>结束 有/无战果<br>over with / without result</th><th>中止 注码/范围<br>stopped stake / score</th>"
-                           "<th>未完 unfinished</th><th>结果 result</th><th>每靴 per shoe [95%]</th><th>赢的靴 shoe ahead</th>"
-                           "<th>期望 expected</th><th>实际−期望 每靴<br>observed − expected per shoe</th><th>最大注 largest stake</th>"
-                           "<th>最长连输 losing run</th><th>每靴最大回撤 平均/95%/最差<br>drawdown mean / 95% / worst</th></tr>\n");
+    html += QStringLiteral("<h2>每条规则 <small>Per rule</small></h2>\n<table>\n<tr>");
+    for (const TableHeading &h : ruleTableHeadings())
+        html += QStringLiteral("<th>") + h.chinese + (h.twoLines ? QStringLiteral("<br>") : QStringLiteral(" ")) + h.english
+                + QStringLiteral("</th>");
+    html += QStringLiteral("</tr>\n");
     html += ruleRows(s);
     html += QStringLiteral("</table>\n");
 
@@ -182,10 +226,7 @@ std::optional<QString> writeReportPage(const QString &dir, const Summary &s, con
     html += QStringLiteral("</body></html>\n");
 
     const QString path = QDir(dir).filePath(QStringLiteral("index.html"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(html.toUtf8()) < 0 || !file.commit())
-        return QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), file.errorString());
-    return std::nullopt;
+    return OutputFile::writeWhole(path, html.toUtf8());
 }
 
 } // namespace backtest

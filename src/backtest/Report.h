@@ -8,8 +8,10 @@
 #include "simulation/Summary.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace backtest {
 
@@ -19,6 +21,20 @@ struct ReportPicture
     QString fallback; // the same picture as PNG
     QString caption;
 };
+
+// The report's per-rule table, for the page and the backtest window alike:
+// the cells of one row, the rule's name first, in the page's HTML (the
+// intervals in small print) or as plain text; and the headings of its
+// columns, in Chinese and in English, the long ones on two lines.
+enum class CellText { Html, Plain };
+QStringList ruleTableRow(const Figures &figures, const QString &name, CellText form);
+struct TableHeading
+{
+    QString chinese;
+    QString english;
+    bool twoLines = false;
+};
+std::vector<TableHeading> ruleTableHeadings();
 
 // Writes DIR/index.html. `pictures` were written into DIR already. What
 // went wrong, naming the file.

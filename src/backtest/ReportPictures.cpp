@@ -1,7 +1,5 @@
 #include "backtest/ReportPictures.h"
 
-#include "backtest/Charts.h"
-
 #include <QDir>
 
 #include <cmath>
@@ -42,25 +40,13 @@ struct ShoeBets : NoEvents
 
 } // namespace
 
-Expected<std::vector<ReportPicture>> drawReportPictures(const QString &dir, const Summary &summary,
-                                                        const Tally &tally, const RuleSet &rules,
-                                                        const PlayOptions &options, const Shoe &firstShoe)
+ReportCharts reportCharts(const Summary &summary, const Tally &tally, const RuleSet &rules,
+                          const PlayOptions &options, const Shoe &firstShoe)
 {
-    Expected<std::vector<ReportPicture>> drawn;
-    std::vector<ReportPicture> &pictures = drawn.value;
-    const auto render = [&](const QString &name, QSize size, const PictureDraw &draw, const QString &caption) {
-        const std::optional<QString> problem = renderPicture(QDir(dir).filePath(name), size, draw);
-        if (problem) {
-            if (!drawn.error)
-                drawn.error = problem;
-            return;
-        }
-        pictures.push_back({picturesHaveSvg() ? name + QStringLiteral(".svg") : QString(), name + QStringLiteral(".png"),
-                            caption});
-    };
+    ReportCharts charts;
 
     // The curve keeps a point every `step` shoes; the chart counts points.
-    CumulativeChart cumulative;
+    CumulativeChart &cumulative = charts.cumulative;
     const quint64 step = tally.curve.step;
     for (const Curve::Point &point : tally.curve.points)
         cumulative.cumulative.push_back(point.money);
@@ -72,19 +58,13 @@ Expected<std::vector<ReportPicture>> drawReportPictures(const QString &dir, cons
     cumulative.title = QStringLiteral("累计结果 Cumulative result");
     cumulative.xLabel = step == 1 ? QStringLiteral("靴数 shoes") : QStringLiteral("靴数 shoes (×%1)").arg(step);
     cumulative.yLabel = QStringLiteral("结果 result");
-    render(QStringLiteral("cumulative"), QSize(900, 480),
-           [&cumulative](QPainter &p, const QRectF &r) { drawCumulative(p, r, cumulative); },
-           QStringLiteral("累计结果，虚线为赌场优势的期望，阴影为 1/2/3 个标准差 — cumulative result, the expectation (dashed) and 1/2/3 SD"));
 
-    HistogramChart perShoe;
+    HistogramChart &perShoe = charts.perShoe;
     perShoe.values = standIns(tally.shoeResults, tally.shoes);
     perShoe.mean = summary.total.perShoe.value;
     perShoe.title = QStringLiteral("每靴结果 Result per shoe");
     perShoe.xLabel = QStringLiteral("结果 result");
     perShoe.yLabel = QStringLiteral("靴数 shoes");
-    render(QStringLiteral("per-shoe"), QSize(900, 420),
-           [&perShoe](QPainter &p, const QRectF &r) { drawHistogram(p, r, perShoe); },
-           QStringLiteral("每靴结果的分布 — results per shoe"));
 
     if (options.shoesPerSession && tally.sessions.sessions) {
         HistogramChart perSession;
@@ -93,9 +73,7 @@ Expected<std::vector<ReportPicture>> drawReportPictures(const QString &dir, cons
         perSession.title = QStringLiteral("每场结果 Result per session");
         perSession.xLabel = QStringLiteral("结果 result");
         perSession.yLabel = QStringLiteral("场次 sessions");
-        render(QStringLiteral("per-session"), QSize(900, 420),
-               [&perSession](QPainter &p, const QRectF &r) { drawHistogram(p, r, perSession); },
-               QStringLiteral("每场结果的分布 — results per session"));
+        charts.perSession = std::move(perSession);
     }
 
     if (!firstShoe.empty()) {
@@ -111,11 +89,48 @@ Expected<std::vector<ReportPicture>> drawReportPictures(const QString &dir, cons
         chart.shoe = firstShoe;
         chart.bets = std::move(bets.bets);
         chart.title = QStringLiteral("第一靴的路与下注 First shoe: roads and bets");
-        render(QStringLiteral("first-shoe"), shoeChartSize(chart),
-               [&chart](QPainter &p, const QRectF &r) { drawShoeRoads(p, r, chart); },
-               QStringLiteral("第一靴：珠盘路、大路、大眼仔、小路、曱甴路，标出了下注 — the first shoe's bead plate, big road and derived roads, bets marked"));
+        charts.firstShoe = std::move(chart);
     }
+    return charts;
+}
+
+Expected<std::vector<ReportPicture>> drawReportPictures(const QString &dir, const ReportCharts &charts)
+{
+    Expected<std::vector<ReportPicture>> drawn;
+    std::vector<ReportPicture> &pictures = drawn.value;
+    const auto render = [&](const QString &name, QSize size, const PictureDraw &draw, const QString &caption) {
+        const std::optional<QString> problem = renderPicture(QDir(dir).filePath(name), size, draw);
+        if (problem) {
+            if (!drawn.error)
+                drawn.error = problem;
+            return;
+        }
+        pictures.push_back({picturesHaveSvg() ? name + QStringLiteral(".svg") : QString(), name + QStringLiteral(".png"),
+                            caption});
+    };
+
+    render(QStringLiteral("cumulative"), QSize(900, 480),
+           [&charts](QPainter &p, const QRectF &r) { drawCumulative(p, r, charts.cumulative); },
+           QStringLiteral("累计结果，虚线为赌场优势的期望，阴影为 1/2/3 个标准差 — cumulative result, the expectation (dashed) and 1/2/3 SD"));
+    render(QStringLiteral("per-shoe"), QSize(900, 420),
+           [&charts](QPainter &p, const QRectF &r) { drawHistogram(p, r, charts.perShoe); },
+           QStringLiteral("每靴结果的分布 — results per shoe"));
+    if (charts.perSession)
+        render(QStringLiteral("per-session"), QSize(900, 420),
+               [&charts](QPainter &p, const QRectF &r) { drawHistogram(p, r, *charts.perSession); },
+               QStringLiteral("每场结果的分布 — results per session"));
+    if (charts.firstShoe)
+        render(QStringLiteral("first-shoe"), shoeChartSize(*charts.firstShoe),
+               [&charts](QPainter &p, const QRectF &r) { drawShoeRoads(p, r, *charts.firstShoe); },
+               QStringLiteral("第一靴：珠盘路、大路、大眼仔、小路、曱甴路，标出了下注 — the first shoe's bead plate, big road and derived roads, bets marked"));
     return drawn;
+}
+
+Expected<std::vector<ReportPicture>> drawReportPictures(const QString &dir, const Summary &summary,
+                                                        const Tally &tally, const RuleSet &rules,
+                                                        const PlayOptions &options, const Shoe &firstShoe)
+{
+    return drawReportPictures(dir, reportCharts(summary, tally, rules, options, firstShoe));
 }
 
 } // namespace backtest

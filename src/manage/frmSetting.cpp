@@ -142,7 +142,7 @@ void frmSetting::LoadPlan()
                                          "做了修改再关闭时会保存规则，保存后的文件里不再有这些行。");
         }
     }
-    m_loaded = m_loadFailure.isEmpty();
+    m_loaded = !m_loadFailure;
     // What the file would hold if nothing changed: closing compares with it.
     m_loadedLines = PlanFile::planLines(m_tree);
 
@@ -200,7 +200,7 @@ void frmSetting::showModal(QWidget *over)
 {
     auto *editor = new frmSetting();
     if (!editor->isLoaded()) {
-        const QString why = editor->loadFailure();
+        const QString why = editor->loadFailure().value_or(QString());
         delete editor;
         Messages::Show(over, why);
         return;

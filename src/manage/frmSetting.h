@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 class PlanModel;
 class PlanTreeView;
 class QComboBox;
@@ -32,8 +34,8 @@ public:
 
     // False when the rule could not be loaded (the user has not been told yet).
     bool isLoaded() const { return m_loaded; }
-    // Why the rule could not be loaded.
-    QString loadFailure() const { return m_loadFailure; }
+    // Why the rule could not be loaded; nothing when it was.
+    std::optional<QString> loadFailure() const { return m_loadFailure; }
     // The lines of the file that were left out, already described for the
     // user; empty when every line could be placed.
     QString skippedLinesMessage() const { return m_skipped; }
@@ -66,7 +68,7 @@ private:
     bool m_loaded = false;
     bool m_unloaded = false;
     bool m_mayHaveChanged = false; // set by the first change after loading
-    QString m_loadFailure;
+    std::optional<QString> m_loadFailure;
     QString m_skipped;
     QStringList m_loadedLines;
     FileStamp m_openedStamp; // the rule file as the editor found it

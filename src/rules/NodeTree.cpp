@@ -80,32 +80,26 @@ void NodeTree::Clear()
         m_observer->treeCleared();
 }
 
-Node *NodeTree::AddTopLevel(const QString &key, const QString &text, AddResult *result)
+Node *NodeTree::AddTopLevel(const QString &key, const QString &text)
 {
-    return add(nullptr, key, text, result);
+    return add(nullptr, key, text);
 }
 
-Node *NodeTree::AddChild(const QString &parentKey, const QString &key, const QString &text, AddResult *result)
+Node *NodeTree::AddChild(const QString &parentKey, const QString &key, const QString &text)
 {
     Node *parent = Find(parentKey);
-    if (!parent) {
-        if (result)
-            *result = AddResult::ParentMissing;
+    if (!parent)
         return nullptr;
-    }
-    return add(parent, key, text, result);
+    return add(parent, key, text);
 }
 
-Node *NodeTree::add(Node *parent, const QString &key, const QString &text, AddResult *result)
+Node *NodeTree::add(Node *parent, const QString &key, const QString &text)
 {
     // One look-up for both: the key's place is made empty when it is new.
     const qsizetype before = m_byKey.size();
     Node *&slot = m_byKey[key];
-    if (m_byKey.size() == before) {
-        if (result)
-            *result = AddResult::KeyExists;
+    if (m_byKey.size() == before)
         return nullptr;
-    }
     const int row = parent ? parent->m_childCount : m_topLevelCount;
     if (m_observer)
         m_observer->nodeAboutToBeAdded(parent, row);
@@ -132,8 +126,6 @@ Node *NodeTree::add(Node *parent, const QString &key, const QString &text, AddRe
         m_addedFirst = node;
     m_addedLast = node;
 
-    if (result)
-        *result = AddResult::Added;
     if (m_observer)
         m_observer->nodeAdded(node);
     return node;

@@ -68,8 +68,6 @@ public:
 class NodeTree
 {
 public:
-    enum class AddResult { Added, ParentMissing, KeyExists };
-
     NodeTree() = default;
     ~NodeTree();
     NodeTree(const NodeTree &) = delete;
@@ -79,17 +77,15 @@ public:
 
     // Removes every node.
     void Clear();
-    // Adds a node without parent. Returns null (and `result` says why) when
-    // the key is already in the tree.
-    Node *AddTopLevel(const QString &key, const QString &text, AddResult *result = nullptr);
+    // Adds a node without parent. Returns null when the key is already in
+    // the tree.
+    Node *AddTopLevel(const QString &key, const QString &text);
     // Appends a node as the last child of the node with `parentKey`. Returns
-    // null when the parent is not in the tree or the key is already used.
-    Node *AddChild(const QString &parentKey, const QString &key, const QString &text, AddResult *result = nullptr);
+    // null when the parent is not in the tree (Find tells) or the key is
+    // already used.
+    Node *AddChild(const QString &parentKey, const QString &key, const QString &text);
     // The same under a parent already found, a node of this tree.
-    Node *AddChild(Node *parent, const QString &key, const QString &text, AddResult *result = nullptr)
-    {
-        return add(parent, key, text, result);
-    }
+    Node *AddChild(Node *parent, const QString &key, const QString &text) { return add(parent, key, text); }
     // The first node added that is still in the tree, or null when empty.
     Node *Item1() const { return m_addedFirst; }
     // The node with this key, or null.
@@ -113,7 +109,7 @@ public:
 
 private:
     friend class Node;
-    Node *add(Node *parent, const QString &key, const QString &text, AddResult *result);
+    Node *add(Node *parent, const QString &key, const QString &text);
     void unlinkAdded(Node *node);
     void destroyAll();
     void changed(Node *node) { if (m_observer) m_observer->nodeChanged(node); }

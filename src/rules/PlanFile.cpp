@@ -139,18 +139,15 @@ bool PlanReader::take(const QString &line)
     const QString digit = m_path.right(1);
     modCommon::SplitBet(m_bet, m_side, m_stake);
 
-    NodeTree::AddResult added = NodeTree::AddResult::ParentMissing;
-    Node *node = nullptr;
-    if (Node *parent = parentOf(parentKey))
-        node = m_tree.AddChild(parent, QLatin1Char('A') % m_path, NodeText::branchSentence(digit, m_side, m_stake), &added);
-    if (node)
-        m_last = node;
+    Node *parent = parentOf(parentKey);
+    Node *node = parent ? m_tree.AddChild(parent, QLatin1Char('A') % m_path, NodeText::branchSentence(digit, m_side, m_stake))
+                        : nullptr;
     if (!node) {
-        m_result.problems.append({lineNumber, line,
-                                  added == NodeTree::AddResult::ParentMissing ? Problem::ParentMissing
-                                                                              : Problem::PathRepeated});
+        // Refused for a missing parent, or else for a place already taken.
+        m_result.problems.append({lineNumber, line, parent ? Problem::PathRepeated : Problem::ParentMissing});
         return m_mode != Mode::Play;
     }
+    m_last = node;
     node->SetExpanded(true);
     node->SetTag(NodeText::branchTag(digit, m_bet));
     return true;

@@ -117,28 +117,28 @@ void TestNodeTree::addRefusals_data()
 {
     QTest::addColumn<QString>("parent"); // empty: add top-level
     QTest::addColumn<QString>("key");
-    QTest::addColumn<int>("result");
-    QTest::newRow("parent missing") << "A9" << "A9.1" << int(NodeTree::AddResult::ParentMissing);
-    QTest::newRow("key used by a leaf") << "Root" << "A1.1" << int(NodeTree::AddResult::KeyExists);
-    QTest::newRow("key used, same parent") << "A1" << "A1.2" << int(NodeTree::AddResult::KeyExists);
-    QTest::newRow("second Root") << "" << "Root" << int(NodeTree::AddResult::KeyExists);
-    QTest::newRow("key case matters") << "Root" << "a1" << int(NodeTree::AddResult::Added);
-    QTest::newRow("parent key case matters") << "root" << "A3" << int(NodeTree::AddResult::ParentMissing);
+    QTest::addColumn<bool>("added");
+    QTest::newRow("parent missing") << "A9" << "A9.1" << false;
+    QTest::newRow("key used by a leaf") << "Root" << "A1.1" << false;
+    QTest::newRow("key used, same parent") << "A1" << "A1.2" << false;
+    QTest::newRow("second Root") << "" << "Root" << false;
+    QTest::newRow("key case matters") << "Root" << "a1" << true;
+    QTest::newRow("parent key case matters") << "root" << "A3" << false;
 }
 
 void TestNodeTree::addRefusals()
 {
     QFETCH(QString, parent);
     QFETCH(QString, key);
-    QFETCH(int, result);
+    QFETCH(bool, added);
     NodeTree tree;
     buildExample(tree);
-    NodeTree::AddResult r = NodeTree::AddResult::Added;
-    Node *n = parent.isEmpty() ? tree.AddTopLevel(key, QStringLiteral("new"), &r)
-                               : tree.AddChild(parent, key, QStringLiteral("new"), &r);
-    QCOMPARE(int(r), result);
-    if (r == NodeTree::AddResult::Added) {
+    Node *n = parent.isEmpty() ? tree.AddTopLevel(key, QStringLiteral("new"))
+                               : tree.AddChild(parent, key, QStringLiteral("new"));
+    if (added) {
         QVERIFY(n);
+        QCOMPARE(n->Key(), key);
+        QCOMPARE(tree.Find(key), n);
         QCOMPARE(tree.Count(), 7);
         return;
     }

@@ -24,6 +24,8 @@ private slots:
     void refuses();
     void refusesFilesItCannotRead();
     void readsTheSystemCodePage();
+    void readInPiecesAsInOne_data();
+    void readInPiecesAsInOne();
     void dealtShoesReadBackUnchanged_data();
     void dealtShoesReadBackUnchanged();
     void recordedShoesReadBackUnchanged();
@@ -224,6 +226,63 @@ void TestShoeFiles::readsTheSystemCodePage()
     QCOMPARE(letters(r.value.shoes), QStringLiteral("BPT"));
 }
 
+void TestShoeFiles::readInPiecesAsInOne_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("shoes");     // what a reader hands out before its end
+    QTest::addColumn<QString>("error"); // after the file's name, "" for none
+    // Files far longer than the pieces a file is read in, whose lines are
+    // cut anywhere by them: in a character of three bytes, between CR and LF.
+    QByteArray chinese;
+    for (int i = 0; i < 10000; ++i)
+        chinese += (i % 3 ? "庄闲和庄闲\r\n" : "闲闲庄\r\n");
+    QTest::newRow("Chinese, CR LF") << chinese << "zh.txt" << 10000 << "";
+    QByteArray csv("shoe,result,banker_total,player_total\r\n");
+    for (int i = 0; i < 20000; ++i)
+        csv += QByteArray::number(i / 7) + (i % 2 ? ",庄,7,3\r\n" : ",P,2,9\r\n");
+    QTest::newRow("CSV with a shoe column") << csv << "rows.csv" << (20000 + 6) / 7 << "";
+    // A bad entry far behind good shoes refuses the file, whatever a
+    // reader handed out before it.
+    QByteArray late = chinese + "庄X闲\n";
+    QTest::newRow("a bad entry at the end") << late << "late.txt" << 10000 << ":10001:2: unknown character \"X\"";
+    QTest::newRow("no line end at the end") << chinese + "庄和" << "open.txt" << 10001 << "";
+}
+
+void TestShoeFiles::readInPiecesAsInOne()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, fileName);
+    QFETCH(int, shoes);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fileName);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    f.close();
+    // The whole text at once against the file in pieces.
+    const Expected<RecordedShoes> whole = parseShoes(QString::fromUtf8(bytes), path);
+    const Expected<RecordedShoes> read = readShoes(path);
+    QCOMPARE(read.error.value_or(QString()), whole.error.value_or(QString()));
+    QCOMPARE(read.error.value_or(QString()), error.isEmpty() ? QString() : path + error);
+    QCOMPARE(read.value.shoes, whole.value.shoes);
+    // Shoe by shoe, as a run reads it.
+    ShoeReader reader;
+    QVERIFY(!reader.open(path));
+    Shoe shoe;
+    int handed = 0;
+    size_t hands = 0;
+    while (reader.next(shoe)) {
+        ++handed;
+        hands += shoe.size();
+        if (error.isEmpty())
+            QCOMPARE(shoe, whole.value.shoes.at(size_t(handed - 1)));
+    }
+    QCOMPARE(handed, shoes);
+    QCOMPARE(reader.error().value_or(QString()), read.error.value_or(QString()));
+    QVERIFY(hands > 0);
+}
+
 void TestShoeFiles::dealtShoesReadBackUnchanged_data()
 {
     QTest::addColumn<ShoeFormat>("format");
@@ -285,7 +344,9 @@ void TestShoeFiles::writerRefusesWhatItCannotWrite()
     QVERIFY(!QFile::exists(path));
 
     const QString nowhere = dir.filePath(QStringLiteral("no/such/folder/shoes.txt"));
-    QVERIFY(writeShoes(nowhere, {shoe}, ShoeFormat::Letters).value_or(QString()).startsWith(nowhere + QStringLiteral(": cannot be written")));
+    const QString refused = writeShoes(nowhere, {shoe}, ShoeFormat::Letters).value_or(QString());
+    QVERIFY2(refused.startsWith(QStringLiteral("Cannot write \"%1\": ").arg(QDir::toNativeSeparators(nowhere))),
+             qPrintable(refused));
 
     QCOMPARE(shoeFormatFromName(QStringLiteral("CSV")), std::optional<ShoeFormat>(ShoeFormat::Csv));
     QCOMPARE(shoeFormatFromName(QStringLiteral("xml")), std::nullopt);
