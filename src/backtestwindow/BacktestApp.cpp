@@ -16,7 +16,7 @@ int runWindow(int &argc, char **argv)
     QCoreApplication::setApplicationVersion(Title::version());
     QtTranslation::installChinese();
     // Ties the window to its menu entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("com.example.DorvaneQuillet.Backtest"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.example.dorvanequillet.backtest"));
     QApplication::setFont(UiStyle::songFont(9));
     QApplication::setWindowIcon(UiStyle::appIcon());
 
