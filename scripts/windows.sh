@@ -79,7 +79,9 @@ fi
 export DQ_QT_MINGW="$qt"
 
 echo "== cross-building for Windows in $build =="
+# The host's Qt tools (the translation compiler among them) come from Debian.
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH=/usr -DCMAKE_PREFIX_PATH="$qt" \
+  -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(gcc -dumpmachine)/cmake" \
   -DCMAKE_BUILD_TYPE=Release -DDQ_WERROR=ON -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh" >/dev/null
 cmake --build "$build" -j"$jobs"
 
