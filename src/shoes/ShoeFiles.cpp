@@ -2,12 +2,12 @@
 
 #include "shoes/ShoeFiles.h"
 
+#include "rules/OutputFile.h"
 #include "shoes/BacktestText.h"
 #include "shoes/Dealer.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -682,14 +682,14 @@ ShoeWriter::~ShoeWriter() = default;
 
 std::optional<QString> ShoeWriter::open(const QString &path, ShoeFormat format)
 {
-    m_file = std::make_unique<QSaveFile>(path);
+    m_file = std::make_unique<OutputFile>(path);
     m_format = format;
     m_buffer.clear();
     m_buffer.reserve(kBufferBytes);
     m_shoes = 0;
     m_error.reset();
-    if (!m_file->open(QIODevice::WriteOnly)) {
-        m_error = BacktestText::tr("%1: cannot be written: %2").arg(path, m_file->errorString());
+    if (std::optional<QString> problem = m_file->open()) {
+        m_error = problem;
         m_file.reset();
         return m_error;
     }
@@ -721,10 +721,15 @@ void ShoeWriter::write(const Shoe &shoe, const std::vector<quint8> &cards)
             m_buffer += QByteArray::number(qulonglong(i + 1));
             m_buffer += ',';
             m_buffer += letters[int(hand.result)];
-            if (hand.totalsKnown) {
+            if (hand.totalsKnown && hand.playerCards && hand.bankerCards) {
                 const char known[] = {',', char('0' + hand.playerTotal), ',', char('0' + hand.bankerTotal),
                                       ',', char('0' + hand.playerCards), ',', char('0' + hand.bankerCards), '\n'};
                 m_buffer.append(known, sizeof known);
+            } else if (hand.totalsKnown) {
+                // Recorded with its totals but not with its number of
+                // cards: written as it was read.
+                const char totals[] = {',', char('0' + hand.playerTotal), ',', char('0' + hand.bankerTotal), ',', ',', '\n'};
+                m_buffer.append(totals, sizeof totals);
             } else {
                 m_buffer += ",,,,\n";
             }
@@ -733,7 +738,7 @@ void ShoeWriter::write(const Shoe &shoe, const std::vector<quint8> &cards)
     }
     case ShoeFormat::Cards:
         if (cards.empty()) {
-            m_error = BacktestText::tr("%1: shoe %2 has no cards to write").arg(m_file->fileName()).arg(m_shoes);
+            m_error = BacktestText::tr("%1: shoe %2 has no cards to write").arg(m_file->path()).arg(m_shoes);
             return;
         }
         m_buffer += "cards:";
@@ -750,8 +755,9 @@ void ShoeWriter::write(const Shoe &shoe, const std::vector<quint8> &cards)
 
 void ShoeWriter::flush()
 {
-    if (m_file->write(m_buffer) != m_buffer.size() && !m_error)
-        m_error = BacktestText::tr("%1: cannot be written: %2").arg(m_file->fileName(), m_file->errorString());
+    m_file->write(m_buffer);
+    if (!m_error)
+        m_error = m_file->problem();
     m_buffer.clear();
 }
 
@@ -761,9 +767,9 @@ std::optional<QString> ShoeWriter::close()
         return m_error;
     if (!m_error)
         flush();
-    if (!m_error && !m_file->commit())
-        m_error = BacktestText::tr("%1: cannot be written: %2").arg(m_file->fileName(), m_file->errorString());
-    m_file.reset(); // uncommitted, the file stays as it was
+    if (!m_error)
+        m_error = m_file->finish();
+    m_file.reset(); // unfinished, the file stays as it was
 
     return m_error;
 }

@@ -344,7 +344,9 @@ void TestShoeFiles::writerRefusesWhatItCannotWrite()
     QVERIFY(!QFile::exists(path));
 
     const QString nowhere = dir.filePath(QStringLiteral("no/such/folder/shoes.txt"));
-    QVERIFY(writeShoes(nowhere, {shoe}, ShoeFormat::Letters).value_or(QString()).startsWith(nowhere + QStringLiteral(": cannot be written")));
+    const QString refused = writeShoes(nowhere, {shoe}, ShoeFormat::Letters).value_or(QString());
+    QVERIFY2(refused.startsWith(QStringLiteral("Cannot write \"%1\": ").arg(QDir::toNativeSeparators(nowhere))),
+             qPrintable(refused));
 
     QCOMPARE(shoeFormatFromName(QStringLiteral("CSV")), std::optional<ShoeFormat>(ShoeFormat::Csv));
     QCOMPARE(shoeFormatFromName(QStringLiteral("xml")), std::nullopt);

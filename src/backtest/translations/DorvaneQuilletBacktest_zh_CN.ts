@@ -172,10 +172,6 @@
         <translation>--%1 要跟一个名字。</translation>
     </message>
     <message>
-        <source>--json - and --csv - cannot both write to standard output.</source>
-        <translation>--json - 和 --csv - 不能都写到标准输出。</translation>
-    </message>
-    <message>
         <source>%1 shoes%2, %3 hands (banker %4, player %5, tie %6), %7 s</source>
         <translation>%1 靴%2，%3 手（庄 %4，闲 %5，和 %6），%7 秒</translation>
     </message>
@@ -299,12 +295,6 @@
     <message>
         <source>refused: %1: %2</source>
         <translation>不能玩：%1：%2</translation>
-    </message>
-    <message>
-        <source>Cannot write &quot;%1&quot;: %2
-</source>
-        <translation>写不了“%1”：%2
-</translation>
     </message>
     <message>
         <source>[%1%2] %3% %4/%5 shoes</source>
@@ -467,10 +457,6 @@ See --help.
         <translation>%1：里面没有一手牌</translation>
     </message>
     <message>
-        <source>%1: cannot be written: %2</source>
-        <translation>%1：写不了：%2</translation>
-    </message>
-    <message>
         <source>%1: shoe %2 has no cards to write</source>
         <translation>%1：第 %2 靴没有可写的牌</translation>
     </message>
@@ -481,6 +467,22 @@ See --help.
     <message>
         <source>%1 [%2, %3], sd %4, z = %5, p = %6 (each bet&apos;s own variance)</source>
         <translation>%1 [%2, %3]，标准差 %4，z = %5，p = %6（按各注本身的方差）</translation>
+    </message>
+    <message>
+        <source>Only one of --json -, --csv - and --export - can write to standard output.</source>
+        <translation>--json -、--csv - 和 --export - 只能有一个写到标准输出。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; holds no cards to export.</source>
+        <translation>“%1”中没有可以导出的牌。</translation>
+    </message>
+    <message>
+        <source>Cannot make a folder beside &quot;%1&quot;: %2</source>
+        <translation>在“%1”旁边建不了文件夹：%2</translation>
+    </message>
+    <message>
+        <source> (the report in &quot;%1&quot; is as it was)</source>
+        <translation>（“%1”中的报告保持原样）</translation>
     </message>
 </context>
 </TS>
