@@ -794,15 +794,17 @@ void ShoeWriter::write(const Shoe &shoe, const std::vector<quint8> &cards)
             m_buffer += QByteArray::number(qulonglong(i + 1));
             m_buffer += ',';
             m_buffer += letters[int(hand.result)];
-            if (hand.totalsKnown && hand.playerCards && hand.bankerCards) {
-                const char known[] = {',', char('0' + hand.playerTotal), ',', char('0' + hand.bankerTotal),
-                                      ',', char('0' + hand.playerCards), ',', char('0' + hand.bankerCards), '\n'};
+            if (hand.totalsKnown) {
+                const char known[] = {',', char('0' + hand.playerTotal), ',', char('0' + hand.bankerTotal), ','};
                 m_buffer.append(known, sizeof known);
-            } else if (hand.totalsKnown) {
-                // Recorded with its totals but not with its number of
-                // cards: written as it was read.
-                const char totals[] = {',', char('0' + hand.playerTotal), ',', char('0' + hand.bankerTotal), ',', ',', '\n'};
-                m_buffer.append(totals, sizeof totals);
+                // A hand recorded with its totals but not with its number
+                // of cards is written as it was read: without it.
+                if (hand.playerCards)
+                    m_buffer += char('0' + hand.playerCards);
+                m_buffer += ',';
+                if (hand.bankerCards)
+                    m_buffer += char('0' + hand.bankerCards);
+                m_buffer += '\n';
             } else {
                 m_buffer += ",,,,\n";
             }
