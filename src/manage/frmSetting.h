@@ -70,7 +70,7 @@ private:
     bool m_mayHaveChanged = false; // set by the first change after loading
     std::optional<QString> m_loadFailure;
     QString m_skipped;
-    QStringList m_loadedLines;
+    QByteArray m_loadedLines; // their digest
     FileStamp m_openedStamp; // the rule file as the editor found it
 
     PlanTreeView *tvwRule;
