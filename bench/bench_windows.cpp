@@ -48,6 +48,27 @@ void waitExposed(QWidget *window)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
 
+// Clicks the rule's row in the rule list, which chooses the rule.
+bool chooseRule(frmSettingList &list, const QString &name)
+{
+    auto *grid = list.findChild<QTableView *>(QStringLiteral("grdSetting"));
+    QAbstractItemModel *model = grid->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (model->data(index).toString() != name)
+            continue;
+        grid->scrollTo(index);
+        const QPointF at = grid->visualRect(index).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(grid->viewport(), &event);
+        }
+        return true;
+    }
+    return false;
+}
+
 void BM_RuleListRefresh(benchmark::State &state)
 {
     SampleRules folder(int(state.range(0)), QStringLiteral("P"));
@@ -297,6 +318,64 @@ double bareRead(const QString &folder)
     return secondsSince(start);
 }
 
+// Runs the event loop for `seconds`.
+void runEventLoop(double seconds)
+{
+    const auto start = BenchClock::now();
+    while (secondsSince(start) < seconds)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+// Deleting a rule from a list of 32,767: the click on 删除规则 deletes the
+// chosen rule and refreshes the list, as adding and editing do after their
+// windows close. The longest time the event loop did not come round (a 1 ms
+// timer), from the click until the list is quiet again, against the longest
+// of an idle loop in the same run: at most 25 ms.
+void BM_RuleListRefreshBlock(benchmark::State &state)
+{
+    const int rules = int(state.range(0));
+    SampleRules folder(rules, QStringLiteral("P"));
+    if (!folder.ready(state))
+        return;
+    modCommon::SelectedRuleName.clear();
+    frmSettingList list;
+    list.show();
+    waitExposed(&list);
+    runEventLoop(0.5);
+    double idle = 0, longest = 0;
+    const QStringList plan{QStringLiteral("B,10")};
+    int round = 0;
+    for (auto _ : state) {
+        BlockProbe quiet;
+        quiet.start();
+        runEventLoop(0.1);
+        idle = qMax(idle, quiet.stop());
+        // A rule from the middle of the list, written back afterwards.
+        const QString name = list.findChild<QTableView *>(QStringLiteral("grdSetting"))->model()->index(rules / 2 + round++ % 7, 0).data().toString();
+        if (!chooseRule(list, name)) {
+            state.SkipWithError("the rule is not in the list");
+            return;
+        }
+        BlockProbe probe;
+        probe.start();
+        const auto start = BenchClock::now();
+        QTimer::singleShot(0, &list, [&list] { click(&list, "cmdDel"); });
+        runEventLoop(0.3);
+        const double block = probe.stop();
+        longest = qMax(longest, block);
+        state.SetIterationTime(block);
+        benchmark::DoNotOptimize(start);
+        if (QFileInfo::exists(folder.file(name)) || !folder.write(name, plan)) {
+            state.SkipWithError("the rule was not deleted, or could not be written back");
+            return;
+        }
+    }
+    state.counters["longest_block_ms"] = 1e3 * longest;
+    state.counters["floor_idle_block_ms"] = 1e3 * idle;
+    reportGoal(state, longest / 0.025, 1.0, Better::Lower);
+}
+BENCHMARK(BM_RuleListRefreshBlock)->Arg(32767)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // Opening the rule list to its first painted grid, then reading every row's
 // summary through the grid a page at a time (as scrolling to the end does),
 // against a bare read of the same files: first paint under 100 ms, the whole
@@ -390,27 +469,6 @@ struct EditorRun
     double seconds = -1;
     long grownKib = 0;
 };
-// Clicks the rule's row in the rule list, which chooses the rule.
-bool chooseRule(frmSettingList &list, const QString &name)
-{
-    auto *grid = list.findChild<QTableView *>(QStringLiteral("grdSetting"));
-    QAbstractItemModel *model = grid->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QModelIndex index = model->index(row, 0);
-        if (model->data(index).toString() != name)
-            continue;
-        grid->scrollTo(index);
-        const QPointF at = grid->visualRect(index).center();
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
-                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(grid->viewport(), &event);
-        }
-        return true;
-    }
-    return false;
-}
-
 EditorRun openAndClose(frmSettingList &list, const QString &name)
 {
     EditorRun run;
