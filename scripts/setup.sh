@@ -33,12 +33,15 @@ test_packages=(
   desktop-file-utils appstream lintian
 )
 
-# The Windows build: the MinGW-w64 compilers, and Wine drawing through Xvfb
-# for the tests.
+# The Windows build: the MinGW-w64 compilers, Wine drawing through Xvfb
+# for the tests, the locale sources for the run under the Chinese code
+# page, and NSIS for the setup program.
 windows_packages=(
   g++-mingw-w64-x86-64-posix
   wine64
   xvfb xauth
+  locales
+  nsis
 )
 
 # Only for looking at the windows without a desktop (scripts/screenshots.sh).

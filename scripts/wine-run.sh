@@ -4,12 +4,20 @@
 # console output through, so the results go to a file that is printed
 # afterwards; the exit status is the test program's. Wine's own output goes
 # to a file as well: whatever Wine starts in the background must not hold
-# CTest's pipe open after the test has ended.
+# CTest's pipe open after the test has ended. The files are written into
+# the folder DQ_RESULTS_DIR when it is set (one per run, so that runs in two
+# locales can go side by side), else beside the program.
 set -uo pipefail
 
 program=$1
 shift
-base="$(dirname "$program")/$(basename "$program" .exe)"
+name="$(basename "$program" .exe)"
+if [ -n "${DQ_RESULTS_DIR:-}" ]; then
+  mkdir -p "$DQ_RESULTS_DIR"
+  base="$DQ_RESULTS_DIR/$name"
+else
+  base="$(dirname "$program")/$name"
+fi
 results="$base.results.txt"
 rm -f "$results"
 "${DQ_WINE:-/usr/lib/wine/wine64}" "$program" -o "$results,txt" "$@" >"$base.wine.log" 2>&1 </dev/null

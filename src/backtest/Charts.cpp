@@ -3,6 +3,8 @@
 
 #include "backtest/Charts.h"
 
+#include "rules/OutputFile.h"
+
 #include "shoes/Roads.h"
 #include "simulation/FigureText.h"
 
@@ -12,7 +14,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
+#include <QBuffer>
 #ifdef DQ_HAVE_SVG
 #include <QBuffer>
 #include <QSvgGenerator>
@@ -231,11 +233,8 @@ std::optional<QString> renderPicture(const QString &basePath, QSize size, const 
         QPainter p(&svg);
         paint(p);
     }
-    const QString svgPath = basePath + QStringLiteral(".svg");
-    QSaveFile svgFile(svgPath);
-    if (!svgFile.open(QIODevice::WriteOnly) || svgFile.write(svgBytes.data()) != svgBytes.data().size()
-        || !svgFile.commit())
-        return saveError(svgPath, svgFile.errorString());
+    if (std::optional<QString> problem = OutputFile::writeWhole(basePath + QStringLiteral(".svg"), svgBytes.data()))
+        return problem;
 #endif
 
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -244,12 +243,11 @@ std::optional<QString> renderPicture(const QString &basePath, QSize size, const 
         paint(p);
     }
     const QString pngPath = basePath + QStringLiteral(".png");
-    QSaveFile pngFile(pngPath);
-    if (!pngFile.open(QIODevice::WriteOnly))
-        return saveError(pngPath, pngFile.errorString());
-    if (!image.save(&pngFile, "PNG") || !pngFile.commit())
-        return saveError(pngPath, pngFile.errorString());
-    return std::nullopt;
+    QBuffer pngBytes;
+    pngBytes.open(QIODevice::WriteOnly);
+    if (!image.save(&pngBytes, "PNG"))
+        return saveError(pngPath, QStringLiteral("the picture could not be made"));
+    return OutputFile::writeWhole(pngPath, pngBytes.data());
 }
 
 bool picturesHaveSvg()

@@ -180,8 +180,8 @@ Expected<ProgramOptions> parseOptions(const QStringList &arguments)
     for (const auto &[option, value] : {std::pair{json, o.json}, {csv, o.csv}, {report, o.report}, {exportFile, o.exportFile}})
         if (parser.isSet(option) && value.isEmpty())
             return fail(QStringLiteral("--%1 needs a name.").arg(option.names().first()));
-    if (o.json == QLatin1String("-") && o.csv == QLatin1String("-"))
-        return fail(QStringLiteral("--json - and --csv - cannot both write to standard output."));
+    if (int(o.json == QLatin1String("-")) + int(o.csv == QLatin1String("-")) + int(o.exportFile == QLatin1String("-")) > 1)
+        return fail(QStringLiteral("Only one of --json -, --csv - and --export - can write to standard output."));
     if (o.exportFile.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
         o.exportFormat = ShoeFormat::Csv;
     else if (o.exportFile.endsWith(QLatin1String(".cards"), Qt::CaseInsensitive))

@@ -4,6 +4,7 @@
 
 #include "backtest/Report.h"
 #include "backtest/ReportPictures.h"
+#include "rules/OutputFile.h"
 #include "rules/RuleFolder.h"
 #include "shoes/Odds.h"
 
@@ -14,7 +15,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QRandomGenerator>
-#include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
@@ -48,9 +49,8 @@ void writeTo(FILE *stream, const QByteArray &bytes)
 
 std::optional<QString> writeFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("Cannot write \"%1\": %2\n").arg(QDir::toNativeSeparators(path), file.errorString());
+    if (std::optional<QString> problem = OutputFile::writeWhole(path, bytes))
+        return *problem + QLatin1Char('\n');
     return std::nullopt;
 }
 
@@ -105,7 +105,12 @@ void Console::printErr(const QString &text) const
 Console Console::standard()
 {
     Console console;
-    console.out = [](const QByteArray &bytes) { writeTo(stdout, bytes); };
+    // Every write to standard output is checked: a full disk or a closed
+    // terminal ends the run with the reason.
+    auto out = std::make_shared<OutputFile>(QStringLiteral("-"));
+    out->open();
+    console.out = [out](const QByteArray &bytes) { out->write(bytes); };
+    console.outFailure = [out] { return out->problem(); };
     console.err = [](const QByteArray &bytes) { writeTo(stderr, bytes); };
     console.errIsTerminal = isatty(fileno(stderr));
     return console;
@@ -343,7 +348,7 @@ void printTable(const Summary &summary, const ProgramOptions &o, const Console &
                                               : QStringLiteral("simulated, %1 decks, seed %2\n").arg(o.shoeRules.decks).arg(o.seed))
                           + tableText(summary);
     // Standard output is the machine's when it asked for it.
-    if (o.json == kStdout || o.csv == kStdout)
+    if (o.json == kStdout || o.csv == kStdout || o.exportFile == kStdout)
         console.printErr(table);
     else
         console.print(table);
@@ -368,6 +373,20 @@ std::optional<QString> writeCsv(const Summary &summary, const ProgramOptions &o,
     if (o.csv != kStdout)
         return writeFile(o.csv, csv);
     console.out(csv);
+    return std::nullopt;
+}
+
+std::optional<QString> checkExport(const ShoeSource &shoes, const ProgramOptions &o)
+{
+    if (o.exportFile.isEmpty() || o.exportFormat != ShoeFormat::Cards || !shoes.isRecorded())
+        return std::nullopt;
+    Shoe hands;
+    std::vector<quint8> cards;
+    for (quint64 n = 0; n < shoes.count(); ++n) {
+        shoes.shoe(n, hands, &cards);
+        if (cards.empty())
+            return QStringLiteral("\"%1\" holds no cards to export.").arg(QDir::toNativeSeparators(o.input));
+    }
     return std::nullopt;
 }
 
@@ -406,16 +425,35 @@ std::optional<QString> writeReport(const Summary &summary, const RunResult &run,
 {
     if (o.report.isEmpty())
         return std::nullopt;
+    // The new report is made in a folder beside the old one and takes its
+    // place once complete: a failure leaves the old report whole.
+    const QFileInfo place(o.report);
     std::optional<QString> problem;
-    if (!QDir().mkpath(o.report)) {
+    if (!QDir().mkpath(place.absolutePath()))
         problem = QStringLiteral("Cannot make the folder \"%1\".").arg(QDir::toNativeSeparators(o.report));
-    } else {
+    QTemporaryDir work(place.absolutePath() + QStringLiteral("/.") + place.fileName() + QStringLiteral(".XXXXXX"));
+    if (!problem && !work.isValid())
+        problem = QStringLiteral("Cannot make a folder beside \"%1\": %2")
+                      .arg(QDir::toNativeSeparators(o.report), work.errorString());
+    if (!problem) {
+        // Readable as a folder made by hand would be.
+        QFile::setPermissions(work.path(), place.isDir() ? place.permissions()
+                                                         : QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                               | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                               | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                               | QFileDevice::ExeOther);
         Shoe firstShoe;
         if (summary.shoes > 0)
             shoes.shoe(0, firstShoe);
         const Expected<std::vector<ReportPicture>> drawn
-            = drawReportPictures(o.report, reportCharts(summary, *run.tally, rules, o.play, firstShoe));
-        problem = drawn.error ? drawn.error : writeReportPage(o.report, summary, settingsText(o), drawn.value);
+            = drawReportPictures(work.path(), reportCharts(summary, *run.tally, rules, o.play, firstShoe));
+        problem = drawn.error ? drawn.error : writeReportPage(work.path(), summary, settingsText(o), drawn.value);
+        // The user knows the report by its own folder's name.
+        if (problem)
+            problem = problem->replace(QDir::toNativeSeparators(work.path()), QDir::toNativeSeparators(o.report))
+                      + QStringLiteral(" (the report in \"%1\" is as it was)").arg(QDir::toNativeSeparators(o.report));
+        else
+            problem = OutputFile::replaceFolder(work.path(), o.report);
     }
     if (problem)
         return *problem + QLatin1Char('\n');
@@ -448,6 +486,8 @@ int runProgram(const QStringList &arguments, const Console &console)
     const Expected<ShoeSource> shoes = chooseShoes(o);
     if (shoes.error)
         return refuse(*shoes.error);
+    if (const std::optional<QString> unfit = checkExport(shoes.value, o))
+        return refuse(*unfit);
 
     const RunResult run = runWithProgress(rules.value, o, shoes.value, console);
     const Summary summary = summarize(rules.value, o.play, run, shoes.value.isRecorded());
@@ -457,9 +497,14 @@ int runProgram(const QStringList &arguments, const Console &console)
          {writeJson(summary, o, console), writeCsv(summary, o, console), exportShoes(shoes.value, summary.shoes, o),
           writeReport(summary, run, rules.value, shoes.value, o)})
         failures += problem.value_or(QString());
+    if (console.outFailure) {
+        if (const std::optional<QString> problem = console.outFailure())
+            failures += *problem + QLatin1Char('\n');
+    }
+    // An output that could not be written is no fault of the input.
     if (!failures.isEmpty()) {
         console.printErr(failures);
-        return 2;
+        return 3;
     }
     if (run.interrupted && interrupted.load()) {
         console.printErr(QStringLiteral("Interrupted: the figures above are those of the %1 shoes played.\n").arg(summary.shoes));

@@ -32,6 +32,9 @@ struct Console
     std::function<void(const QByteArray &)> err;
     // Whether a person watches standard error: only then is there a progress bar.
     bool errIsTerminal = false;
+    // What went wrong writing `out`, if anything: the program then ends
+    // with exit code 3. A reader that went away (`| head`) is nothing.
+    std::function<std::optional<QString>()> outFailure;
 
     void print(const QString &text) const;    // in the system's code page
     void printErr(const QString &text) const;
@@ -106,15 +109,20 @@ void printTable(const Summary &summary, const ProgramOptions &options, const Con
 // JSON and CSV to their files or standard output; what could not be written.
 std::optional<QString> writeJson(const Summary &summary, const ProgramOptions &options, const Console &console);
 std::optional<QString> writeCsv(const Summary &summary, const ProgramOptions &options, const Console &console);
+// Whether the shoes can be exported as --export asks (cards need shoes
+// read or dealt as cards); why not.
+std::optional<QString> checkExport(const ShoeSource &shoes, const ProgramOptions &options);
 // The first `count` shoes of `shoes` into the file of --export.
 std::optional<QString> exportShoes(const ShoeSource &shoes, quint64 count, const ProgramOptions &options);
-// The report page and its pictures in the folder of --report; the first
-// shoe's roads from `shoes`.
+// The report page and its pictures in the folder of --report, written in a
+// folder beside it that takes its place once complete; the first shoe's
+// roads from `shoes`.
 std::optional<QString> writeReport(const Summary &summary, const RunResult &run, const RuleSet &rules,
                                    const ShoeSource &shoes, const ProgramOptions &options);
 
 // The whole program over `arguments` (the program's name first); its exit
-// code: 0, 2 for bad arguments, input or output, 130 after Ctrl-C.
+// code: 0, 2 for bad arguments or input, 3 for an output that could not be
+// written, 130 after Ctrl-C.
 int runProgram(const QStringList &arguments, const Console &console);
 
 // The application object for `arguments`: with the GUI where pictures are drawn.

@@ -1,9 +1,9 @@
 #include "backtest/Report.h"
 
+#include "rules/OutputFile.h"
 #include "simulation/FigureText.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -226,10 +226,7 @@ std::optional<QString> writeReportPage(const QString &dir, const Summary &s, con
     html += QStringLiteral("</body></html>\n");
 
     const QString path = QDir(dir).filePath(QStringLiteral("index.html"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(html.toUtf8()) < 0 || !file.commit())
-        return QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), file.errorString());
-    return std::nullopt;
+    return OutputFile::writeWhole(path, html.toUtf8());
 }
 
 } // namespace backtest

@@ -115,12 +115,7 @@ RuleFolderCandidates defaultRuleFolderCandidates()
     RuleFolderCandidates candidates;
     candidates.chosen = qEnvironmentVariable("DQ_RULES_DIR");
     const QString programFolder = QDir::cleanPath(QCoreApplication::applicationDirPath());
-#ifdef DQ_SYSTEM_PROGRAM_DIR
-    const bool installed = programFolder == QDir::cleanPath(QStringLiteral(DQ_SYSTEM_PROGRAM_DIR));
-#else
-    const bool installed = false;
-#endif
-    if (!installed)
+    if (!System::isInstalledCopy(programFolder))
         candidates.besideProgram = QDir(programFolder).filePath(QStringLiteral("Rules"));
     candidates.perUser = mainProgramDataFolder() + QStringLiteral("/Rules");
     return candidates;

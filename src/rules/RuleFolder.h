@@ -15,7 +15,7 @@ namespace RuleFiles {
 struct RuleFolderCandidates
 {
     QString chosen;        // named by the user; taken as it is, never replaced
-    QString besideProgram; // "Rules" beside the executable; empty for a program installed in the system
+    QString besideProgram; // "Rules" beside the executable; empty for an installed copy
     QString perUser;       // "Rules" in the user's own data folder
 };
 
@@ -27,11 +27,13 @@ struct RuleFolderCandidates
 QString chooseRuleDirectory(const RuleFolderCandidates &candidates);
 
 // The candidates of this run: the folder named by the environment variable
-// DQ_RULES_DIR, "Rules" beside the executable unless the program lies in
-// the system's program folder of the installed package (a system folder is
-// no place for one user's rules, even for root), and "Rules" in the main
-// program's per-user data folder (~/.local/share/DorvaneQuillet on Linux,
-// %APPDATA%\DorvaneQuillet on Windows), whichever program asks.
+// DQ_RULES_DIR, "Rules" beside the executable unless the program is an
+// installed copy (the Linux package's in the system's program folder, a
+// system folder being no place for one user's rules, even for root; the
+// Windows installer's, beside its uninstaller, which removes that folder),
+// and "Rules" in the main program's per-user data folder
+// (~/.local/share/DorvaneQuillet on Linux, %APPDATA%\DorvaneQuillet on
+// Windows), whichever program asks.
 RuleFolderCandidates defaultRuleFolderCandidates();
 
 // The rule folder of both programs, chosen alike: `given` (the folder named

@@ -13,4 +13,10 @@ namespace RuleFiles::System {
 // included. Nothing when the folder cannot be read.
 QStringList nonFolderEntries(const QString &folder);
 
+// Whether the program in `programFolder` is a copy that a setup program
+// installed, whose folder is no place for one user's rules: on Linux the
+// package's, in the system's program folder; on Windows the installer's,
+// which has its uninstaller beside it (the uninstaller removes the folder).
+bool isInstalledCopy(const QString &programFolder);
+
 } // namespace RuleFiles::System

@@ -1,6 +1,7 @@
 // Listing the rule folder on Linux and other POSIX systems.
 #include "rules/RuleFolderSystem.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cstring>
@@ -54,6 +55,16 @@ QStringList nonFolderEntries(const QString &folder)
     }
     ::closedir(dir);
     return names;
+}
+
+bool isInstalledCopy(const QString &programFolder)
+{
+#ifdef DQ_SYSTEM_PROGRAM_DIR
+    return QDir::cleanPath(programFolder) == QDir::cleanPath(QStringLiteral(DQ_SYSTEM_PROGRAM_DIR));
+#else
+    Q_UNUSED(programFolder);
+    return false;
+#endif
 }
 
 } // namespace RuleFiles::System

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 
 namespace RuleFiles::System {
 
@@ -15,6 +16,11 @@ QStringList nonFolderEntries(const QString &folder)
         names.append(it.fileName());
     }
     return names;
+}
+
+bool isInstalledCopy(const QString &programFolder)
+{
+    return QFileInfo(QDir(programFolder).filePath(QStringLiteral(DQ_UNINSTALLER_NAME))).isFile();
 }
 
 } // namespace RuleFiles::System

@@ -3,11 +3,12 @@
 #include "shoes/ShoeFiles.h"
 
 #include "shoes/Dealer.h"
+#include "rules/OutputFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QStringList>
 
 namespace backtest {
@@ -33,6 +34,84 @@ const QString kBankerTotal = QStringLiteral("banker_total");
 const QString kPlayerCards = QStringLiteral("player_cards");
 const QString kBankerCards = QStringLiteral("banker_cards");
 const char kRankLetters[] = "TA23456789TJQK"; // by rank; 0 is a zero-valued card
+
+// The text of `bytes` in the system's code page, when it is text there:
+// a code page passes over a byte it has no character for (Wine) or stands
+// in for it with a character of the private use area (Windows), so only
+// text that is written back as the same bytes, with no such character,
+// counts.
+std::optional<QString> readAsSystemText(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::System);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    for (const QChar c : std::as_const(text)) {
+        if (c.category() == QChar::Other_PrivateUse)
+            return std::nullopt;
+    }
+    QStringEncoder encoder(QStringEncoder::System);
+    const QByteArray again = encoder(text);
+    if (encoder.hasError() || again != bytes)
+        return std::nullopt;
+    return text;
+}
+
+bool systemIsUtf8()
+{
+    return QString::fromLocal8Bit("\xC3\xA9") == QString(QChar(0xE9));
+}
+
+struct TextPlace
+{
+    int line;
+    int column;
+};
+
+// The column, counted in characters from 1 as the parser counts, of the
+// first byte of `bytesOfLine` that the system's code page cannot read: the
+// characters before it are read one at a time (none is longer than four
+// bytes).
+int firstUnreadableColumn(QByteArrayView bytesOfLine)
+{
+    qsizetype read = 0;
+    int column = 1;
+    for (qsizetype i = 1; i <= bytesOfLine.size() && i - read <= 4; ++i) {
+        if (const std::optional<QString> character = readAsSystemText(bytesOfLine.sliced(read, i - read))) {
+            column += int(character->size());
+            read = i;
+        }
+    }
+    return column;
+}
+
+// Where the system's code page first fails to read the file, from its
+// start, in pieces of `pieceBytes`; nothing when it reads all of it. A line
+// feed is never part of a character in a Windows code page, so the lines
+// are found in the bytes and read one by one.
+std::optional<TextPlace> firstUnreadableByte(QIODevice &file, qint64 pieceBytes)
+{
+    file.seek(0);
+    QByteArray pending;
+    int line = 1;
+    for (;;) {
+        const QByteArray piece = file.read(pieceBytes);
+        const bool ended = piece.isEmpty();
+        pending += piece;
+        qsizetype start = 0;
+        for (qsizetype end; (end = pending.indexOf('\n', start)) >= 0; start = end + 1, ++line) {
+            const QByteArrayView bytesOfLine = QByteArrayView(pending).sliced(start, end - start);
+            if (!readAsSystemText(bytesOfLine))
+                return TextPlace{line, firstUnreadableColumn(bytesOfLine)};
+        }
+        pending.remove(0, start);
+        if (ended) {
+            if (!pending.isEmpty() && !readAsSystemText(pending))
+                return TextPlace{line, firstUnreadableColumn(pending)};
+            return std::nullopt;
+        }
+    }
+}
 
 bool isComment(const QString &line)
 {
@@ -482,21 +561,15 @@ public:
         if (local) {
             // Saved as ANSI text by a Chinese Windows editor: the system's
             // code page reads it. Where that is UTF-8 as well, the bad bytes
-            // stay and are named.
-            QStringDecoder system(QStringDecoder::System);
-            m_file.seek(0);
-            bool clean = true;
-            for (;;) {
-                const QByteArray piece = m_file.read(kPieceBytes);
-                if (piece.isEmpty())
-                    break;
-                system.decode(piece);
-                if (system.hasError()) {
-                    clean = false;
-                    break;
-                }
-            }
-            local = clean;
+            // stay and are named where they are; elsewhere they are named
+            // here.
+            const std::optional<TextPlace> bad = firstUnreadableByte(m_file, kPieceBytes);
+            if (bad && !systemIsUtf8())
+                return QStringLiteral("%1:%2:%3: bytes that are neither UTF-8 nor text in the system's code page")
+                    .arg(path)
+                    .arg(bad->line)
+                    .arg(bad->column);
+            local = !bad;
         }
         m_decoder = QStringDecoder(local ? QStringDecoder::System : QStringDecoder::Utf8);
         m_file.seek(0);
@@ -681,14 +754,14 @@ ShoeWriter::~ShoeWriter() = default;
 
 std::optional<QString> ShoeWriter::open(const QString &path, ShoeFormat format)
 {
-    m_file = std::make_unique<QSaveFile>(path);
+    m_file = std::make_unique<OutputFile>(path);
     m_format = format;
     m_buffer.clear();
     m_buffer.reserve(kBufferBytes);
     m_shoes = 0;
     m_error.reset();
-    if (!m_file->open(QIODevice::WriteOnly)) {
-        m_error = QStringLiteral("%1: cannot be written: %2").arg(path, m_file->errorString());
+    if (std::optional<QString> problem = m_file->open()) {
+        m_error = problem;
         m_file.reset();
         return m_error;
     }
@@ -720,10 +793,15 @@ void ShoeWriter::write(const Shoe &shoe, const std::vector<quint8> &cards)
             m_buffer += QByteArray::number(qulonglong(i + 1));
             m_buffer += ',';
             m_buffer += letters[int(hand.result)];
-            if (hand.totalsKnown) {
+            if (hand.totalsKnown && hand.playerCards && hand.bankerCards) {
                 const char known[] = {',', char('0' + hand.playerTotal), ',', char('0' + hand.bankerTotal),
                                       ',', char('0' + hand.playerCards), ',', char('0' + hand.bankerCards), '\n'};
                 m_buffer.append(known, sizeof known);
+            } else if (hand.totalsKnown) {
+                // Recorded with its totals but not with its number of
+                // cards: written as it was read.
+                const char totals[] = {',', char('0' + hand.playerTotal), ',', char('0' + hand.bankerTotal), ',', ',', '\n'};
+                m_buffer.append(totals, sizeof totals);
             } else {
                 m_buffer += ",,,,\n";
             }
@@ -732,7 +810,7 @@ void ShoeWriter::write(const Shoe &shoe, const std::vector<quint8> &cards)
     }
     case ShoeFormat::Cards:
         if (cards.empty()) {
-            m_error = QStringLiteral("%1: shoe %2 has no cards to write").arg(m_file->fileName()).arg(m_shoes);
+            m_error = QStringLiteral("%1: shoe %2 has no cards to write").arg(m_file->path()).arg(m_shoes);
             return;
         }
         m_buffer += "cards:";
@@ -749,8 +827,9 @@ void ShoeWriter::write(const Shoe &shoe, const std::vector<quint8> &cards)
 
 void ShoeWriter::flush()
 {
-    if (m_file->write(m_buffer) != m_buffer.size() && !m_error)
-        m_error = QStringLiteral("%1: cannot be written: %2").arg(m_file->fileName(), m_file->errorString());
+    m_file->write(m_buffer);
+    if (!m_error)
+        m_error = m_file->problem();
     m_buffer.clear();
 }
 
@@ -760,9 +839,9 @@ std::optional<QString> ShoeWriter::close()
         return m_error;
     if (!m_error)
         flush();
-    if (!m_error && !m_file->commit())
-        m_error = QStringLiteral("%1: cannot be written: %2").arg(m_file->fileName(), m_file->errorString());
-    m_file.reset(); // uncommitted, the file stays as it was
+    if (!m_error)
+        m_error = m_file->finish();
+    m_file.reset(); // unfinished, the file stays as it was
 
     return m_error;
 }

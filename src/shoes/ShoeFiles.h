@@ -31,7 +31,7 @@
 #include <optional>
 #include <vector>
 
-class QSaveFile;
+class OutputFile;
 
 namespace backtest {
 
@@ -109,7 +109,7 @@ public:
 private:
     void flush();
 
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<OutputFile> m_file;
     ShoeFormat m_format = ShoeFormat::Letters;
     QByteArray m_buffer;
     int m_shoes = 0;

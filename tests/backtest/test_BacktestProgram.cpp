@@ -1,9 +1,11 @@
 // The backtest program as a user runs it: the README's six-line plan over a
 // small recorded file, with every figure worked out by hand; sessions over
-// the same file; and the arguments and inputs it refuses with exit code 2.
+// the same file; the arguments and inputs it refuses with exit code 2; and
+// the outputs it writes in place, whole, or not at all with exit code 3.
 
 #include "fixtures/RuleFolder.h"
 #include "support/CodePage.h"
+#include "support/SmallDisk.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -11,7 +13,13 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
 
 class TestBacktestProgram : public QObject
 {
@@ -31,6 +39,9 @@ private slots:
     void refusesWithExitCode2();
     void noCommissionPlaysShoesWithTotals();
     void csvToStandardOutput();
+    void outputFaults_data();
+    void outputFaults();
+    void closedPipeEndsQuietly();
     void helpAndVersion();
     void withoutArgumentsTheWindowOpens();
     void ruleFolderOfTheMainProgram_data();
@@ -376,6 +387,164 @@ void TestBacktestProgram::csvToStandardOutput()
     QVERIFY2(rows.first().startsWith("rule,signals_seen,"), ran.out.constData());
     QVERIFY2(rows.at(1).startsWith("BPB,4,4,10,"), ran.out.constData());
     QVERIFY(ran.err.contains("all rules"));
+}
+
+void TestBacktestProgram::outputFaults_data()
+{
+    // Where the outputs go: "device" (a device of the test's own, as
+    // /dev/null), "device link" (a link to it), "fifo" (a pipe with a
+    // reader), "link" (a link to a regular file), "full disk" and "nearly
+    // full disk" (a small disk, filled up, holding an older output), "full
+    // stdout" (standard output is /dev/full), "/dev/full" (the output itself).
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QStringList>("options"); // "@" stands for the output's path
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("told");   // pieces of standard error
+
+    const QStringList none;
+    const QStringList full{"No space left on device"};
+    QTest::newRow("device: --json, --csv, --export") << "device" << QStringList{"--json", "@", "--csv", "@", "--export", "@"} << 0 << none;
+    QTest::newRow("device link: --json, --export") << "device link" << QStringList{"--json", "@", "--export", "@"} << 0 << none;
+    QTest::newRow("fifo: --json") << "fifo" << QStringList{"--json", "@"} << 0 << none;
+    QTest::newRow("fifo: --export") << "fifo" << QStringList{"--export", "@"} << 0 << none;
+    QTest::newRow("link to a file: --csv") << "link" << QStringList{"--csv", "@"} << 0 << none;
+    QTest::newRow("full disk: --json") << "full disk" << QStringList{"--json", "@"} << 3 << full;
+    QTest::newRow("full disk: --csv") << "full disk" << QStringList{"--csv", "@"} << 3 << full;
+    QTest::newRow("full disk: --export") << "full disk" << QStringList{"--export", "@"} << 3 << full;
+    QTest::newRow("full disk: --report") << "full disk" << QStringList{"--report", "@"} << 3 << full;
+    QTest::newRow("nearly full disk: --report") << "nearly full disk" << QStringList{"--report", "@"} << 3 << full;
+    QTest::newRow("/dev/full: --json") << "/dev/full" << QStringList{"--json", "@"} << 3 << QStringList{"/dev/full", "No space left on device"};
+    QTest::newRow("/dev/full as standard output: the table") << "full stdout" << none << 3 << QStringList{"standard output", "No space left on device"};
+    QTest::newRow("/dev/full as standard output: --json -") << "full stdout" << QStringList{"--json", "-"} << 3 << QStringList{"standard output", "No space left on device"};
+    QTest::newRow("/dev/full as standard output: --csv -") << "full stdout" << QStringList{"--csv", "-"} << 3 << QStringList{"standard output", "No space left on device"};
+}
+
+// Every output is checked to its end: a device or a pipe is written in
+// place and stays what it is, a file is replaced whole or stays as it was,
+// and an output that cannot be written ends the run with exit code 3 and
+// the system's reason, naming it.
+void TestBacktestProgram::outputFaults()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("devices, pipes and small disks are made with Unix calls");
+#else
+    QFETCH(QString, place);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, told);
+    QVERIFY(makeFixture());
+    QTemporaryDir work; // each row's outputs in a folder of their own
+    QVERIFY(work.isValid());
+    const bool report = options.contains(QStringLiteral("--report"));
+    const QString device = work.filePath(QStringLiteral("null"));
+    QString output = work.filePath(QStringLiteral("out"));
+    std::unique_ptr<SmallDisk> disk;
+    QByteArray older;
+    QStringList olderEntries;
+    std::unique_ptr<QThread> reader;
+    QByteArray readBack;
+    if (place.startsWith(QLatin1String("device"))) {
+        // Of the test's own, so that a fault replaces no device of the system's.
+        if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("a device is made with mknod, which only root may call");
+        output = device;
+        if (place == QLatin1String("device link")) {
+            output = work.filePath(QStringLiteral("link"));
+            QVERIFY(QFile::link(device, output));
+        }
+    } else if (place == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(QFile::encodeName(output).constData(), 0644) == 0);
+        reader.reset(QThread::create([&] {
+            QFile fifo(output);
+            if (fifo.open(QIODevice::ReadOnly))
+                readBack = fifo.readAll();
+        }));
+        reader->start();
+    } else if (place == QLatin1String("link")) {
+        QVERIFY(QFile::link(work.filePath(QStringLiteral("target.csv")), output));
+    } else if (place.endsWith(QLatin1String("full disk"))) {
+        disk = std::make_unique<SmallDisk>(work.filePath(QStringLiteral("disk")));
+        if (!disk->mounted())
+            QSKIP("a full disk is made with a small tmpfs, which only root may mount");
+        output = work.filePath(QStringLiteral("disk/out"));
+        // An older output, which must come through whole.
+        if (report) {
+            const Ran first = run({"--rules", m_rules->path(), "--input", shoeFile(), "--report", output});
+            QVERIFY2(first.exitCode == 0, first.err.constData());
+            older = RuleFolder::bytesOf(output + QStringLiteral("/index.html"));
+            olderEntries = QDir(output).entryList(QDir::Files, QDir::Name);
+        } else {
+            older = "the older output\n";
+            QFile f(output);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(older) == older.size());
+        }
+        disk->fill(place.startsWith(QLatin1String("nearly")) ? 24 * 1024 : 0);
+    } else if (place == QLatin1String("/dev/full")) {
+        output = QStringLiteral("/dev/full");
+    }
+    QStringList args{"--rules", m_rules->path(), "--input", shoeFile()};
+    for (const QString &o : options)
+        args << (o == QLatin1String("@") ? output : o);
+
+    QProcess process;
+    if (place == QLatin1String("full stdout"))
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(QStringLiteral(DQ_BACKTEST_PROGRAM), args);
+    QVERIFY(process.waitForFinished(60000));
+    const QByteArray err = process.readAllStandardError();
+    if (reader)
+        QVERIFY(reader->wait(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(process.exitCode() == exitCode, err.constData());
+    for (const QString &piece : told)
+        QVERIFY2(QString::fromLocal8Bit(err).contains(piece), err.constData());
+    QVERIFY2(!err.contains("Unknown error"), err.constData());
+
+    struct stat st {};
+    if (place.startsWith(QLatin1String("device"))) {
+        QVERIFY(::stat(QFile::encodeName(device).constData(), &st) == 0 && S_ISCHR(st.st_mode));
+        if (place == QLatin1String("device link"))
+            QVERIFY(QFileInfo(output).isSymLink());
+    } else if (place == QLatin1String("fifo")) {
+        QVERIFY(::lstat(QFile::encodeName(output).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+        QVERIFY2(readBack.startsWith(options.first() == QLatin1String("--json") ? "{" : "B"), readBack.constData());
+    } else if (place == QLatin1String("link")) {
+        QVERIFY(QFileInfo(output).isSymLink());
+        QVERIFY(RuleFolder::bytesOf(work.filePath(QStringLiteral("target.csv"))).startsWith("rule,"));
+    } else if (disk) {
+        if (report) {
+            QVERIFY2(QString::fromLocal8Bit(err).contains(QDir::toNativeSeparators(output)), err.constData());
+            QCOMPARE(RuleFolder::bytesOf(output + QStringLiteral("/index.html")), older);
+            QCOMPARE(QDir(output).entryList(QDir::Files, QDir::Name), olderEntries);
+        } else {
+            QVERIFY2(QString::fromLocal8Bit(err).contains(QStringLiteral("\"%1\"").arg(output)), err.constData());
+            QCOMPARE(RuleFolder::bytesOf(output), older);
+        }
+        // Nothing half written is left beside it.
+        QCOMPARE(QDir(work.filePath(QStringLiteral("disk"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("filler"), QStringLiteral("out")}));
+    }
+#endif
+}
+
+// The reader of standard output goes away early (`| head`): the run ends
+// without a word of complaint, its other outputs written.
+void TestBacktestProgram::closedPipeEndsQuietly()
+{
+    QVERIFY(makeFixture());
+    const QString json = m_dir.filePath(QStringLiteral("figures.json"));
+    QProcess program, head;
+    program.setStandardOutputProcess(&head);
+    head.start(QStringLiteral("head"), {"-c", "1"});
+    program.start(QStringLiteral(DQ_BACKTEST_PROGRAM),
+                  {"--rules", m_rules->path(), "--shoes", "3000", "--seed", "1", "--export", "-", "--json", json});
+    QVERIFY(head.waitForFinished(60000));
+    QVERIFY(program.waitForFinished(60000));
+    const QByteArray err = program.readAllStandardError();
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.exitCode() == 0, err.constData());
+    QVERIFY2(!err.contains("Cannot write") && !err.contains("pipe"), err.constData());
+    QVERIFY(RuleFolder::bytesOf(json).startsWith("{"));
 }
 
 void TestBacktestProgram::helpAndVersion()

@@ -110,7 +110,7 @@ void TestCharts::unwritablePictureIsNamed()
     const QString path = base(QStringLiteral("no/such/folder/picture"));
     const QString error = renderPicture(path, QSize(10, 10), [](QPainter &, const QRectF &) {}).value_or(QString());
     const QString first = path + (picturesHaveSvg() ? QStringLiteral(".svg") : QStringLiteral(".png"));
-    QVERIFY2(error.startsWith(first + QStringLiteral(": cannot be written")), qPrintable(error));
+    QVERIFY2(error.startsWith(QStringLiteral("Cannot write \"%1\": ").arg(QDir::toNativeSeparators(first))), qPrintable(error));
 }
 
 void TestCharts::shoeRoadsShowResultsAndBets()

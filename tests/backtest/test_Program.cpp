@@ -119,7 +119,7 @@ void TestProgram::unwritableOutputIsNamed_data()
     QTest::addColumn<QString>("says");
     QTest::newRow("JSON") << "json" << "Cannot write \"%1\"";
     QTest::newRow("CSV") << "csv" << "Cannot write \"%1\"";
-    QTest::newRow("export") << "export" << "%1: cannot be written";
+    QTest::newRow("export") << "export" << "Cannot write \"%1\"";
     QTest::newRow("report") << "report" << "Cannot make the folder \"%1\".";
 }
 

@@ -55,6 +55,7 @@ private slots:
     void notOpened();
     void skippedLinesAreReported();
     void malformedPlaceIsSkippedNotAThirdBranch();
+    void chineseIsSavedAsAChineseWindowWritesIt();
     void modelCheckedDuringEditing();
 };
 
@@ -818,6 +819,26 @@ void TestFrmSetting::malformedPlaceIsSkippedNotAThirdBranch()
     QCOMPARE(messages.count(), 1);
     QVERIFY2(messages.last().contains(QStringLiteral("第4行“1．1 B,45”")), qPrintable(messages.last()));
     QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFolder::fileOf({"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,25"}));
+}
+
+// On a Chinese Windows (code page 936) a plan's Chinese is read from GBK
+// and saved as GBK, the bytes every other program there writes and reads.
+void TestFrmSetting::chineseIsSavedAsAChineseWindowWritesIt()
+{
+    if (QString::fromLocal8Bit("\xD7\xAF") != QStringLiteral("庄"))
+        QSKIP("the system code page is not GBK");
+    RuleFolder dir;
+    // The loss's bet: side 庄, stake 中.
+    QVERIFY(dir.writeBytes(QStringLiteral("R"), QByteArray("B,10\r\n1 P,20\r\n2 \xD7\xAF,\xD6\xD0\r\n")));
+    MessageCapture messages;
+    OpenPlanEditor e(QStringLiteral("R"));
+    e.click(QStringLiteral("A2"));
+    QCOMPARE(e.get<QComboBox>("cboAB2")->currentText(), QStringLiteral("庄"));
+    QCOMPARE(e.get<QLineEdit>("txtStake2")->text(), QStringLiteral("中"));
+    e.modify(QStringLiteral("A1"), QStringLiteral("P"), QStringLiteral("25"));
+    e.close();
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(dir.bytes(QStringLiteral("R")), QByteArray("B,10\r\n1 P,25\r\n2 \xD7\xAF,\xD6\xD0\r\n"));
 }
 
 void TestFrmSetting::modelCheckedDuringEditing()

@@ -52,6 +52,7 @@ private slots:
     void folderChoice_data();
     void folderChoice();
     void folderCandidatesOfThisRun();
+    void installedCopyKeepsNoRulesBesideItself();
     void perUserFolderIsTheMainProgramsOwn_data();
     void perUserFolderIsTheMainProgramsOwn();
     void listingCountsEveryFileButNoFolder();
@@ -190,6 +191,30 @@ void TestRuleFolder::folderCandidatesOfThisRun()
     candidates = RuleFiles::defaultRuleFolderCandidates();
     qunsetenv("DQ_RULES_DIR");
     QCOMPARE(candidates.chosen, QStringLiteral("/somewhere/else"));
+}
+
+void TestRuleFolder::installedCopyKeepsNoRulesBesideItself()
+{
+#ifdef Q_OS_WIN
+    // The Windows installer's copy is known by the uninstaller beside it:
+    // its folder is the user's to write, but the uninstaller removes it.
+    const QString uninstaller = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("uninstall.exe"));
+    QVERIFY(!QFileInfo::exists(uninstaller));
+    const QString portable = RuleFiles::defaultRuleFolderCandidates().besideProgram;
+    QCOMPARE(portable, QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Rules")));
+    {
+        QFile file(uninstaller);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const RuleFiles::RuleFolderCandidates installed = RuleFiles::defaultRuleFolderCandidates();
+    QFile::remove(uninstaller);
+    QVERIFY2(installed.besideProgram.isEmpty(), qPrintable(installed.besideProgram));
+    QVERIFY2(installed.perUser.endsWith(QStringLiteral("/DorvaneQuillet/Rules")), qPrintable(installed.perUser));
+#else
+    // The package's copy lies in the system's program folder, where this
+    // test program never is.
+    QSKIP("the installed copy of Linux is the package's, in the system's program folder");
+#endif
 }
 
 void TestRuleFolder::perUserFolderIsTheMainProgramsOwn_data()

@@ -7,8 +7,6 @@
 
 #include <QtTest>
 
-#include <QStringDecoder>
-
 using namespace backtest;
 
 class TestShoeFiles : public QObject
@@ -23,6 +21,8 @@ private slots:
     void refuses_data();
     void refuses();
     void refusesFilesItCannotRead();
+    void refusesBytesItCannotRead_data();
+    void refusesBytesItCannotRead();
     void readsTheSystemCodePage();
     void readInPiecesAsInOne_data();
     void readInPiecesAsInOne();
@@ -191,21 +191,50 @@ void TestShoeFiles::refusesFilesItCannotRead()
 
     r = readShoes(dir.path());
     QVERIFY2(r.error.value_or(QString()).startsWith(dir.path() + QStringLiteral(": cannot be read")), qPrintable(r.error.value_or(QString())));
+}
 
-    const QString latin = dir.filePath(QStringLiteral("latin.txt"));
-    QFile f(latin);
+void TestShoeFiles::refusesBytesItCannotRead_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("gbk"); // written as a Chinese Windows writes text
+    QTest::addColumn<QString>("place");
+
+    QTest::newRow("a byte no code page reads") << QByteArray("BP\nB\xffP\n") << false << ":2:2: ";
+    // 庄闲 / 庄, the bad byte, 闲.
+    QTest::newRow("GBK: a bad byte after a Chinese character")
+        << QByteArray("\xD7\xAF\xCF\xD0\r\n\xD7\xAF\xff\xCF\xD0\r\n") << true << ":2:2: ";
+    // 庄闲 / 和庄, then the first byte of a character and nothing after it.
+    QTest::newRow("GBK: half a character at the end")
+        << QByteArray("\xD7\xAF\xCF\xD0\r\n\xBA\xCD\xD7\xAF\xD7") << true << ":2:3: ";
+}
+
+void TestShoeFiles::refusesBytesItCannotRead()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, gbk);
+    QFETCH(QString, place);
+
+    const bool systemGbk = QString::fromLocal8Bit("\xD7\xAF") == QStringLiteral("庄");
+    if (gbk && !systemGbk)
+        QSKIP("the system code page is not GBK");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shoes.txt"));
+    QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    const QByteArray bytes("BP\nB\xffP\n");
     f.write(bytes);
     f.close();
-    r = readShoes(latin);
-    // Where the system's code page reads the byte, it is a character the
-    // file may not hold; otherwise it is named as not UTF-8.
-    QStringDecoder local(QStringDecoder::System);
-    const QString asLocal = local(bytes);
-    const QString what = local.hasError() ? QStringLiteral("bytes that are not UTF-8")
-                                          : QStringLiteral("unknown character \"%1\"").arg(asLocal.at(4));
-    QCOMPARE(r.error.value_or(QString()), latin + QStringLiteral(":2:2: ") + what);
+
+    const Expected<RecordedShoes> r = readShoes(path);
+    // The bytes are named where they are, whatever the system's code page;
+    // a code page that passes over them or stands in for them with a
+    // character of its own does not make them text. A Western code page
+    // reads 0xFF as "ÿ", a character a shoe may not hold.
+    const bool systemUtf8 = QString::fromLocal8Bit("\xC3\xA9") == QString(QChar(0xE9));
+    const bool systemWestern = QString::fromLocal8Bit("\xff") == QString(QChar(0xFF));
+    const QString what = systemUtf8      ? QStringLiteral("bytes that are not UTF-8")
+                         : systemWestern ? QStringLiteral("unknown character \"\u00FF\"")
+                                         : QStringLiteral("bytes that are neither UTF-8 nor text in the system's code page");
+    QCOMPARE(r.error.value_or(QString()), path + place + what);
     QVERIFY(r.value.shoes.empty());
 }
 
@@ -344,7 +373,9 @@ void TestShoeFiles::writerRefusesWhatItCannotWrite()
     QVERIFY(!QFile::exists(path));
 
     const QString nowhere = dir.filePath(QStringLiteral("no/such/folder/shoes.txt"));
-    QVERIFY(writeShoes(nowhere, {shoe}, ShoeFormat::Letters).value_or(QString()).startsWith(nowhere + QStringLiteral(": cannot be written")));
+    const QString refused = writeShoes(nowhere, {shoe}, ShoeFormat::Letters).value_or(QString());
+    QVERIFY2(refused.startsWith(QStringLiteral("Cannot write \"%1\": ").arg(QDir::toNativeSeparators(nowhere))),
+             qPrintable(refused));
 
     QCOMPARE(shoeFormatFromName(QStringLiteral("CSV")), std::optional<ShoeFormat>(ShoeFormat::Csv));
     QCOMPARE(shoeFormatFromName(QStringLiteral("xml")), std::nullopt);

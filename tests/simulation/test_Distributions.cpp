@@ -10,6 +10,10 @@
 
 using namespace backtest;
 
+namespace {
+const double pi = std::acos(-1.0);
+}
+
 class TestDistributions : public QObject
 {
     Q_OBJECT
@@ -34,7 +38,7 @@ void TestDistributions::studentAgainstClosedForms()
 {
     QFETCH(double, t);
     // One degree of freedom is Cauchy's law, two have a closed form too.
-    const double cauchy = 0.5 + std::atan(t) / M_PI;
+    const double cauchy = 0.5 + std::atan(t) / pi;
     const double two = 0.5 + t / (2 * std::sqrt(2 + t * t));
     QVERIFY2(std::fabs(studentCdf(t, 1) - cauchy) <= 1e-13, qPrintable(QString::number(studentCdf(t, 1), 'g', 16)));
     QVERIFY2(std::fabs(studentCdf(t, 2) - two) <= 1e-13, qPrintable(QString::number(studentCdf(t, 2), 'g', 16)));
@@ -56,7 +60,7 @@ void TestDistributions::quantiles_data()
     QTest::newRow("t(9), 97.5%") << 0.975 << 9.0 << 2.2622 << 5e-5;
     QTest::newRow("t(30), 99.5%") << 0.995 << 30.0 << 2.7500 << 5e-5;
     QTest::newRow("t(4), 2.5%") << 0.025 << 4.0 << -2.7764 << 5e-5;
-    QTest::newRow("t(1), from the closed form") << 0.9 << 1.0 << std::tan(M_PI * 0.4) << 1e-12;
+    QTest::newRow("t(1), from the closed form") << 0.9 << 1.0 << std::tan(pi * 0.4) << 1e-12;
     QTest::newRow("normal, 97.5%") << 0.975 << 0.0 << 1.959963984540054 << 1e-13;
     QTest::newRow("normal, 80%") << 0.8 << 0.0 << 0.8416212335729143 << 1e-13;
     QTest::newRow("normal, far tail") << 1e-12 << 0.0 << -7.034483825301131 << 1e-10;
