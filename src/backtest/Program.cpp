@@ -428,9 +428,10 @@ std::optional<QString> writeReport(const Summary &summary, const RunResult &run,
 {
     if (o.report.isEmpty())
         return std::nullopt;
-    // The new report is made in a folder beside the old one and takes its
-    // place once complete: a failure leaves the old report whole.
-    const QFileInfo place(o.report);
+    // The new report is made in a folder beside the old one (at the end of
+    // its links) and takes its place once complete: a failure leaves the
+    // old report whole.
+    const QFileInfo place(RuleFiles::endOfLinks(o.report).value_or(o.report));
     std::optional<QString> problem;
     if (!QDir().mkpath(place.absolutePath()))
         problem = BacktestText::tr("Cannot make the folder \"%1\".").arg(QDir::toNativeSeparators(o.report));

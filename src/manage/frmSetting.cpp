@@ -249,8 +249,8 @@ void frmSetting::showModal(QWidget *over)
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->setWindowModality(Qt::ApplicationModal);
     UiStyle::centreOver(editor, over);
-    if (!editor->skippedLinesMessage().isEmpty())
-        Messages::Show(over, editor->skippedLinesMessage());
+    if (const std::optional<QString> skipped = editor->skippedLinesMessage())
+        Messages::Show(over, *skipped);
     editor->exec();
 }
 

@@ -410,6 +410,7 @@ void TestBacktestProgram::outputFaults_data()
     QTest::newRow("fifo: --json") << "fifo" << QStringList{"--json", "@"} << 0 << none;
     QTest::newRow("fifo: --export") << "fifo" << QStringList{"--export", "@"} << 0 << none;
     QTest::newRow("link to a file: --csv") << "link" << QStringList{"--csv", "@"} << 0 << none;
+    QTest::newRow("link to a report folder: --report") << "link" << QStringList{"--report", "@"} << 0 << none;
     QTest::newRow("full disk: --json") << "full disk" << QStringList{"--json", "@"} << 3 << full;
     QTest::newRow("full disk: --csv") << "full disk" << QStringList{"--csv", "@"} << 3 << full;
     QTest::newRow("full disk: --export") << "full disk" << QStringList{"--export", "@"} << 3 << full;
@@ -463,7 +464,14 @@ void TestBacktestProgram::outputFaults()
         }));
         reader->start();
     } else if (place == QLatin1String("link")) {
-        QVERIFY(QFile::link(work.filePath(QStringLiteral("target.csv")), output));
+        // Elsewhere than the link, as a link is made to be.
+        QVERIFY(QDir().mkpath(work.filePath(QStringLiteral("elsewhere"))));
+        QVERIFY(QFile::link(work.filePath(report ? QStringLiteral("elsewhere/report") : QStringLiteral("elsewhere/target.csv")), output));
+        if (report) {
+            QVERIFY(QDir().mkpath(work.filePath(QStringLiteral("elsewhere/report"))));
+            QFile old(work.filePath(QStringLiteral("elsewhere/report/index.html")));
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        }
     } else if (place.endsWith(QLatin1String("full disk"))) {
         disk = std::make_unique<SmallDisk>(work.filePath(QStringLiteral("disk")));
         if (!disk->mounted())
@@ -512,7 +520,15 @@ void TestBacktestProgram::outputFaults()
         QVERIFY2(readBack.startsWith(options.first() == QLatin1String("--json") ? "{" : "B"), readBack.constData());
     } else if (place == QLatin1String("link")) {
         QVERIFY(QFileInfo(output).isSymLink());
-        QVERIFY(RuleFolder::bytesOf(work.filePath(QStringLiteral("target.csv"))).startsWith("rule,"));
+        if (report)
+            QVERIFY(RuleFolder::bytesOf(work.filePath(QStringLiteral("elsewhere/report/index.html"))).startsWith("<!"));
+        else
+            QVERIFY(RuleFolder::bytesOf(work.filePath(QStringLiteral("elsewhere/target.csv"))).startsWith("rule,"));
+        // Nothing half made is left beside the link or its end.
+        QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("elsewhere"), QStringLiteral("out")}));
+        QCOMPARE(QDir(work.filePath(QStringLiteral("elsewhere"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{report ? QStringLiteral("report") : QStringLiteral("target.csv")});
     } else if (disk) {
         if (report) {
             QVERIFY2(QString::fromLocal8Bit(err).contains(QDir::toNativeSeparators(output)), err.constData());
