@@ -5,6 +5,27 @@
 #include <QByteArray>
 #include <QFile>
 
+namespace detail {
+inline long statusKib(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray name(field);
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+} // namespace detail
+
+// The resident memory now, in KiB; 0 where the system does not say.
+inline long currentKib()
+{
+    return detail::statusKib("VmRSS:");
+}
+
 // The peak resident memory in KiB, or, with `clear`, resets the peak to the
 // current use and returns 0. 0 where the system does not say.
 inline long peakKib(bool clear)
@@ -15,12 +36,5 @@ inline long peakKib(bool clear)
             refs.write("5");
         return 0;
     }
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
+    return detail::statusKib("VmHWM:");
 }

@@ -3,6 +3,7 @@
 // hundred thousand nodes, matching a road against 32,767 names.
 #include "rules/NodeTree.h"
 #include "rules/PlanFile.h"
+#include "rules/PlayEngine.h"
 #include "rules/PlayRules.h"
 #include "rules/AtomicWrite.h"
 #include "rules/RuleFolder.h"
@@ -12,6 +13,7 @@
 #include "SampleRules.h"
 #include "rules/modCommon.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
@@ -257,6 +259,140 @@ void BM_MatchByIndexFlat(benchmark::State &state)
     state.counters["peak_kib"] = double(peakKib(false));
 }
 BENCHMARK(BM_MatchByIndexFlat)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------
+// Play with big plans
+
+// Writes the full plan of fullPlan(levels) straight to the file, a line at a
+// time, so that the benchmark itself holds none of it. The file's bytes, or
+// 0 when it could not be written.
+qint64 writeFullPlan(const QString &path, int levels, const QByteArray &win = " P,20", const QByteArray &loss = " B,40")
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return 0;
+    QByteArray chunk = "B,10\r\n";
+    struct Item { QByteArray path; int depth; };
+    std::vector<Item> pending{{"2", 1}, {"1", 1}};
+    while (!pending.empty()) {
+        const Item it = pending.back();
+        pending.pop_back();
+        chunk += it.path + (it.path.endsWith('1') ? win : loss) + "\r\n";
+        if (it.depth < levels) {
+            pending.push_back({it.path + ".2", it.depth + 1});
+            pending.push_back({it.path + ".1", it.depth + 1});
+        }
+        if (chunk.size() > (1 << 20)) {
+            if (file.write(chunk) != chunk.size())
+                return 0;
+            chunk.clear();
+        }
+    }
+    if (file.write(chunk) != chunk.size() || !file.flush())
+        return 0;
+    return file.size();
+}
+
+// Matches `signal` on an empty road; the seconds it took, -1 when no bet
+// started.
+double timedMatch(PlayEngine &engine, const QString &signal)
+{
+    engine.NewGame();
+    for (const QChar hand : signal)
+        engine.appendToRoad(hand);
+    const auto start = BenchClock::now();
+    const bool started = engine.matchRoad().kind == PlayEngine::Match::BetStarted;
+    return started ? secondsSince(start) : -1;
+}
+
+// Two rules of 131,071 bets each (4.4 MiB) matched in turn against one of
+// them matched again and again, in the same run: the plans kept for later
+// matches hold both, so each match costs the same as the repeated one,
+// within 1.2 times.
+void BM_TwoBigRulesInTurn(benchmark::State &state)
+{
+    SampleRules folder(0);
+    if (!folder.ready(state))
+        return;
+    const qint64 bytes = writeFullPlan(folder.file(QStringLiteral("BB")), 16);
+    if (!bytes || !writeFullPlan(folder.file(QStringLiteral("PP")), 16)) {
+        state.SkipWithError("could not write the plans");
+        return;
+    }
+    PlayEngine one, two;
+    if (one.LoadRuleNames() || two.LoadRuleNames())
+        return;
+    // The first matches read the files.
+    timedMatch(one, QStringLiteral("BB"));
+    timedMatch(two, QStringLiteral("BB"));
+    timedMatch(two, QStringLiteral("PP"));
+    std::vector<double> repeated, inTurn;
+    for (auto _ : state) {
+        repeated.push_back(timedMatch(one, QStringLiteral("BB")));
+        const double bb = timedMatch(two, QStringLiteral("BB"));
+        const double pp = timedMatch(two, QStringLiteral("PP"));
+        if (repeated.back() < 0 || bb < 0 || pp < 0) {
+            state.SkipWithError("a match started no bet");
+            return;
+        }
+        inTurn.push_back((bb + pp) / 2);
+        state.SetIterationTime(inTurn.back());
+    }
+    state.counters["file_kib"] = double(bytes) / 1024;
+    state.counters["match_us"] = 1e6 * median(inTurn);
+    state.counters["floor_match_us"] = 1e6 * median(repeated);
+    reportGoal(state, median(inTurn) / median(repeated), 1.2, Better::Lower);
+}
+BENCHMARK(BM_TwoBigRulesInTurn)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The first match of a rule of 100 MB (2,097,151 bets), which reads its
+// file, against a bare read of the same file's bytes in the same run: at
+// most 4 s, and the memory it takes at most 10 times the file's bytes.
+void BM_HugeRuleFirstMatch(benchmark::State &state)
+{
+    SampleRules folder(0);
+    if (!folder.ready(state))
+        return;
+    const QString path = folder.file(QStringLiteral("BPB"));
+    const qint64 bytes = writeFullPlan(path, int(state.range(0)), " P,200000", " B,400000");
+    if (!bytes) {
+        state.SkipWithError("could not write the plan");
+        return;
+    }
+    double seconds = 0, floorSeconds = 0;
+    long grown = 0;
+    for (auto _ : state) {
+        {
+            const auto start = BenchClock::now();
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                benchmark::DoNotOptimize(file.readAll().size());
+            floorSeconds += secondsSince(start);
+        }
+        const long before = currentKib();
+        peakKib(true);
+        {
+            PlayEngine engine;
+            if (engine.LoadRuleNames())
+                return;
+            const double s = timedMatch(engine, QStringLiteral("BPB"));
+            if (s < 0) {
+                state.SkipWithError("the match started no bet");
+                return;
+            }
+            seconds += s;
+            state.SetIterationTime(s);
+        }
+        grown = qMax(grown, peakKib(false) - before);
+    }
+    const double n = double(state.iterations());
+    state.counters["file_mib"] = double(bytes) / (1 << 20);
+    state.counters["first_match_s"] = seconds / n;
+    state.counters["floor_read_s"] = floorSeconds / n;
+    state.counters["grown_kib"] = double(grown);
+    reportGoal(state, double(grown) * 1024 / double(bytes), 10, Better::Lower, seconds / n <= 4);
+}
+BENCHMARK(BM_HugeRuleFirstMatch)->ArgName("levels")->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -14,10 +14,13 @@
 #include "rules/modCommon.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QTableView>
 #include <QTemporaryFile>
+#include <QPointer>
+#include <QTimer>
 #include <QWindow>
 #include <QPushButton>
 
@@ -43,6 +46,27 @@ void waitExposed(QWidget *window)
     const auto start = BenchClock::now();
     while (!(window->windowHandle() && window->windowHandle()->isExposed()) && secondsSince(start) < 5)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+// Clicks the rule's row in the rule list, which chooses the rule.
+bool chooseRule(frmSettingList &list, const QString &name)
+{
+    auto *grid = list.findChild<QTableView *>(QStringLiteral("grdSetting"));
+    QAbstractItemModel *model = grid->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (model->data(index).toString() != name)
+            continue;
+        grid->scrollTo(index);
+        const QPointF at = grid->visualRect(index).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(grid->viewport(), &event);
+        }
+        return true;
+    }
+    return false;
 }
 
 void BM_RuleListRefresh(benchmark::State &state)
@@ -294,6 +318,64 @@ double bareRead(const QString &folder)
     return secondsSince(start);
 }
 
+// Runs the event loop for `seconds`.
+void runEventLoop(double seconds)
+{
+    const auto start = BenchClock::now();
+    while (secondsSince(start) < seconds)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+// Deleting a rule from a list of 32,767: the click on 删除规则 deletes the
+// chosen rule and refreshes the list, as adding and editing do after their
+// windows close. The longest time the event loop did not come round (a 1 ms
+// timer), from the click until the list is quiet again, against the longest
+// of an idle loop in the same run: at most 25 ms.
+void BM_RuleListRefreshBlock(benchmark::State &state)
+{
+    const int rules = int(state.range(0));
+    SampleRules folder(rules, QStringLiteral("P"));
+    if (!folder.ready(state))
+        return;
+    modCommon::SelectedRuleName.clear();
+    frmSettingList list;
+    list.show();
+    waitExposed(&list);
+    runEventLoop(0.5);
+    double idle = 0, longest = 0;
+    const QStringList plan{QStringLiteral("B,10")};
+    int round = 0;
+    for (auto _ : state) {
+        BlockProbe quiet;
+        quiet.start();
+        runEventLoop(0.1);
+        idle = qMax(idle, quiet.stop());
+        // A rule from the middle of the list, written back afterwards.
+        const QString name = list.findChild<QTableView *>(QStringLiteral("grdSetting"))->model()->index(rules / 2 + round++ % 7, 0).data().toString();
+        if (!chooseRule(list, name)) {
+            state.SkipWithError("the rule is not in the list");
+            return;
+        }
+        BlockProbe probe;
+        probe.start();
+        const auto start = BenchClock::now();
+        QTimer::singleShot(0, &list, [&list] { click(&list, "cmdDel"); });
+        runEventLoop(0.3);
+        const double block = probe.stop();
+        longest = qMax(longest, block);
+        state.SetIterationTime(block);
+        benchmark::DoNotOptimize(start);
+        if (QFileInfo::exists(folder.file(name)) || !folder.write(name, plan)) {
+            state.SkipWithError("the rule was not deleted, or could not be written back");
+            return;
+        }
+    }
+    state.counters["longest_block_ms"] = 1e3 * longest;
+    state.counters["floor_idle_block_ms"] = 1e3 * idle;
+    reportGoal(state, longest / 0.025, 1.0, Better::Lower);
+}
+BENCHMARK(BM_RuleListRefreshBlock)->Arg(32767)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // Opening the rule list to its first painted grid, then reading every row's
 // summary through the grid a page at a time (as scrolling to the end does),
 // against a bare read of the same files: first paint under 100 ms, the whole
@@ -377,48 +459,95 @@ QStringList planOf(int bets, bool chain)
     return lines;
 }
 
-// Seconds to open the editor on the rule, paint it and close it.
-double openAndClose(const QString &name)
+// What the user waits for from the click on 编辑规则 in the rule list to the
+// editor's window destroyed, as the list destroys it: the editor opened on
+// the rule and shown, closed once painted (the plan unchanged: nothing is
+// written), the list filled again and the window gone. The seconds, and the
+// memory the process grew by meanwhile at its peak.
+struct EditorRun
 {
-    modCommon::SelectedRuleName = name;
+    double seconds = -1;
+    long grownKib = 0;
+};
+EditorRun openAndClose(frmSettingList &list, const QString &name)
+{
+    EditorRun run;
+    if (!chooseRule(list, name))
+        return run;
+    QPointer<QWidget> editor;
+    bool destroyed = false;
+    // Inside the editor's own loop: it is closed once painted.
+    QTimer closer;
+    closer.setInterval(1);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (!editor) {
+            editor = QApplication::activeModalWidget();
+            if (editor)
+                QObject::connect(editor, &QObject::destroyed, [&destroyed] { destroyed = true; });
+            return;
+        }
+        if (editor->windowHandle() && editor->windowHandle()->isExposed()) {
+            closer.stop();
+            editor->close();
+        }
+    });
+    const long before = currentKib();
+    peakKib(true);
     const auto start = BenchClock::now();
-    frmSetting editor;
-    editor.show();
-    QApplication::processEvents();
-    editor.close(); // closing writes the plan back
-    return secondsSince(start);
+    closer.start();
+    click(&list, "cmdEdit");
+    while (!destroyed && secondsSince(start) < 60) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    if (destroyed)
+        run.seconds = secondsSince(start);
+    run.grownKib = peakKib(false) - before;
+    return run;
 }
 
 // Against the smallest plan of the same shape in the same run, per byte of
-// the file: linear within 1.5 times; 100,000 bets under half a second.
+// the file: linear within 1.5 times; 100,000 bets within 0.4 s; the memory
+// it takes at most 10 times the file's bytes.
 void BM_EditorOpenClose(benchmark::State &state)
 {
     const bool chain = state.range(0) == 1;
     const int bets = int(state.range(1)), smallest = chain ? 1000 : 10000;
     RuleFolder dir;
-    const QStringList big = planOf(bets, chain), small = planOf(smallest, chain);
-    if (!dir.write(QStringLiteral("BIG"), big) || !dir.write(QStringLiteral("SMALL"), small)) {
-        state.SkipWithError("could not write the plans");
-        return;
+    {
+        const QStringList big = planOf(bets, chain), small = planOf(smallest, chain);
+        if (!dir.write(QStringLiteral("BIG"), big) || !dir.write(QStringLiteral("SMALL"), small)) {
+            state.SkipWithError("could not write the plans");
+            return;
+        }
     }
     const double bigBytes = double(QFileInfo(dir.file(QStringLiteral("BIG"))).size());
     const double smallBytes = double(QFileInfo(dir.file(QStringLiteral("SMALL"))).size());
+    frmSettingList list;
+    list.show();
+    waitExposed(&list);
     double bigSeconds = 0, smallSeconds = 0;
-    long peak = 0;
+    long grown = 0;
     for (auto _ : state) {
-        smallSeconds += openAndClose(QStringLiteral("SMALL"));
-        peakKib(true);
-        const double seconds = openAndClose(QStringLiteral("BIG"));
-        peak = qMax(peak, peakKib(false));
-        bigSeconds += seconds;
-        state.SetIterationTime(seconds);
+        const EditorRun small = openAndClose(list, QStringLiteral("SMALL"));
+        const EditorRun big = openAndClose(list, QStringLiteral("BIG"));
+        if (small.seconds < 0 || big.seconds < 0) {
+            state.SkipWithError("the editor did not close");
+            return;
+        }
+        smallSeconds += small.seconds;
+        bigSeconds += big.seconds;
+        grown = qMax(grown, big.grownKib);
+        state.SetIterationTime(big.seconds);
     }
     const double n = double(state.iterations());
+    const double memoryRatio = double(grown) * 1024 / bigBytes;
     state.counters["file_kib"] = bigBytes / 1024;
     state.counters["floor_ms"] = 1e3 * smallSeconds / n;
-    state.counters["peak_kib"] = double(peak);
+    state.counters["grown_kib"] = double(grown);
+    state.counters["memory_per_byte"] = memoryRatio;
     reportGoal(state, (bigSeconds / bigBytes) / (smallSeconds / smallBytes), 1.5, Better::Lower,
-               bets < 100000 || bigSeconds / n < 0.5);
+               (bets < 100000 || bigSeconds / n <= 0.4) && memoryRatio <= 10);
 }
 BENCHMARK(BM_EditorOpenClose)
     ->ArgNames({"chain", "bets"})

@@ -15,7 +15,8 @@ fail() {
 
 id=com.example.dorvanequillet
 for file in usr/bin/DorvaneQuillet usr/bin/DorvaneQuilletBacktest usr/share/man/man1/DorvaneQuilletBacktest.1.gz \
-  "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml" \
+  "usr/share/applications/$id.desktop" "usr/share/applications/$id.backtest.desktop" \
+  "usr/share/metainfo/$id.metainfo.xml" \
   "usr/share/icons/hicolor/scalable/apps/$id.svg" \
   usr/share/doc/dorvanequillet/copyright usr/share/doc/dorvanequillet/changelog.gz \
   usr/share/man/man1/DorvaneQuillet.1.gz; do
@@ -47,7 +48,11 @@ for program in DorvaneQuillet DorvaneQuilletBacktest; do
   grep -q GNU_RELRO <<<"$(readelf -l -W "$binary")" || fail "$program has no read-only relocations"
 done
 
-desktop-file-validate "$contents/usr/share/applications/$id.desktop"
+desktop-file-validate "$contents/usr/share/applications/$id.desktop" "$contents/usr/share/applications/$id.backtest.desktop"
+# The AppStream data names both menu entries and both programs.
+for named in "$id.desktop" "$id.backtest.desktop" '<binary>DorvaneQuilletBacktest</binary>'; do
+  grep -q -F "$named" "$contents/usr/share/metainfo/$id.metainfo.xml" || fail "the AppStream data does not name $named"
+done
 appstreamcli validate --pedantic --no-net "$contents/usr/share/metainfo/$id.metainfo.xml" >/dev/null
 # Lintian's informational tags too: none of them may be about hardening.
 lintian_options=(--no-cfg --fail-on error,warning --display-info)

@@ -21,10 +21,13 @@ for source in tests/fuzz/fuzz_*.cpp; do
   name="${target#fuzz_}"
   work="build-fuzz/corpus/$name"
   mkdir -p "$work"
+  # The plans and texts, and the target's own corpus where it has one.
+  seeds=(tests/fuzz/corpus/plans tests/fuzz/corpus/texts)
+  if [ -d "tests/fuzz/corpus/$name" ]; then seeds+=("tests/fuzz/corpus/$name"); fi
   log="build-fuzz/$target.log"
   if ! "build-fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="build-fuzz/findings/$name-" \
-      "$work" tests/fuzz/corpus/plans tests/fuzz/corpus/texts >"$log" 2>&1; then
+      "$work" "${seeds[@]}" >"$log" 2>&1; then
     tail -n 40 "$log"
     echo "$target failed; the input is in build-fuzz/findings" >&2
     exit 1

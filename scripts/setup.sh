@@ -21,6 +21,7 @@ packages=(
   qt6-svg-dev # Qt6::Svg (libqt6svg6-dev) for the backtest's pictures
   fonts-noto-cjk
   qt6-translations-l10n # Qt's own texts (context menus, buttons) in Chinese
+  qt6-tools-dev qt6-l10n-tools # Qt6::LinguistTools: the backtest's terminal in Chinese
 )
 
 # Testing: the benchmark library, clang and its libFuzzer and sanitizer

@@ -184,7 +184,9 @@ step_qt() {
 
 step_build() {
   echo "== 3. build in $build =="
+  # The host's Qt tools (the translation compiler among them) come from Debian.
   cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH=/usr -DCMAKE_PREFIX_PATH="$qt" \
+    -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(gcc -dumpmachine)/cmake" \
     -DCMAKE_BUILD_TYPE=Release -DDQ_WERROR=ON -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh" >/dev/null
   cmake --build "$build" -j"$jobs"
   rm -f "$build"/DorvaneQuillet-*-win64-setup.exe

@@ -3,6 +3,7 @@
 // arguments it is the command line, which reports the figures on the
 // terminal, as JSON and CSV, and as a page with pictures.
 
+#include "backtest/ParentConsole.h"
 #include "backtest/Program.h"
 #include "backtestwindow/BacktestApp.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     const QStringList arguments = backtest::programArguments(argc, argv);
     if (arguments.size() <= 1)
         return backtestwindow::runWindow(argc, argv);
+    backtest::useParentConsole();
     const std::unique_ptr<QCoreApplication> app = backtest::makeApplication(argc, argv, arguments);
     return backtest::runProgram(arguments, backtest::Console::standard());
 }

@@ -15,8 +15,12 @@
 #include "manage/frmSetting.h"
 #include "manage/frmSettingList.h"
 #include "rules/modCommon.h"
+#include "backtestwindow/BacktestWindow.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTabWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -125,5 +129,27 @@ int main(int argc, char *argv[])
     delete editor; // deleted, not closed: closing would rewrite the sample rule
 
     list->close();
+
+    {
+        // The backtest's window after a run of 100,000 shoes, its choices
+        // kept in the temporary folder.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, tmp.filePath(QStringLiteral("settings")));
+        backtestwindow::BacktestWindow backtest;
+        backtest.resize(1280, 860);
+        backtest.show();
+        backtest.findChild<QLineEdit *>(QStringLiteral("txtShoes"))->setText(QStringLiteral("100000"));
+        backtest.findChild<QLineEdit *>(QStringLiteral("txtSeed"))->setText(QStringLiteral("1"));
+        auto *start = backtest.findChild<QPushButton *>(QStringLiteral("cmdStart"));
+        start->click();
+        QElapsedTimer clock;
+        clock.start();
+        while (!start->isEnabled() && clock.elapsed() < 120000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        ok &= start->isEnabled();
+        ok &= save(&backtest, folder, QStringLiteral("frmBacktest.png"));
+        auto *pictures = backtest.findChild<QTabWidget *>(QStringLiteral("tabPictures"));
+        pictures->setCurrentWidget(backtest.findChild<QWidget *>(QStringLiteral("picFirstShoe")));
+        ok &= save(&backtest, folder, QStringLiteral("frmBacktest-roads.png"));
+    }
     return ok ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "backtest/Output.h"
 
+#include "backtest/Language.h"
+#include "shoes/BacktestText.h"
 #include "simulation/FigureText.h"
 
 #include <QJsonArray>
@@ -34,8 +36,8 @@ QJsonObject excess(const Excess &e)
 QString excessText(const Excess &e)
 {
     if (!std::isfinite(e.z))
-        return QStringLiteral("%1 (no bet)").arg(figureText(e.value));
-    return QStringLiteral("%1 [%2, %3], sd %4, z = %5, p = %6 (each bet's own variance)")
+        return BacktestText::tr("%1 (no bet)").arg(figureText(e.value));
+    return BacktestText::tr("%1 [%2, %3], sd %4, z = %5, p = %6 (each bet's own variance)")
         .arg(figureText(e.value), figureText(e.low), figureText(e.high), figureText(e.sd), figureText(e.z), chanceText(e.p));
 }
 
@@ -129,9 +131,9 @@ QString tableText(const Summary &s)
 {
     QStringList lines;
     const quint64 handCount = s.hands[0] + s.hands[1] + s.hands[2];
-    lines << QStringLiteral("%1 shoes%2, %3 hands (banker %4, player %5, tie %6), %7 s")
+    lines << BacktestText::tr("%1 shoes%2, %3 hands (banker %4, player %5, tie %6), %7 s")
                  .arg(s.shoes)
-                 .arg(s.interrupted ? QStringLiteral(" of %1 (interrupted)").arg(s.shoesPlanned) : QString())
+                 .arg(s.interrupted ? BacktestText::tr(" of %1 (interrupted)").arg(s.shoesPlanned) : QString())
                  .arg(handCount)
                  .arg(s.hands[0])
                  .arg(s.hands[1])
@@ -139,16 +141,16 @@ QString tableText(const Summary &s)
                  .arg(figureText(s.seconds, 1));
     lines << QString();
     const QString header = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
-                               .arg(QStringLiteral("rule"), -16)
-                               .arg(QStringLiteral("signals"), 9)
-                               .arg(QStringLiteral("games"), 9)
-                               .arg(QStringLiteral("bets"), 10)
-                               .arg(QStringLiteral("won"), 9)
-                               .arg(QStringLiteral("lost"), 9)
-                               .arg(QStringLiteral("result"), 12)
-                               .arg(QStringLiteral("expected"), 12)
-                               .arg(QStringLiteral("game score sim / exact"), 24)
-                               .arg(QStringLiteral("money/game sim / exact"), 24)
+                               .arg(BacktestText::tr("rule"), -16)
+                               .arg(BacktestText::tr("signals"), 9)
+                               .arg(BacktestText::tr("games"), 9)
+                               .arg(BacktestText::tr("bets"), 10)
+                               .arg(BacktestText::tr("won"), 9)
+                               .arg(BacktestText::tr("lost"), 9)
+                               .arg(BacktestText::tr("result"), 12)
+                               .arg(BacktestText::tr("expected"), 12)
+                               .arg(BacktestText::tr("game score sim / exact"), 24)
+                               .arg(BacktestText::tr("money/game sim / exact"), 24)
                                .arg(QStringLiteral("z"), 7);
     lines << header;
     const auto row = [&](const Figures &f, const QString &name) {
@@ -161,7 +163,7 @@ QString tableText(const Summary &s)
         // How far the simulated money per game lies from the exact one, in
         // standard errors; beyond 4 the run is at fault.
         const QString z = !f.hasExact || !f.gamesEnded ? QString()
-                          : f.check.fault               ? figureText(f.check.moneyZ) + QStringLiteral(" FAULT")
+                          : f.check.fault               ? figureText(f.check.moneyZ) + BacktestText::tr(" FAULT")
                                                         : figureText(f.check.moneyZ);
         lines << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
                      .arg(name.left(16), -16)
@@ -179,47 +181,48 @@ QString tableText(const Summary &s)
     for (const Figures &f : s.rules)
         if (f.refusal.isEmpty() && f.matchable)
             row(f, f.name);
-    row(s.total, QStringLiteral("all rules"));
-    lines << QStringLiteral("game: one game's window score and money, simulated over every game started (one open at a")
-          << QStringLiteral("      shoe's end played on over the next shoe for these columns alone, %1 left open at the end)")
-                 .arg(s.total.gamesLeftOpen)
-          << QStringLiteral("      beside the exact distribution under independent hands; z: the simulated money per game")
-          << QStringLiteral("      from the exact one in standard errors (beyond 4 a fault of the run)");
+    row(s.total, BacktestText::tr("all rules"));
+    lines << BacktestText::tr("game: one game's window score and money, simulated over every game started (one open at a\n"
+                              "      shoe's end played on over the next shoe for these columns alone, %1 left open at the end)\n"
+                              "      beside the exact distribution under independent hands; z: the simulated money per game\n"
+                              "      from the exact one in standard errors (beyond 4 a fault of the run)")
+                 .arg(s.total.gamesLeftOpen);
     lines << QString();
     const Figures &t = s.total;
-    lines << QStringLiteral("result per shoe                %1").arg(intervalText(t.perShoe));
-    lines << QStringLiteral("shoe ends ahead                %1 [%2, %3]").arg(percentText(t.ahead.value), percentText(t.ahead.low), percentText(t.ahead.high));
-    lines << QStringLiteral("observed - expected per shoe   %1").arg(excessText(t.excess));
-    lines << QStringLiteral("max drawdown in a shoe         mean %1, 95% %2, worst %3")
+    lines << BacktestText::tr("result per shoe                %1").arg(intervalText(t.perShoe));
+    lines << BacktestText::tr("shoe ends ahead                %1 [%2, %3]").arg(percentText(t.ahead.value), percentText(t.ahead.low), percentText(t.ahead.high));
+    lines << BacktestText::tr("observed - expected per shoe   %1").arg(excessText(t.excess));
+    lines << BacktestText::tr("max drawdown in a shoe         mean %1, 95% %2, worst %3")
                  .arg(intervalText(t.drawdown), figureText(t.drawdown95), figureText(t.drawdownWorst));
-    lines << QStringLiteral("largest stake, losing run      %1, %2").arg(figureText(t.largestStake)).arg(t.longestLosingRun);
-    lines << QStringLiteral("%1 %2 (per shoe %3)")
-                 .arg(QStringLiteral("same bets flat at %1").arg(figureText(t.meanStake)), -30)
+    lines << BacktestText::tr("largest stake, losing run      %1, %2").arg(figureText(t.largestStake)).arg(t.longestLosingRun);
+    lines << BacktestText::tr("%1 %2 (per shoe %3)")
+                 .arg(BacktestText::tr("same bets flat at %1").arg(figureText(t.meanStake)), -30)
                  .arg(figureText(t.flatMoney), intervalText(t.flatPerShoe));
-    lines << QStringLiteral("flat banker every hand         %1 (per shoe %2)").arg(figureText(t.bankerMoney), intervalText(t.bankerPerShoe));
-    lines << QStringLiteral("games over with/without result %1 / %2, stopped (stake/score) %3 / %4, unfinished %5, pushes %6")
+    lines << BacktestText::tr("flat banker every hand         %1 (per shoe %2)").arg(figureText(t.bankerMoney), intervalText(t.bankerPerShoe));
+    lines << BacktestText::tr("games over with/without result %1 / %2, stopped (stake/score) %3 / %4, unfinished %5, pushes %6")
                  .arg(t.overWithResult).arg(t.overWithoutResult).arg(t.stakeNoNumber).arg(t.scoreOutOfRange)
                  .arg(t.unfinished).arg(t.pushes);
     if (s.sessions.shoesPerSession) {
         const SessionFigures &ss = s.sessions;
-        lines << QStringLiteral("sessions of %1 shoes, bankroll %2: %3 sessions, ruin %4 [%5, %6], goal reached %7, mean %8")
+        lines << BacktestText::tr("sessions of %1 shoes, bankroll %2: %3 sessions, ruin %4 [%5, %6], goal reached %7, mean %8")
                      .arg(ss.shoesPerSession).arg(figureText(ss.bankroll)).arg(ss.sessions)
                      .arg(percentText(ss.ruin.value), percentText(ss.ruin.low), percentText(ss.ruin.high), percentText(ss.reachedGoal.value),
                           intervalText(ss.result));
         if (ss.incomplete)
-            lines << QStringLiteral("  (the last session, cut short by the end of play, is left out of these)");
+            lines << BacktestText::tr("  (the last session, cut short by the end of play, is left out of these)");
         if (ss.hasBestGoal)
-            lines << QStringLiteral("  goal reached %1 [%2, %3]; the best any way of betting could do: %4 (stakes %5%6, steps of %7)")
+            lines << BacktestText::tr("  goal reached %1 [%2, %3]; the best any way of betting could do: %4 (stakes %5%6, steps of %7)")
                          .arg(percentText(ss.reachedGoal.value), percentText(ss.reachedGoal.low), percentText(ss.reachedGoal.high),
                               percentText(ss.bestGoal.chance), figureText(ss.bestGoal.minStake),
-                              ss.bestGoal.maxStake > 0 ? QStringLiteral(" to %1").arg(figureText(ss.bestGoal.maxStake)) : QStringLiteral(" and up"),
+                              ss.bestGoal.maxStake > 0 ? BacktestText::tr(" to %1").arg(figureText(ss.bestGoal.maxStake)) : BacktestText::tr(" and up"),
                               figureText(ss.bestGoal.stakeStep));
     }
     for (const Figures &f : s.rules)
         if (!f.refusal.isEmpty())
-            lines << QStringLiteral("refused: %1: %2").arg(f.name, QString(f.refusal).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            lines << BacktestText::tr("refused: %1: %2").arg(f.name, QString(f.refusal).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     lines << QString();
-    lines += s.statementEnglish;
+    // The verdict in the language of the table.
+    lines += textsInChinese() ? s.statementChinese : s.statementEnglish;
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 

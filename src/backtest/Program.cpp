@@ -2,10 +2,12 @@
 
 #include "backtest/Program.h"
 
+#include "backtest/Language.h"
 #include "backtest/Report.h"
 #include "backtest/ReportPictures.h"
 #include "rules/OutputFile.h"
 #include "rules/RuleFolder.h"
+#include "shoes/BacktestText.h"
 #include "shoes/Odds.h"
 
 #include <QCoreApplication>
@@ -14,6 +16,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -68,7 +71,7 @@ public:
             return;
         const int width = 40;
         const int filled = int(double(done) / double(planned) * width);
-        m_console.printErr(QStringLiteral("\r[%1%2] %3% %4/%5 shoes")
+        m_console.printErr(QStringLiteral("\r") + BacktestText::tr("[%1%2] %3% %4/%5 shoes")
                                .arg(QString(filled, QLatin1Char('#')), QString(width - filled, QLatin1Char('.')))
                                .arg(int(100.0 * double(done) / double(planned)), 3)
                                .arg(done)
@@ -230,7 +233,7 @@ void ShoeSource::shoe(quint64 n, Shoe &hands, std::vector<quint8> *cards) const
 std::optional<QString> chooseRuleFolder(ProgramOptions &o)
 {
     if (!o.rules.isEmpty() && !QFileInfo(o.rules).isDir())
-        return QStringLiteral("The rule folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(o.rules));
+        return BacktestText::tr("The rule folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(o.rules));
     RuleFiles::useRuleFolder(o.rules);
     return std::nullopt;
 }
@@ -239,7 +242,7 @@ Expected<RuleSet> loadRules()
 {
     Expected<RuleSet> rules = RuleSet::load();
     if (!rules.error && rules.value.ruleCount() == 0)
-        rules.error = QStringLiteral("There is no rule in \"%1\": 请先输入规则。").arg(QDir::toNativeSeparators(RuleFiles::ruleDirectory()));
+        rules.error = BacktestText::tr("There is no rule in \"%1\": 请先输入规则。").arg(QDir::toNativeSeparators(RuleFiles::ruleDirectory()));
     return rules;
 }
 
@@ -248,13 +251,13 @@ QString ruleWarnings(const RuleSet &rules)
     QString text;
     for (const Rule &rule : rules.rules()) {
         if (!rule.refusal.isEmpty())
-            text += QStringLiteral("Rule \"%1\" cannot be played; its signal starts no bet, as in the main window: %2\n")
+            text += BacktestText::tr("Rule \"%1\" cannot be played; its signal starts no bet, as in the main window: %2\n")
                         .arg(rule.name, QString(rule.refusal).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         if (!rule.stakeProblem.isEmpty())
-            text += QStringLiteral("Rule \"%1\" has a stake that is no number; a game that reaches it stops there: %2\n")
+            text += BacktestText::tr("Rule \"%1\" has a stake that is no number; a game that reaches it stops there: %2\n")
                         .arg(rule.name, rule.stakeProblem);
         for (const QString &bet : rule.notAtTable)
-            text += QStringLiteral("Rule \"%1\" has a bet no table takes; it moves the score as in the main window, "
+            text += BacktestText::tr("Rule \"%1\" has a bet no table takes; it moves the score as in the main window, "
                                    "and counts no bet and no money: %2\n")
                         .arg(rule.name, bet);
     }
@@ -305,7 +308,7 @@ Expected<ShoeSource> chooseShoes(ProgramOptions &o)
         return {ShoeSource(), counted.error};
     if (counted.value.withoutTotals)
         return {ShoeSource(),
-                QStringLiteral("--no-commission-6 needs the banker's totals, and shoe %1 of \"%2\" holds "
+                BacktestText::tr("--no-commission-6 needs the banker's totals, and shoe %1 of \"%2\" holds "
                                "results only (B/P/T): record it as cards or as CSV with banker_total.")
                     .arg(counted.value.withoutTotals)
                     .arg(QDir::toNativeSeparators(o.input))};
@@ -344,8 +347,8 @@ RunSettingsText settingsText(const ProgramOptions &o)
 
 void printTable(const Summary &summary, const ProgramOptions &o, const Console &console)
 {
-    const QString table = (!o.input.isEmpty() ? QStringLiteral("recorded shoes: %1\n").arg(QDir::toNativeSeparators(o.input))
-                                              : QStringLiteral("simulated, %1 decks, seed %2\n").arg(o.shoeRules.decks).arg(o.seed))
+    const QString table = (!o.input.isEmpty() ? BacktestText::tr("recorded shoes: %1\n").arg(QDir::toNativeSeparators(o.input))
+                                              : BacktestText::tr("simulated, %1 decks, seed %2\n").arg(o.shoeRules.decks).arg(o.seed))
                           + tableText(summary);
     // Standard output is the machine's when it asked for it.
     if (o.json == kStdout || o.csv == kStdout || o.exportFile == kStdout)
@@ -385,7 +388,7 @@ std::optional<QString> checkExport(const ShoeSource &shoes, const ProgramOptions
     for (quint64 n = 0; n < shoes.count(); ++n) {
         shoes.shoe(n, hands, &cards);
         if (cards.empty())
-            return QStringLiteral("\"%1\" holds no cards to export.").arg(QDir::toNativeSeparators(o.input));
+            return BacktestText::tr("\"%1\" holds no cards to export.").arg(QDir::toNativeSeparators(o.input));
     }
     return std::nullopt;
 }
@@ -403,7 +406,7 @@ std::optional<QString> exportShoes(const ShoeSource &shoes, quint64 count, const
         for (quint64 n = 0; n < count; ++n) {
             shoes.shoe(n, hands, &cards);
             if (cards.empty())
-                return QStringLiteral("\"%1\" holds no cards to export.\n").arg(QDir::toNativeSeparators(o.input));
+                return BacktestText::tr("\"%1\" holds no cards to export.\n").arg(QDir::toNativeSeparators(o.input));
         }
     }
     ShoeWriter writer;
@@ -425,15 +428,16 @@ std::optional<QString> writeReport(const Summary &summary, const RunResult &run,
 {
     if (o.report.isEmpty())
         return std::nullopt;
-    // The new report is made in a folder beside the old one and takes its
-    // place once complete: a failure leaves the old report whole.
-    const QFileInfo place(o.report);
+    // The new report is made in a folder beside the old one (at the end of
+    // its links) and takes its place once complete: a failure leaves the
+    // old report whole.
+    const QFileInfo place(RuleFiles::endOfLinks(o.report).value_or(o.report));
     std::optional<QString> problem;
     if (!QDir().mkpath(place.absolutePath()))
-        problem = QStringLiteral("Cannot make the folder \"%1\".").arg(QDir::toNativeSeparators(o.report));
+        problem = BacktestText::tr("Cannot make the folder \"%1\".").arg(QDir::toNativeSeparators(o.report));
     QTemporaryDir work(place.absolutePath() + QStringLiteral("/.") + place.fileName() + QStringLiteral(".XXXXXX"));
     if (!problem && !work.isValid())
-        problem = QStringLiteral("Cannot make a folder beside \"%1\": %2")
+        problem = BacktestText::tr("Cannot make a folder beside \"%1\": %2")
                       .arg(QDir::toNativeSeparators(o.report), work.errorString());
     if (!problem) {
         // Readable as a folder made by hand would be.
@@ -451,7 +455,7 @@ std::optional<QString> writeReport(const Summary &summary, const RunResult &run,
         // The user knows the report by its own folder's name.
         if (problem)
             problem = problem->replace(QDir::toNativeSeparators(work.path()), QDir::toNativeSeparators(o.report))
-                      + QStringLiteral(" (the report in \"%1\" is as it was)").arg(QDir::toNativeSeparators(o.report));
+                      + BacktestText::tr(" (the report in \"%1\" is as it was)").arg(QDir::toNativeSeparators(o.report));
         else
             problem = OutputFile::replaceFolder(work.path(), o.report);
     }
@@ -464,7 +468,7 @@ int runProgram(const QStringList &arguments, const Console &console)
 {
     Expected<ProgramOptions> parsed = parseOptions(arguments);
     if (parsed.error) {
-        console.printErr(*parsed.error + QStringLiteral("\nSee --help.\n"));
+        console.printErr(*parsed.error + BacktestText::tr("\nSee --help.\n"));
         return 2;
     }
     ProgramOptions &o = parsed.value;
@@ -507,7 +511,7 @@ int runProgram(const QStringList &arguments, const Console &console)
         return 3;
     }
     if (run.interrupted && interrupted.load()) {
-        console.printErr(QStringLiteral("Interrupted: the figures above are those of the %1 shoes played.\n").arg(summary.shoes));
+        console.printErr(BacktestText::tr("Interrupted: the figures above are those of the %1 shoes played.\n").arg(summary.shoes));
         return 130;
     }
     return 0;
@@ -540,6 +544,8 @@ std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv, const 
         app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("DorvaneQuilletBacktest"));
     QCoreApplication::setApplicationVersion(QStringLiteral(DQ_VERSION));
+    // The terminal speaks the system's language.
+    installTranslation(QLocale::system());
     return app;
 }
 

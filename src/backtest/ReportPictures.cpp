@@ -52,9 +52,11 @@ ReportCharts reportCharts(const Summary &summary, const Tally &tally, const Rule
         cumulative.cumulative.push_back(point.money);
     const double shoes = double(qMax<quint64>(1, summary.shoes));
     cumulative.expectedPerShoe = summary.total.expected / shoes * double(step);
-    const double sdPerShoe = tally.total.shoeMoney.deviation(tally.shoes);
-    // No funnel from one shoe.
-    cumulative.sdPerShoe = std::isfinite(sdPerShoe) ? sdPerShoe * std::sqrt(double(step)) : 0.0;
+    // The band is the spread that the house edge alone gives these bets (the
+    // summed variances of the bets made), not the shoes' own spread: a few
+    // recorded shoes that happen to agree must not draw a narrow funnel.
+    const double sdPerShoe = summary.total.modelDeviation;
+    cumulative.sdPerShoe = std::isfinite(sdPerShoe) && sdPerShoe > 0 ? sdPerShoe * std::sqrt(double(step)) : 0.0;
     cumulative.title = QStringLiteral("累计结果 Cumulative result");
     cumulative.xLabel = step == 1 ? QStringLiteral("靴数 shoes") : QStringLiteral("靴数 shoes (×%1)").arg(step);
     cumulative.yLabel = QStringLiteral("结果 result");

@@ -284,6 +284,9 @@ void BacktestWindow::buildControls()
     answer->setStretchFactor(1, 2);
     answer->setStretchFactor(2, 5);
     answer->setChildrenCollapsible(false);
+    // The sentences and the table get room for a few lines each; the
+    // pictures the rest.
+    answer->setSizes({150, 190, 520});
     cmdSaveReport = button(this, "cmdSaveReport", QStringLiteral("保存报告…"));
     cmdSaveJson = button(this, "cmdSaveJson", QStringLiteral("保存 JSON…"));
     cmdSaveCsv = button(this, "cmdSaveCsv", QStringLiteral("保存 CSV…"));

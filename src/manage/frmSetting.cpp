@@ -13,6 +13,7 @@
 #include "rules/modCommon.h"
 
 #include <QComboBox>
+#include <QHashFunctions>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -25,6 +26,41 @@
 
 using UiStyle::tw;
 using UiStyle::twRect;
+
+namespace {
+
+// The lines of a plan, as a digest of 128 bits: a plan of millions of bets
+// is not kept twice to tell whether it changed.
+QByteArray linesDigest(const QStringList &lines)
+{
+    size_t digest[2] = {1, 2};
+    for (const QString &line : lines) {
+        const qsizetype length = line.size();
+        for (size_t &d : digest) {
+            d = qHashBits(&length, sizeof(length), d);
+            d = qHashBits(line.utf16(), size_t(length) * sizeof(char16_t), d);
+        }
+    }
+    return QByteArray(reinterpret_cast<const char *>(digest), sizeof(digest));
+}
+
+bool allExpanded(const NodeTree &tree)
+{
+    std::vector<const Node *> pending;
+    if (tree.Item1())
+        pending.push_back(tree.Item1());
+    while (!pending.empty()) {
+        const Node *n = pending.back();
+        pending.pop_back();
+        if (!n->Expanded())
+            return false;
+        for (const Node *c = n->Child(); c; c = c->Next())
+            pending.push_back(c);
+    }
+    return true;
+}
+
+} // namespace
 
 frmSetting::frmSetting(QWidget *parent)
     : CloseBoxDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -144,7 +180,7 @@ void frmSetting::LoadPlan()
     }
     m_loaded = !m_loadFailure;
     // What the file would hold if nothing changed: closing compares with it.
-    m_loadedLines = PlanFile::planLines(m_tree);
+    m_loadedLines = linesDigest(PlanFile::planLines(m_tree));
 
     m_model = new PlanModel(m_tree);
     tvwRule->setModel(m_model);
@@ -170,8 +206,13 @@ void frmSetting::LoadPlan()
         tvwRule_NodeClick(m_model->nodeAt(index));
     });
 
-    // Show every node folded or unfolded as its flag says.
+    // Show every node folded or unfolded as its flag says: a plan read from
+    // its file has every node unfolded, which the view does in one pass.
     std::vector<QModelIndex> pending{QModelIndex()};
+    if (allExpanded(m_tree)) {
+        tvwRule->expandAll();
+        pending.clear();
+    }
     while (!pending.empty()) {
         const QModelIndex parent = pending.back();
         pending.pop_back();
@@ -208,8 +249,8 @@ void frmSetting::showModal(QWidget *over)
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->setWindowModality(Qt::ApplicationModal);
     UiStyle::centreOver(editor, over);
-    if (!editor->skippedLinesMessage().isEmpty())
-        Messages::Show(over, editor->skippedLinesMessage());
+    if (const std::optional<QString> skipped = editor->skippedLinesMessage())
+        Messages::Show(over, *skipped);
     editor->exec();
 }
 
@@ -340,7 +381,7 @@ bool frmSetting::Form_Unload()
     // A plan the user only looked at, or changed and changed back, stays in
     // its file byte for byte: bytes that the system's code page cannot read,
     // a byte-order mark, lines the editor had to skip.
-    if (!m_mayHaveChanged || PlanFile::planLines(m_tree) == m_loadedLines) {
+    if (!m_mayHaveChanged || linesDigest(PlanFile::planLines(m_tree)) == m_loadedLines) {
         m_unloaded = true;
         return true;
     }

@@ -37,8 +37,8 @@ public:
     // Why the rule could not be loaded; nothing when it was.
     std::optional<QString> loadFailure() const { return m_loadFailure; }
     // The lines of the file that were left out, already described for the
-    // user; empty when every line could be placed.
-    QString skippedLinesMessage() const { return m_skipped; }
+    // user; nothing when every line could be placed.
+    std::optional<QString> skippedLinesMessage() const { return m_skipped; }
 
 private slots:
     void tvwRule_NodeClick(Node *node);
@@ -69,8 +69,8 @@ private:
     bool m_unloaded = false;
     bool m_mayHaveChanged = false; // set by the first change after loading
     std::optional<QString> m_loadFailure;
-    QString m_skipped;
-    QStringList m_loadedLines;
+    std::optional<QString> m_skipped;
+    QByteArray m_loadedLines; // their digest
     FileStamp m_openedStamp; // the rule file as the editor found it
 
     PlanTreeView *tvwRule;

@@ -11,10 +11,14 @@
 #include "rules/modCommon.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
 #include <QWindow>
+
+#include <chrono>
+#include <future>
 
 using UiStyle::tw;
 using UiStyle::twRect;
@@ -25,6 +29,27 @@ QPointer<frmSettingList> &openWindow()
 {
     static QPointer<frmSettingList> window;
     return window;
+}
+
+// Lists the rule folder. Tens of thousands of rules take a while to list:
+// past a short wait the window goes on drawing itself (the grid showing the
+// list as it was) and its timers run, while the user's input waits for the
+// new list.
+FileResult<QStringList> listKeepingTheWindowDrawn(QWidget *grid)
+{
+    QEventLoop waiting;
+    std::future<FileResult<QStringList>> listing = std::async(std::launch::async, [&waiting] {
+        FileResult<QStringList> listed = RuleFiles::listRuleFiles();
+        QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+        return listed;
+    });
+    if (listing.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+        const bool updates = grid->updatesEnabled();
+        grid->setUpdatesEnabled(false);
+        waiting.exec(QEventLoop::ExcludeUserInputEvents);
+        grid->setUpdatesEnabled(updates);
+    }
+    return listing.get();
 }
 
 } // namespace
@@ -117,7 +142,7 @@ void frmSettingList::FillRuleGrid()
         Messages::Show(this, QStringLiteral("规则文件夹“%1”不见了，可能被别的程序删除或移走了。\n"
                                             "现在重新建立一个空的规则文件夹；原来的规则不在里面。")
                                  .arg(QDir::toNativeSeparators(folder)));
-    const FileResult<QStringList> listed = RuleFiles::listRuleFiles();
+    const FileResult<QStringList> listed = listKeepingTheWindowDrawn(grdSetting);
     m_folderSeen = !listed.error;
     if (listed.error) {
         Messages::Show(this, QStringLiteral("无法列出规则。\n") + listed.error.message());

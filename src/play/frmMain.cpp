@@ -12,6 +12,7 @@
 #include "rules/modCommon.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
@@ -438,8 +439,14 @@ void frmMain::setLogBoxText(const QString &log)
 void frmMain::txtInput_Change()
 {
     // Matching looks at the road as the buttons built it, also when the
-    // user typed into the box.
+    // user typed into the box. A rule matched for the first time is read;
+    // a large one takes a moment, which the cursor shows.
+    const bool reading = m_engine.bytesToRead() >= BigRuleBytes;
+    if (reading)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
     const PlayEngine::Match match = m_engine.matchRoad();
+    if (reading)
+        QApplication::restoreOverrideCursor();
     if (match.kind == PlayEngine::Match::NoRules) {
         Messages::Show(this, QStringLiteral("请先输入规则。"));
         return;

@@ -81,6 +81,10 @@ private:
     void setLogBoxText(const QString &log);
     void setBetPending(bool pending);
 
+    // A rule file from this size on takes a moment to read: the window
+    // shows the busy cursor meanwhile.
+    static constexpr qint64 BigRuleBytes = 1 << 20;
+
     PlayEngine m_engine;
 
     bool m_activating = false; // inside Form_Activate's reload

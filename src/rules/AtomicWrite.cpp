@@ -211,7 +211,7 @@ FileError writeFileAtomically(const QString &path, const QByteArray &content,
     return {};
 }
 
-FileError DeleteFileIfExists(const QString &path)
+FileError deleteFileIfExists(const QString &path)
 {
     const QFileInfo info(path);
     // Everything the listing shows as a rule can be deleted: a pipe, or a

@@ -28,7 +28,7 @@ FileError writeFileAtomically(const QString &path, const QByteArray &content,
 
 // Deletes the file when it exists (any entry but a folder, so also a link
 // whose target is gone); a read-only file is not forced.
-FileError DeleteFileIfExists(const QString &path);
+FileError deleteFileIfExists(const QString &path);
 
 // Name of the working folder, inside the folder of the file being written.
 QString workFolderName();

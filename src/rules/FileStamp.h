@@ -17,6 +17,8 @@ public:
     static FileStamp of(const QString &path);
 
     bool isValid() const { return m_valid; }
+    // The file's size in bytes; 0 for an invalid stamp.
+    qint64 size() const { return m_valid ? m_size : 0; }
     // The same path, file, size, times and first bytes.
     bool operator==(const FileStamp &other) const;
     bool operator!=(const FileStamp &other) const { return !(*this == other); }

@@ -2,6 +2,8 @@
 
 #include "rules/modCommon.h"
 
+#include <QStringBuilder>
+
 namespace NodeText {
 
 QString betText(const QString &side, const QString &stake)
@@ -16,7 +18,7 @@ QString rootTag(const QString &firstLine)
 
 QString branchTag(const QString &digit, const QString &betText)
 {
-    return digit + QLatin1Char(' ') + betText;
+    return digit % QLatin1Char(' ') % betText;
 }
 
 QString branchTag(const QString &digit, const QString &side, const QString &stake)
@@ -44,15 +46,16 @@ QString rootSentence(const QString &side, const QString &stake)
 
 QString rewrittenRootSentence(const QString &side, const QString &stake)
 {
-    return QStringLiteral("下注") + stake + QStringLiteral("到") + side;
+    return QStringLiteral("下注") % stake % QStringLiteral("到") % side;
 }
 
 QString branchSentence(const QString &digit, const QString &side, const QString &stake)
 {
+    // Made in one piece: a plan of millions of bets makes millions of them.
     if (digit == winDigit())
-        return QStringLiteral("如果赢，") + rewrittenRootSentence(side, stake);
+        return QStringLiteral("如果赢，下注") % stake % QStringLiteral("到") % side;
     if (digit == loseDigit())
-        return QStringLiteral("如果输，") + rewrittenRootSentence(side, stake);
+        return QStringLiteral("如果输，下注") % stake % QStringLiteral("到") % side;
     return QString();
 }
 

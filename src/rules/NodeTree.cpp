@@ -95,13 +95,17 @@ Node *NodeTree::AddChild(const QString &parentKey, const QString &key, const QSt
 
 Node *NodeTree::add(Node *parent, const QString &key, const QString &text)
 {
-    if (m_byKey.contains(key))
+    // One look-up for both: the key's place is made empty when it is new.
+    const qsizetype before = m_byKey.size();
+    Node *&slot = m_byKey[key];
+    if (m_byKey.size() == before)
         return nullptr;
     const int row = parent ? parent->m_childCount : m_topLevelCount;
     if (m_observer)
         m_observer->nodeAboutToBeAdded(parent, row);
 
     Node *node = new Node(this, key, text);
+    slot = node;
     node->m_parent = parent;
     Node *&last = parent ? parent->m_lastChild : m_lastTopLevel;
     node->m_previous = last;
@@ -122,7 +126,6 @@ Node *NodeTree::add(Node *parent, const QString &key, const QString &text)
         m_addedFirst = node;
     m_addedLast = node;
 
-    m_byKey.insert(key, node);
     if (m_observer)
         m_observer->nodeAdded(node);
     return node;

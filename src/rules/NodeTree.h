@@ -84,6 +84,8 @@ public:
     // null when the parent is not in the tree (Find tells) or the key is
     // already used.
     Node *AddChild(const QString &parentKey, const QString &key, const QString &text);
+    // The same under a parent already found, a node of this tree.
+    Node *AddChild(Node *parent, const QString &key, const QString &text) { return add(parent, key, text); }
     // The first node added that is still in the tree, or null when empty.
     Node *Item1() const { return m_addedFirst; }
     // The node with this key, or null.

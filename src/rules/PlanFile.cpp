@@ -5,6 +5,8 @@
 #include "rules/TextFiles.h"
 #include "rules/modCommon.h"
 
+#include <QStringBuilder>
+
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -54,76 +56,125 @@ std::optional<Problem::Reason> placeProblem(const QString &path)
 
 } // namespace
 
-PlanRead readPlanLines(const QStringList &lines, NodeTree &tree, Mode mode)
-{
-    PlanRead result;
-    if (lines.isEmpty())
-        return result;
+namespace {
 
+// Adds a plan to a tree line by line, so that a file need not be held whole
+// to be read.
+class PlanReader
+{
+public:
+    PlanReader(NodeTree &tree, Mode mode) : m_tree(tree), m_mode(mode) {}
+
+    // Takes the file's next line; false when reading stops there.
+    bool take(const QString &line);
+    const PlanRead &result() const { return m_result; }
+
+private:
+    bool takeFirst(const QString &first);
+    // The node with `key`, or null. A file in the writer's order gives every
+    // bet right after its parent or after another bet below that parent, so
+    // the parent is looked for among the last bet added and the bets above
+    // it first, a few steps at most, and then among all bets.
+    Node *parentOf(const QString &key) const;
+
+    NodeTree &m_tree;
+    const Mode m_mode;
+    PlanRead m_result;
+    int m_lineNumber = 0;
+    Node *m_last = nullptr; // the last bet added
     // Shared by all lines, as a line that does not split keeps the values
     // of the line before it.
-    QString side, stake, path, bet;
+    QString m_side, m_stake, m_path, m_bet;
+};
 
-    const QString &first = lines.first();
-    modCommon::SplitBet(first, side, stake);
-    Node *root = tree.AddTopLevel(QStringLiteral("Root"), NodeText::rootSentence(side, stake));
+bool PlanReader::takeFirst(const QString &first)
+{
+    modCommon::SplitBet(first, m_side, m_stake);
+    Node *root = m_tree.AddTopLevel(QStringLiteral("Root"), NodeText::rootSentence(m_side, m_stake));
     if (!root) {
         // Only possible when the caller left a root in the tree.
-        result.problems.append({1, first, Problem::PathRepeated});
-        return result;
+        m_result.problems.append({1, first, Problem::PathRepeated});
+        return false;
     }
     root->SetExpanded(true);
     root->SetTag(NodeText::rootTag(first));
-    result.hasRoot = true;
-    // A bet a line, at most.
-    tree.Reserve(tree.Count() + lines.size() - 1);
+    m_result.hasRoot = true;
+    m_last = root;
+    return true;
+}
 
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
-        if (line.isEmpty())
-            continue;
-        const int lineNumber = int(i + 1);
-
-        if (mode == Mode::Edit) {
-            // A record is exactly a path and a bet, separated by one blank.
-            if (line.count(QLatin1Char(' ')) != 1) {
-                result.problems.append({lineNumber, line, Problem::NotARecord});
-                continue;
-            }
-        }
-        modCommon::SplitRecord(line, path, bet);
-        if (const std::optional<Problem::Reason> bad = placeProblem(path)) {
-            result.problems.append({lineNumber, line, *bad});
-            if (mode == Mode::Play)
-                return result;
-            continue;
-        }
-
-        const QString parentKey = path.size() <= 1 ? QStringLiteral("Root")
-                                                   : QLatin1Char('A') + path.left(path.size() - 2);
-        const QString digit = path.right(1);
-        modCommon::SplitBet(bet, side, stake);
-
-        Node *node = tree.AddChild(parentKey, QLatin1Char('A') + path, NodeText::branchSentence(digit, side, stake));
-        if (!node) {
-            // Refused for a missing parent, or else for a place already taken.
-            result.problems.append({lineNumber, line, tree.Find(parentKey) ? Problem::PathRepeated : Problem::ParentMissing});
-            if (mode == Mode::Play)
-                return result;
-            continue;
-        }
-        node->SetExpanded(true);
-        node->SetTag(NodeText::branchTag(digit, bet));
+Node *PlanReader::parentOf(const QString &key) const
+{
+    int steps = 0;
+    for (Node *n = m_last; n && steps < 64; n = n->Parent(), ++steps) {
+        if (n->Key().size() == key.size() && n->Key() == key)
+            return n;
     }
-    return result;
+    return m_tree.Find(key);
+}
+
+bool PlanReader::take(const QString &line)
+{
+    const int lineNumber = ++m_lineNumber;
+    if (lineNumber == 1)
+        return takeFirst(line);
+    if (line.isEmpty())
+        return true;
+
+    if (m_mode == Mode::Edit) {
+        // A record is exactly a path and a bet, separated by one blank.
+        if (line.count(QLatin1Char(' ')) != 1) {
+            m_result.problems.append({lineNumber, line, Problem::NotARecord});
+            return true;
+        }
+    }
+    modCommon::SplitRecord(line, m_path, m_bet);
+    if (const std::optional<Problem::Reason> bad = placeProblem(m_path)) {
+        m_result.problems.append({lineNumber, line, *bad});
+        return m_mode != Mode::Play;
+    }
+
+    const QString parentKey = m_path.size() <= 1 ? QStringLiteral("Root")
+                                                 : QString(QLatin1Char('A') % QStringView(m_path).chopped(2));
+    const QString digit = m_path.right(1);
+    modCommon::SplitBet(m_bet, m_side, m_stake);
+
+    Node *parent = parentOf(parentKey);
+    Node *node = parent ? m_tree.AddChild(parent, QLatin1Char('A') % m_path, NodeText::branchSentence(digit, m_side, m_stake))
+                        : nullptr;
+    if (!node) {
+        // Refused for a missing parent, or else for a place already taken.
+        m_result.problems.append({lineNumber, line, parent ? Problem::PathRepeated : Problem::ParentMissing});
+        return m_mode != Mode::Play;
+    }
+    m_last = node;
+    node->SetExpanded(true);
+    node->SetTag(NodeText::branchTag(digit, m_bet));
+    return true;
+}
+
+} // namespace
+
+PlanRead readPlanLines(const QStringList &lines, NodeTree &tree, Mode mode)
+{
+    // A bet a line, at most.
+    if (!lines.isEmpty())
+        tree.Reserve(tree.Count() + lines.size());
+    PlanReader reader(tree, mode);
+    for (const QString &line : lines) {
+        if (!reader.take(line))
+            break;
+    }
+    return reader.result();
 }
 
 FileResult<PlanRead> readPlan(const QString &path, NodeTree &tree, Mode mode)
 {
-    const FileResult<QStringList> read = RuleFiles::readLines(path);
-    if (read.error)
-        return {{}, read.error};
-    return {readPlanLines(read.value, tree, mode), {}};
+    // Line by line: a plan of millions of bets is never held as text too.
+    PlanReader reader(tree, mode);
+    if (const FileError error = RuleFiles::readLinesUntil(path, [&reader](const QString &line) { return reader.take(line); }))
+        return {{}, error};
+    return {reader.result(), {}};
 }
 
 QStringList planLines(const NodeTree &tree)

@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+#include <vector>
+
 FileError PlayEngine::LoadRuleNames()
 {
     return takeRuleNames(readRuleNames());
@@ -82,33 +84,97 @@ PlayEngine::Match PlayEngine::matchRoad()
     return match;
 }
 
+namespace {
+
+// About what a plan's tree holds in memory: the nodes and the key lookup,
+// and the texts, which hold each line's place and bet twice and a sentence,
+// two bytes a letter. Counted without going through millions of nodes.
+qint64 treeBytes(const NodeTree &tree, qint64 fileBytes)
+{
+    return qint64(tree.Count()) * qint64(sizeof(Node) + 160) + 6 * fileBytes;
+}
+
+} // namespace
+
+const PlayEngine::KeptPlan *PlayEngine::keptPlan(const QString &name, const FileStamp &stamp) const
+{
+    for (const KeptPlan &plan : m_plans) {
+        if (plan.name == name)
+            return stamp.isValid() && stamp == plan.stamp && plan.tree.Item1() ? &plan : nullptr;
+    }
+    return nullptr;
+}
+
+void PlayEngine::keepPlan(std::list<KeptPlan> &plan)
+{
+    // The rule's older plan goes; so do the least recently matched ones
+    // while they are over the budget.
+    for (auto it = m_plans.begin(); it != m_plans.end(); ++it) {
+        if (it->name == plan.front().name) {
+            m_plansBytes -= it->bytes;
+            m_plans.erase(it);
+            break;
+        }
+    }
+    m_plansBytes += plan.front().bytes;
+    m_plans.splice(m_plans.begin(), plan);
+    while (m_plans.size() > 1 && m_plansBytes > m_planBudget + m_plans.front().bytes) {
+        m_plansBytes -= m_plans.back().bytes;
+        m_plans.pop_back();
+    }
+}
+
+qint64 PlayEngine::bytesToRead() const
+{
+    if (m_ruleCount == 0)
+        return 0;
+    const QString signal = m_signals.longestSignal(m_road);
+    if (signal.isEmpty())
+        return 0;
+    const FileStamp stamp = FileStamp::of(RuleFiles::ruleFilePath(signal));
+    return keptPlan(signal, stamp) ? 0 : stamp.size();
+}
+
 std::optional<QString> PlayEngine::LoadMatchedPlan(const QString &name)
 {
     // The new plan is read into a tree of its own and replaces the old one
     // only when it has a first bet.
     const QString path = RuleFiles::ruleFilePath(name);
     // A file that has not changed since its plan was read gives the same
-    // tree again: play restarts at its root.
+    // tree again: play restarts at its root. The plan matched becomes the
+    // most recently used.
     const FileStamp stamp = FileStamp::of(path);
-    if (stamp.isValid() && stamp == m_planStamp && name == m_planRuleName && m_plan.Item1()) {
-        m_current = m_plan.Item1();
+    if (keptPlan(name, stamp)) {
+        for (auto it = m_plans.begin(); it != m_plans.end(); ++it) {
+            if (it->name == name) {
+                m_plans.splice(m_plans.begin(), m_plans, it);
+                break;
+            }
+        }
+        m_current = m_plans.front().tree.Item1();
+        m_planRuleName = name;
         return std::nullopt;
     }
-    NodeTree plan;
-    const FileResult<PlanFile::PlanRead> read = PlanFile::readPlan(path, plan, PlanFile::Mode::Play);
-    if (read.error) {
-        return QStringLiteral("无法读取规则“%1”的文件，这个信号不能下注。\n").arg(name) + read.error.message();
+    // Read where it is kept, so that the nodes of a large plan are not
+    // gone through again to move them.
+    std::list<KeptPlan> read(1);
+    KeptPlan &plan = read.front();
+    const FileResult<PlanFile::PlanRead> result = PlanFile::readPlan(path, plan.tree, PlanFile::Mode::Play);
+    if (result.error) {
+        return QStringLiteral("无法读取规则“%1”的文件，这个信号不能下注。\n").arg(name) + result.error.message();
     }
-    if (!read.value.hasRoot) {
+    if (!result.value.hasRoot) {
         return QStringLiteral("无法读取规则“%1”的文件，这个信号不能下注。\n文件“%2”是空的，没有第一注。")
             .arg(name, QDir::toNativeSeparators(path));
     }
     // Reading stopped at a record it could not place: the plan ends at the
     // line before it. The plan editor lists such lines.
-    m_plan = std::move(plan);
-    m_current = m_plan.Item1();
+    plan.name = name;
+    plan.stamp = stamp;
+    plan.bytes = treeBytes(plan.tree, stamp.size());
+    keepPlan(read);
+    m_current = m_plans.front().tree.Item1();
     m_planRuleName = name;
-    m_planStamp = stamp;
     return std::nullopt;
 }
 

@@ -15,12 +15,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <list>
 #include <optional>
 
 class PlayEngine
 {
 public:
-    PlayEngine() = default;
+    // `planBudget`: how many bytes the plans kept for later matches may
+    // hold, besides the one matched last.
+    explicit PlayEngine(qint64 planBudget = PlanBudget) : m_planBudget(planBudget) {}
     PlayEngine(const PlayEngine &) = delete;
     PlayEngine &operator=(const PlayEngine &) = delete;
 
@@ -68,6 +71,15 @@ public:
         QString signal;
         QString message; // for Refused: what is wrong with which file
     };
+
+    // How many bytes of a rule file matchRoad would read now: those of the
+    // rule the road ends with, unless its plan is kept from an earlier match
+    // and its file has not changed since; 0 when no rule matches.
+    qint64 bytesToRead() const;
+    // The plans kept for later matches hold about this much memory at most,
+    // besides the one matched last, unless the engine is given another
+    // budget.
+    static constexpr qint64 PlanBudget = qint64(256) << 20;
 
     // Looks for the longest rule name that the road ends with and starts
     // that rule's plan. A refused match leaves the plan in play untouched.
@@ -132,10 +144,24 @@ private:
     int m_ruleCount = 0; // every file counts, however many there are
     // The first m_ruleCount names, by signal.
     SignalIndex m_signals;
-    // The plan of the rule that matched last.
-    NodeTree m_plan;
+    // The plans read for play, the one matched last first, each with its
+    // file as it was just before it was read. Older ones go once the plans
+    // kept hold more than the budget; the newest always stays.
+    struct KeptPlan
+    {
+        QString name;
+        FileStamp stamp;
+        NodeTree tree;
+        qint64 bytes = 0;
+    };
+    std::list<KeptPlan> m_plans;
+    qint64 m_plansBytes = 0;
+    qint64 m_planBudget;
+    // The kept plan of `name` whose file has not changed since, or null.
+    const KeptPlan *keptPlan(const QString &name, const FileStamp &stamp) const;
+    // Keeps the one plan of `plan` as the most recently used.
+    void keepPlan(std::list<KeptPlan> &plan);
+    // The plan in play: its bet, and its rule.
     Node *m_current = nullptr;
     QString m_planRuleName;
-    // The plan's file as it was just before it was read.
-    FileStamp m_planStamp;
 };

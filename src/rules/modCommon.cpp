@@ -64,7 +64,7 @@ FileError ReadFirstLine(const QString &name, QString &line)
 
 FileError DeleteFileIfExists(const QString &path)
 {
-    return RuleFiles::DeleteFileIfExists(path);
+    return RuleFiles::deleteFileIfExists(path);
 }
 
 void StrategyText::addLine(const QString &line)

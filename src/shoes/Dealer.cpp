@@ -2,6 +2,7 @@
 
 #include "shoes/Dealer.h"
 
+#include "shoes/BacktestText.h"
 #include "shoes/Random.h"
 
 #include <cstring>
@@ -21,11 +22,11 @@ constexpr int kLongestCoup = 6;
 std::optional<QString> checkShoeRules(const ShoeRules &rules)
 {
     if (rules.decks < 1 || rules.decks > 8)
-        return QStringLiteral("The number of decks must be 1 to 8, not %1.").arg(rules.decks);
+        return BacktestText::tr("The number of decks must be 1 to 8, not %1.").arg(rules.decks);
     const int cards = rules.decks * kCardsPerDeck;
     const int cutLimit = cards - kLongestBurn - kLongestCoup;
     if (rules.cutMin < 0 || rules.cutMin > rules.cutMax || rules.cutMax > cutLimit)
-        return QStringLiteral("The cut card must lie 0 to %1 cards from the end of %2 decks, the nearest place first; %3 to %4 does not.")
+        return BacktestText::tr("The cut card must lie 0 to %1 cards from the end of %2 decks, the nearest place first; %3 to %4 does not.")
             .arg(cutLimit).arg(rules.decks).arg(rules.cutMin).arg(rules.cutMax);
     return std::nullopt;
 }

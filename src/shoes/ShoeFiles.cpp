@@ -2,8 +2,9 @@
 
 #include "shoes/ShoeFiles.h"
 
-#include "shoes/Dealer.h"
 #include "rules/OutputFile.h"
+#include "shoes/BacktestText.h"
+#include "shoes/Dealer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -164,8 +165,8 @@ int cardRank(QChar c)
 QString describe(QChar c)
 {
     if (c == QChar::ReplacementCharacter)
-        return QStringLiteral("bytes that are not UTF-8");
-    return QStringLiteral("unknown character \"%1\"").arg(c);
+        return BacktestText::tr("bytes that are not UTF-8");
+    return BacktestText::tr("unknown character \"%1\"").arg(c);
 }
 
 // The first bad entries of a file, in the order found.
@@ -184,7 +185,7 @@ public:
     {
         QString t = m_lines.join(QLatin1Char('\n'));
         if (m_count > kListedErrors)
-            t += QStringLiteral("\n%1: %2 more bad entries").arg(m_fileName).arg(m_count - kListedErrors);
+            t += BacktestText::tr("\n%1: %2 more bad entries").arg(m_fileName).arg(m_count - kListedErrors);
         return t;
     }
 
@@ -211,7 +212,7 @@ bool onlyCards(const QString &line)
 void readLetterLine(const QString &line, int lineNumber, Shoe &shoe, Complaints &bad)
 {
     // Only the line's first bad entry says so.
-    QString hint = onlyCards(line) ? QStringLiteral(" (a line of cards starts with \"cards:\")") : QString();
+    QString hint = onlyCards(line) ? BacktestText::tr(" (a line of cards starts with \"cards:\")") : QString();
     for (int i = 0; i < line.size(); ++i) {
         const QChar c = line.at(i);
         if (isSeparator(c))
@@ -252,14 +253,14 @@ bool readCardLine(const QString &line, int start, int lineNumber, Shoe &shoe, st
     if (!clean)
         return false;
     if (cards.empty()) {
-        bad.add(lineNumber, start + 1, QStringLiteral("no cards after \"cards:\""));
+        bad.add(lineNumber, start + 1, BacktestText::tr("no cards after \"cards:\""));
         return false;
     }
     int ofRank[kCardRanks + 1] = {};
     for (size_t i = 0; i < cards.size(); ++i) {
         if (++ofRank[cards[i]] > kMostOfARank) {
             bad.add(lineNumber, columns[i],
-                    QStringLiteral("card %1 of rank %2: eight decks hold %3")
+                    BacktestText::tr("card %1 of rank %2: eight decks hold %3")
                         .arg(kMostOfARank + 1).arg(QLatin1Char(kRankLetters[cards[i]])).arg(kMostOfARank));
             return false;
         }
@@ -270,7 +271,7 @@ bool readCardLine(const QString &line, int start, int lineNumber, Shoe &shoe, st
         const Hand hand = playCoup(cards.data() + next, count - next, &used);
         if (used == 0) {
             bad.add(lineNumber, columns[size_t(next)],
-                    QStringLiteral("the last %1 card(s) cannot finish a coup").arg(count - next));
+                    BacktestText::tr("the last %1 card(s) cannot finish a coup").arg(count - next));
             return false;
         }
         shoe.push_back(hand);
@@ -345,7 +346,7 @@ int readDigit(const std::vector<Field> &row, int index, int low, int high, const
     const Field &f = row[size_t(index)];
     if (f.text.size() == 1 && f.text.at(0) >= QLatin1Char('0' + low) && f.text.at(0) <= QLatin1Char('0' + high))
         return f.text.at(0).unicode() - '0';
-    bad.add(lineNumber, f.column, QStringLiteral("%1 \"%2\" is not %3 to %4").arg(what, f.text).arg(low).arg(high));
+    bad.add(lineNumber, f.column, BacktestText::tr("%1 \"%2\" is not %3 to %4").arg(what, f.text).arg(low).arg(high));
     return -2;
 }
 
@@ -368,26 +369,26 @@ bool readCsvRow(const QString &line, int lineNumber, const CsvColumns &c, Hand &
 {
     const std::vector<Field> row = splitCsv(line);
     if (size_t(c.result) >= row.size() || row[size_t(c.result)].text.isEmpty()) {
-        bad.add(lineNumber, int(line.size()) + 1, QStringLiteral("no result"));
+        bad.add(lineNumber, int(line.size()) + 1, BacktestText::tr("no result"));
         return false;
     }
     const Field &resultField = row[size_t(c.result)];
     const auto result = wordResult(resultField.text);
     if (!result) {
-        bad.add(lineNumber, resultField.column, QStringLiteral("unknown result \"%1\"").arg(resultField.text));
+        bad.add(lineNumber, resultField.column, BacktestText::tr("unknown result \"%1\"").arg(resultField.text));
         return false;
     }
     hand = Hand();
     hand.result = *result;
-    const int p = readDigit(row, c.playerTotal, 0, 9, QStringLiteral("player total"), lineNumber, bad);
-    const int b = readDigit(row, c.bankerTotal, 0, 9, QStringLiteral("banker total"), lineNumber, bad);
-    const int pc = readDigit(row, c.playerCards, 2, 3, QStringLiteral("player cards"), lineNumber, bad);
-    const int bc = readDigit(row, c.bankerCards, 2, 3, QStringLiteral("banker cards"), lineNumber, bad);
+    const int p = readDigit(row, c.playerTotal, 0, 9, BacktestText::tr("player total"), lineNumber, bad);
+    const int b = readDigit(row, c.bankerTotal, 0, 9, BacktestText::tr("banker total"), lineNumber, bad);
+    const int pc = readDigit(row, c.playerCards, 2, 3, BacktestText::tr("player cards"), lineNumber, bad);
+    const int bc = readDigit(row, c.bankerCards, 2, 3, BacktestText::tr("banker cards"), lineNumber, bad);
     if (p >= 0 && b >= 0) {
         const Result byTotals = b > p ? Result::Banker : p > b ? Result::Player : Result::Tie;
         if (byTotals != hand.result) {
             bad.add(lineNumber, resultField.column,
-                    QStringLiteral("result \"%1\" contradicts the totals %2 (player) and %3 (banker)")
+                    BacktestText::tr("result \"%1\" contradicts the totals %2 (player) and %3 (banker)")
                         .arg(resultField.text).arg(p).arg(b));
             return false;
         }
@@ -397,9 +398,9 @@ bool readCsvRow(const QString &line, int lineNumber, const CsvColumns &c, Hand &
         hand.playerCards = quint8(qMax(pc, 0));
         hand.bankerCards = quint8(qMax(bc, 0));
     } else if (p == -1 && b >= 0) {
-        bad.add(lineNumber, row[size_t(c.bankerTotal)].column, QStringLiteral("a banker total without a player total"));
+        bad.add(lineNumber, row[size_t(c.bankerTotal)].column, BacktestText::tr("a banker total without a player total"));
     } else if (b == -1 && p >= 0) {
-        bad.add(lineNumber, row[size_t(c.playerTotal)].column, QStringLiteral("a player total without a banker total"));
+        bad.add(lineNumber, row[size_t(c.playerTotal)].column, BacktestText::tr("a player total without a banker total"));
     }
     shoeName = c.shoe >= 0 && size_t(c.shoe) < row.size() ? row[size_t(c.shoe)].text : QString();
     return true;
@@ -464,7 +465,7 @@ void ShoeParser::line(QString text, Take &&take)
         // A file named as CSV whose header lacks the result column is not
         // read as letters, which would only list its header's letters.
         if (m_fileName.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
-            m_bad.add(lineNumber, 1, QStringLiteral("the first line names no result column (result, winner or outcome)"));
+            m_bad.add(lineNumber, 1, BacktestText::tr("the first line names no result column (result, winner or outcome)"));
             m_form = Form::Refused;
             return;
         }
@@ -545,7 +546,7 @@ public:
     {
         m_file.setFileName(path);
         if (QFileInfo(path).isDir() || !m_file.open(QIODevice::ReadOnly))
-            return QStringLiteral("%1: cannot be read: %2").arg(path, m_file.errorString());
+            return BacktestText::tr("%1: cannot be read: %2").arg(path, m_file.errorString());
         QStringDecoder utf8(QStringDecoder::Utf8);
         bool local = false;
         for (;;) {
@@ -677,7 +678,7 @@ std::optional<QString> ShoeReader::error() const
     if (m_parser->refused())
         return m_parser->complaints();
     if (m_finished && m_parser->hands() == 0)
-        return QStringLiteral("%1: holds no hands").arg(m_path);
+        return BacktestText::tr("%1: holds no hands").arg(m_path);
     return std::nullopt;
 }
 
@@ -707,7 +708,7 @@ Expected<RecordedShoes> parseShoes(const QString &text, const QString &fileName)
         result.error = parser.complaints();
     } else if (parser.hands() == 0) {
         result.value = RecordedShoes();
-        result.error = QStringLiteral("%1: holds no hands").arg(fileName);
+        result.error = BacktestText::tr("%1: holds no hands").arg(fileName);
     }
     return result;
 }
@@ -796,15 +797,17 @@ void ShoeWriter::write(const Shoe &shoe, const std::vector<quint8> &cards)
             m_buffer += QByteArray::number(qulonglong(i + 1));
             m_buffer += ',';
             m_buffer += letters[int(hand.result)];
-            if (hand.totalsKnown && hand.playerCards && hand.bankerCards) {
-                const char known[] = {',', char('0' + hand.playerTotal), ',', char('0' + hand.bankerTotal),
-                                      ',', char('0' + hand.playerCards), ',', char('0' + hand.bankerCards), '\n'};
+            if (hand.totalsKnown) {
+                const char known[] = {',', char('0' + hand.playerTotal), ',', char('0' + hand.bankerTotal), ','};
                 m_buffer.append(known, sizeof known);
-            } else if (hand.totalsKnown) {
-                // Recorded with its totals but not with its number of
-                // cards: written as it was read.
-                const char totals[] = {',', char('0' + hand.playerTotal), ',', char('0' + hand.bankerTotal), ',', ',', '\n'};
-                m_buffer.append(totals, sizeof totals);
+                // A hand recorded with its totals but not with its number
+                // of cards is written as it was read: without it.
+                if (hand.playerCards)
+                    m_buffer += char('0' + hand.playerCards);
+                m_buffer += ',';
+                if (hand.bankerCards)
+                    m_buffer += char('0' + hand.bankerCards);
+                m_buffer += '\n';
             } else {
                 m_buffer += ",,,,\n";
             }
@@ -813,7 +816,7 @@ void ShoeWriter::write(const Shoe &shoe, const std::vector<quint8> &cards)
     }
     case ShoeFormat::Cards:
         if (cards.empty()) {
-            m_error = QStringLiteral("%1: shoe %2 has no cards to write").arg(m_file->path()).arg(m_shoes);
+            m_error = BacktestText::tr("%1: shoe %2 has no cards to write").arg(m_file->path()).arg(m_shoes);
             return;
         }
         m_buffer += "cards:";

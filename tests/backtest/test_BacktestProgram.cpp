@@ -44,6 +44,8 @@ private slots:
     void closedPipeEndsQuietly();
     void helpAndVersion();
     void withoutArgumentsTheWindowOpens();
+    void speaksTheSystemLanguage_data();
+    void speaksTheSystemLanguage();
     void ruleFolderOfTheMainProgram_data();
     void ruleFolderOfTheMainProgram();
 
@@ -408,6 +410,7 @@ void TestBacktestProgram::outputFaults_data()
     QTest::newRow("fifo: --json") << "fifo" << QStringList{"--json", "@"} << 0 << none;
     QTest::newRow("fifo: --export") << "fifo" << QStringList{"--export", "@"} << 0 << none;
     QTest::newRow("link to a file: --csv") << "link" << QStringList{"--csv", "@"} << 0 << none;
+    QTest::newRow("link to a report folder: --report") << "link" << QStringList{"--report", "@"} << 0 << none;
     QTest::newRow("full disk: --json") << "full disk" << QStringList{"--json", "@"} << 3 << full;
     QTest::newRow("full disk: --csv") << "full disk" << QStringList{"--csv", "@"} << 3 << full;
     QTest::newRow("full disk: --export") << "full disk" << QStringList{"--export", "@"} << 3 << full;
@@ -461,7 +464,14 @@ void TestBacktestProgram::outputFaults()
         }));
         reader->start();
     } else if (place == QLatin1String("link")) {
-        QVERIFY(QFile::link(work.filePath(QStringLiteral("target.csv")), output));
+        // Elsewhere than the link, as a link is made to be.
+        QVERIFY(QDir().mkpath(work.filePath(QStringLiteral("elsewhere"))));
+        QVERIFY(QFile::link(work.filePath(report ? QStringLiteral("elsewhere/report") : QStringLiteral("elsewhere/target.csv")), output));
+        if (report) {
+            QVERIFY(QDir().mkpath(work.filePath(QStringLiteral("elsewhere/report"))));
+            QFile old(work.filePath(QStringLiteral("elsewhere/report/index.html")));
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        }
     } else if (place.endsWith(QLatin1String("full disk"))) {
         disk = std::make_unique<SmallDisk>(work.filePath(QStringLiteral("disk")));
         if (!disk->mounted())
@@ -510,7 +520,15 @@ void TestBacktestProgram::outputFaults()
         QVERIFY2(readBack.startsWith(options.first() == QLatin1String("--json") ? "{" : "B"), readBack.constData());
     } else if (place == QLatin1String("link")) {
         QVERIFY(QFileInfo(output).isSymLink());
-        QVERIFY(RuleFolder::bytesOf(work.filePath(QStringLiteral("target.csv"))).startsWith("rule,"));
+        if (report)
+            QVERIFY(RuleFolder::bytesOf(work.filePath(QStringLiteral("elsewhere/report/index.html"))).startsWith("<!"));
+        else
+            QVERIFY(RuleFolder::bytesOf(work.filePath(QStringLiteral("elsewhere/target.csv"))).startsWith("rule,"));
+        // Nothing half made is left beside the link or its end.
+        QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("elsewhere"), QStringLiteral("out")}));
+        QCOMPARE(QDir(work.filePath(QStringLiteral("elsewhere"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{report ? QStringLiteral("report") : QStringLiteral("target.csv")});
     } else if (disk) {
         if (report) {
             QVERIFY2(QString::fromLocal8Bit(err).contains(QDir::toNativeSeparators(output)), err.constData());
@@ -642,6 +660,53 @@ void TestBacktestProgram::ruleFolderOfTheMainProgram()
              (QStringList{QStringLiteral("DorvaneQuilletBacktest"), QStringLiteral("Rules")}));
     QVERIFY(QFileInfo(blocker.fileName()).isFile());
 #endif
+}
+
+void TestBacktestProgram::speaksTheSystemLanguage_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("language"); // the statement's, in the JSON
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("refusal");
+
+    QTest::newRow("Chinese") << "zh_CN.UTF-8" << "zh" << "记录的牌靴：" << "--decks 必须是 1 到 8，不能是“9”。";
+    QTest::newRow("Chinese of Taiwan") << "zh_TW.UTF-8" << "zh" << "记录的牌靴：" << "--decks 必须是 1 到 8，不能是“9”。";
+    QTest::newRow("English") << "en_US.UTF-8" << "en" << "recorded shoes: " << "--decks must be 1 to 8, not \"9\".";
+    QTest::newRow("German") << "de_DE.UTF-8" << "en" << "recorded shoes: " << "--decks must be 1 to 8, not \"9\".";
+}
+
+// The terminal follows the system's language: the table, the verdict and
+// the messages; the JSON keeps both languages whatever it speaks.
+void TestBacktestProgram::speaksTheSystemLanguage()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, language);
+    QFETCH(QString, heading);
+    QFETCH(QString, refusal);
+    QVERIFY(makeFixture());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), locale);
+    environment.insert(QStringLiteral("LANG"), locale);
+    environment.remove(QStringLiteral("LANGUAGE"));
+    QTemporaryDir out;
+    const QString json = out.filePath(QStringLiteral("run.json"));
+    const Ran ran = run({"--rules", m_rules->path(), "--input", shoeFile(), "--json", json}, QStringLiteral(DQ_BACKTEST_PROGRAM),
+                        environment);
+    QVERIFY2(ran.exitCode == 0, ran.err.constData());
+    const QString table = QString::fromUtf8(ran.out);
+    QVERIFY2(table.startsWith(heading), ran.out.constData());
+    QFile file(json);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject statement = QJsonDocument::fromJson(file.readAll()).object().value("statement").toObject();
+    QCOMPARE(statement.value("zh").toArray().size(), statement.value("en").toArray().size());
+    for (const QJsonValue &sentence : statement.value(language).toArray())
+        QVERIFY2(table.contains(sentence.toString()), qPrintable(sentence.toString()));
+    const QString other = language == QLatin1String("zh") ? QStringLiteral("en") : QStringLiteral("zh");
+    QVERIFY(!table.contains(statement.value(other).toArray().first().toString()));
+
+    const Ran refused = run({"--decks", "9"}, QStringLiteral(DQ_BACKTEST_PROGRAM), environment);
+    QCOMPARE(refused.exitCode, 2);
+    QVERIFY2(QString::fromUtf8(refused.err).startsWith(refusal), refused.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestBacktestProgram)

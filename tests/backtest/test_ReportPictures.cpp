@@ -1,5 +1,6 @@
 // The report's pictures from a run: the cumulative picture is the chart of
-// the run's own curve, with the expectation and the deviation of its shoes,
+// the run's own curve, with the expectation and the spread that the house
+// edge alone gives the bets made (not the shoes' own spread),
 // kept a point every few shoes over a long run; the histogram marks the mean
 // the table gives, to the digit.
 
@@ -76,12 +77,16 @@ void TestReportPictures::cumulativeIsTheRunsCurve()
     QCOMPARE(files, (QStringList{"cumulative.png", "per-shoe.png", "first-shoe.png"}));
 
     // The same chart from the tally's own figures: a point every 4 shoes,
-    // the expectation 4 shoes' worth a point, and 4 shoes' deviation.
+    // the expectation 4 shoes' worth a point, and the null model's deviation
+    // of 4 shoes: the bets' summed variances shared out over the shoes.
     CumulativeChart chart;
     for (const Curve::Point &point : tally.curve.points)
         chart.cumulative.push_back(point.money);
     chart.expectedPerShoe = tally.curve.expected / double(tally.shoes) * 4;
-    chart.sdPerShoe = tally.total.shoeMoney.deviation(tally.shoes) * 2;
+    double nullVariance = 0;
+    for (const RuleTally &rule : tally.rules)
+        nullVariance += rule.nullVariance;
+    chart.sdPerShoe = std::sqrt(nullVariance / double(tally.shoes)) * 2;
     QVERIFY(chart.sdPerShoe > 0);
     const QString reference = m_dir.filePath(QStringLiteral("reference"));
     QCOMPARE(renderPicture(reference, QSize(900, 480), [&](QPainter &p, const QRectF &r) { drawCumulative(p, r, chart); })

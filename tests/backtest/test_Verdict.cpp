@@ -6,10 +6,12 @@
 // best chance of a goal beside the rules' own.
 
 #include "backtest/Output.h"
+#include "backtest/ReportPictures.h"
 #include "shoes/Dealer.h"
 #include "simulation/Run.h"
 #include "simulation/Summary.h"
 #include "fixtures/RuleFolder.h"
+#include "support/ShoeLetters.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -53,14 +55,6 @@ PlayOptions eightDecks()
     PlayOptions options;
     options.odds = exactOdds(8);
     return options;
-}
-
-Shoe shoeOf(const QString &letters)
-{
-    Shoe shoe;
-    for (const QChar c : letters)
-        shoe.push_back(Hand{c == 'B' ? Result::Banker : c == 'P' ? Result::Player : Result::Tie});
-    return shoe;
 }
 
 // The shoes played as the program plays a recorded file: one block, each
@@ -166,6 +160,15 @@ void TestVerdict::recordedShoes()
     QVERIFY(near(json.value("p").toDouble(), p));
     QVERIFY(near(json.value("sd").toDouble(), sd));
     QVERIFY(tableText(summary).contains(QStringLiteral("z = %1, p = %2").arg(z, 0, 'f', 2).arg(p, 0, 'g', 2)));
+
+    // The cumulative picture's band is the spread the house edge alone gives
+    // these bets, shared out over the shoes: a few shoes that happen to agree
+    // draw no narrow funnel around the expectation.
+    const RunResult run = play(rules, options, played);
+    const ReportCharts charts = reportCharts(summary, *run.tally, rules, options, Shoe());
+    QCOMPARE(run.tally->curve.step, quint64(1));
+    QVERIFY2(near(charts.cumulative.sdPerShoe, std::sqrt(variance / n)),
+             qPrintable(QString::number(charts.cumulative.sdPerShoe, 'g', 12)));
 
     // The result per shoe with Student's t, and none from one shoe.
     QVERIFY(near(t.perShoe.value, mean));

@@ -146,6 +146,8 @@ private slots:
     void stopShowsWhatWasPlayed();
     void badRoadShowsItsPlace_data();
     void badRoadShowsItsPlace();
+    void noCommissionNeedsTheTotals_data();
+    void noCommissionNeedsTheTotals();
     void badFieldIsRefused_data();
     void badFieldIsRefused();
     void tableSortsByFigures();
@@ -499,6 +501,38 @@ void TestBacktestWindow::badRoadShowsItsPlace()
     // No answer came of it.
     QCOMPARE(control<QTableView>("grdFigures")->model()->rowCount(), 0);
     QVERIFY(!control<QPushButton>("cmdSaveJson")->isEnabled());
+}
+
+void TestBacktestWindow::noCommissionNeedsTheTotals_data()
+{
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("typed") << true;
+    QTest::newRow("a file") << false;
+}
+
+// A banker win on 6 pays 1:2 only where the shoes tell the banker's total:
+// roads of letters alone are refused, naming the shoe, and nothing is played.
+void TestBacktestWindow::noCommissionNeedsTheTotals()
+{
+    QFETCH(bool, typed);
+    openWindow();
+    MessageCapture messages;
+    pick("cboPayout", 3);
+    if (typed) {
+        choose("optTyped");
+        auto *box = control<QPlainTextEdit>("txtRoads");
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(box, QStringLiteral("BPBBP"));
+    } else {
+        choose("optFile");
+        type("txtShoeFile", m_shoeFile);
+    }
+    press("cmdStart");
+    QVERIFY(waitForAnswer());
+    QCOMPARE(messages.count(), 1);
+    QVERIFY2(messages.last().contains(QStringLiteral("免佣")) && messages.last().contains(QStringLiteral("第 1 靴")),
+             qPrintable(messages.last()));
+    QCOMPARE(control<QTableView>("grdFigures")->model()->rowCount(), 0);
 }
 
 void TestBacktestWindow::badFieldIsRefused_data()

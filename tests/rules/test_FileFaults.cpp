@@ -243,7 +243,7 @@ void TestFileFaults::faults()
     } else if (action == QLatin1String("new")) {
         error = RuleFiles::writeFileAtomically(acted, "B,10\r\n");
     } else if (action == QLatin1String("delete")) {
-        error = RuleFiles::DeleteFileIfExists(acted);
+        error = modCommon::DeleteFileIfExists(acted);
     }
 
     QCOMPARE(int(error.kind), kind);

@@ -19,6 +19,8 @@ private slots:
     void refusedMatchKeepsThePlanInPlay();
     void stakeThatIsNoNumberChangesNothing();
     void noRulesAtAll();
+    void plansKeptForLaterMatches_data();
+    void plansKeptForLaterMatches();
     void planFileRewrittenBetweenMatches_data();
     void planFileRewrittenBetweenMatches();
 
@@ -164,6 +166,58 @@ void TestPlayEngine::noRulesAtAll()
     // Nothing to settle: the call changes nothing.
     QCOMPARE(engine.resolveBet(PlayRules::Outcome::Won).kind, PlayEngine::Resolution::NotRecorded);
     QCOMPARE(engine.RoadText(), QStringLiteral("B"));
+}
+
+void TestPlayEngine::plansKeptForLaterMatches_data()
+{
+    QTest::addColumn<qint64>("budget");
+    QTest::addColumn<bool>("bothKept");
+    QTest::newRow("both plans fit the budget") << PlayEngine::PlanBudget << true;
+    QTest::newRow("only the last plan is kept") << qint64(0) << false;
+}
+
+// Rules matched in turn keep their plans while they fit the budget: a
+// later match reads nothing, until the rule's file changes.
+void TestPlayEngine::plansKeptForLaterMatches()
+{
+    QFETCH(qint64, budget);
+    QFETCH(bool, bothKept);
+    RuleFolder dir(RuleFolder::Start::NotMade);
+    QVERIFY(dir.writeBytes(QStringLiteral("BB"), "B,10\r\n"));
+    QVERIFY(dir.writeBytes(QStringLiteral("PP"), "P,20\r\n1 B,5\r\n"));
+    PlayEngine engine(budget);
+    QVERIFY(!engine.LoadRuleNames());
+
+    engine.appendToRoad(QLatin1Char('B'));
+    QCOMPARE(engine.bytesToRead(), qint64(0)); // no rule matches "B"
+    engine.appendToRoad(QLatin1Char('B'));
+    QCOMPARE(engine.bytesToRead(), qint64(6));
+    QCOMPARE(engine.matchRoad().kind, PlayEngine::Match::BetStarted);
+    QCOMPARE(engine.bytesToRead(), qint64(0));
+    QCOMPARE(play(engine, QStringLiteral("WPP")), QStringLiteral("R"));
+    QCOMPARE(engine.BetSide() + engine.BetStake(), QStringLiteral("P20"));
+    QCOMPARE(play(engine, QStringLiteral("LBB")), QStringLiteral("O"));
+    QCOMPARE(engine.RoadText(), QStringLiteral("BB"));
+    QCOMPARE(engine.betPending(), true);
+    QCOMPARE(engine.BetSide() + engine.BetStake(), QStringLiteral("B10"));
+
+    // What the next match of each would read.
+    engine.NewGame();
+    engine.appendToRoad(QLatin1Char('P'));
+    engine.appendToRoad(QLatin1Char('P'));
+    QCOMPARE(engine.bytesToRead(), bothKept ? qint64(0) : qint64(13));
+    QCOMPARE(engine.matchRoad().kind, PlayEngine::Match::BetStarted);
+    QCOMPARE(engine.BetSide() + engine.BetStake(), QStringLiteral("P20"));
+    engine.NewGame();
+    engine.appendToRoad(QLatin1Char('B'));
+    engine.appendToRoad(QLatin1Char('B'));
+    QCOMPARE(engine.bytesToRead(), bothKept ? qint64(0) : qint64(6));
+
+    // A file written since is read again, and its new plan played.
+    QVERIFY(dir.writeBytes(QStringLiteral("BB"), "P,40\r\n"));
+    QCOMPARE(engine.bytesToRead(), qint64(6));
+    QCOMPARE(engine.matchRoad().kind, PlayEngine::Match::BetStarted);
+    QCOMPARE(engine.BetSide() + engine.BetStake(), QStringLiteral("P40"));
 }
 
 void TestPlayEngine::planFileRewrittenBetweenMatches_data()

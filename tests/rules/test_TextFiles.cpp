@@ -9,6 +9,7 @@
 #include "rules/FileStamp.h"
 #include "rules/RuleFolder.h"
 #include "rules/TextFiles.h"
+#include "rules/modCommon.h"
 
 #include <QSemaphore>
 #include <QtTest>
@@ -84,8 +85,8 @@ void TestTextFiles::pipesAndBrokenLinksNeverHang()
     QCOMPARE(firstLineError.kind, FileError::NotAFile);
     QCOMPARE(linkError.kind, FileError::NotFound);
 
-    QVERIFY(!RuleFiles::DeleteFileIfExists(pipe));
-    QVERIFY(!RuleFiles::DeleteFileIfExists(link));
+    QVERIFY(!modCommon::DeleteFileIfExists(pipe));
+    QVERIFY(!modCommon::DeleteFileIfExists(link));
     QCOMPARE(dir.entries(), QStringList());
 #endif
 }

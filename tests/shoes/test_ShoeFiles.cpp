@@ -28,6 +28,7 @@ private slots:
     void readInPiecesAsInOne();
     void dealtShoesReadBackUnchanged_data();
     void dealtShoesReadBackUnchanged();
+    void recordedShoesReadBackUnchanged_data();
     void recordedShoesReadBackUnchanged();
     void writerRefusesWhatItCannotWrite();
 
@@ -346,20 +347,51 @@ void TestShoeFiles::dealtShoesReadBackUnchanged()
         QCOMPARE(r.value.cards, cards);
 }
 
+void TestShoeFiles::recordedShoesReadBackUnchanged_data()
+{
+    QTest::addColumn<QString>("recorded");
+    QTest::addColumn<ShoeFormat>("format");
+    QTest::addColumn<bool>("whole"); // the format holds all that was read; else the results alone come back
+
+    const QString letters = QStringLiteral("BPT\nP 闲 庄\n");
+    const QString withCounts = QStringLiteral("shoe,result,player_total,banker_total,player_cards,banker_cards\n"
+                                              "1,B,2,7,3,2\n1,T,5,5,2,2\n2,P,8,0,2,3\n");
+    const QString totalsOnly = QStringLiteral("shoe,result,player_total,banker_total\n1,B,2,7\n1,P,9,3\n2,T,4,4\n");
+    const QString resultsOnly = QStringLiteral("shoe,result\n1,B\n1,P\n2,T\n");
+    const QString cards = QStringLiteral("cards: 2 2 1 3 4 K\ncards: 9 K K K 2 3 4 4\n");
+    QTest::newRow("letters as letters") << letters << ShoeFormat::Letters << true;
+    QTest::newRow("letters as CSV") << letters << ShoeFormat::Csv << true;
+    QTest::newRow("CSV with card counts as CSV") << withCounts << ShoeFormat::Csv << true;
+    QTest::newRow("CSV with totals only as CSV") << totalsOnly << ShoeFormat::Csv << true;
+    QTest::newRow("CSV with totals only as letters") << totalsOnly << ShoeFormat::Letters << false;
+    QTest::newRow("CSV with the banker's cards alone as CSV")
+        << QStringLiteral("shoe,result,player_total,banker_total,banker_cards\n1,B,2,7,3\n1,P,9,3,2\n") << ShoeFormat::Csv << true;
+    QTest::newRow("CSV of results as CSV") << resultsOnly << ShoeFormat::Csv << true;
+    QTest::newRow("CSV of results as letters") << resultsOnly << ShoeFormat::Letters << true;
+    QTest::newRow("cards as cards") << cards << ShoeFormat::Cards << true;
+    QTest::newRow("cards as CSV") << cards << ShoeFormat::Csv << true;
+    QTest::newRow("letters and cards as CSV") << QStringLiteral("庄 闲 和\nT\ncards: 2 2 1 3 4 K\n") << ShoeFormat::Csv << true;
+}
+
+// What was read and exported reads back as the same shoes, whatever the
+// file held: totals kept with or without the number of cards.
 void TestShoeFiles::recordedShoesReadBackUnchanged()
 {
-    const Expected<RecordedShoes> first = parseShoes(QStringLiteral("庄 闲 和\nT\ncards: 2 2 1 3 4 K\n"), QStringLiteral("s.txt"));
-    QVERIFY(!first.error);
+    QFETCH(QString, recorded);
+    QFETCH(ShoeFormat, format);
+    QFETCH(bool, whole);
+    const Expected<RecordedShoes> first = parseShoes(recorded, QStringLiteral("recorded"));
+    QVERIFY2(!first.error, qPrintable(first.error.value_or(QString())));
     QTemporaryDir dir;
-    for (ShoeFormat format : {ShoeFormat::Letters, ShoeFormat::Csv}) {
-        const QString path = dir.filePath(QStringLiteral("again.") + shoeFormatName(format));
-        QCOMPARE(writeShoes(path, first.value.shoes, format).value_or(QString()), QString());
-        const Expected<RecordedShoes> again = readShoes(path);
-        QVERIFY2(!again.error, qPrintable(again.error.value_or(QString())));
-        QCOMPARE(letters(again.value.shoes), QStringLiteral("BPT|T|P"));
-        if (format == ShoeFormat::Csv)
-            QCOMPARE(again.value.shoes, first.value.shoes);
-    }
+    const QString path = dir.filePath(QStringLiteral("again.") + shoeFormatName(format));
+    QCOMPARE(writeShoes(path, first.value.shoes, format, first.value.cards).value_or(QString()), QString());
+    const Expected<RecordedShoes> again = readShoes(path);
+    QVERIFY2(!again.error, qPrintable(again.error.value_or(QString())));
+    QCOMPARE(letters(again.value.shoes), letters(first.value.shoes));
+    if (whole)
+        QCOMPARE(again.value.shoes, first.value.shoes);
+    if (format == ShoeFormat::Cards)
+        QCOMPARE(again.value.cards, first.value.cards);
 }
 
 void TestShoeFiles::writerRefusesWhatItCannotWrite()
