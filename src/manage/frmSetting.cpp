@@ -396,9 +396,19 @@ bool frmSetting::Form_Unload()
             return true;
         }
         if (error.kind != FileError::Changed) {
-            Messages::Show(this, QStringLiteral("规则“%1”没有保存，规则文件里什么也没有写，编辑窗口里的修改都还在。\n").arg(m_ruleName)
-                                     + error.message()
-                                     + QStringLiteral("\n解决了问题（例如腾出磁盘空间）以后，再关闭编辑窗口就会保存。"));
+            // The user may free space and close again, or give up these
+            // edits: a file that can never be written (a read-only disk)
+            // must not hold the editor, and the whole program, open.
+            const QString question =
+                QStringLiteral("规则“%1”没有保存，规则文件里什么也没有写，编辑窗口里的修改都还在。\n").arg(m_ruleName)
+                + error.message()
+                + QStringLiteral("\n“回到编辑窗口”：修改都还在，解决了问题（例如腾出磁盘空间）以后，再关闭编辑窗口就会保存。\n"
+                                 "“不保存，关闭编辑窗口”：规则文件保持原样，这里做的修改不再保留。");
+            if (Messages::Ask(this, question, QStringLiteral("回到编辑窗口"), QStringLiteral("不保存，关闭编辑窗口"))
+                == Messages::Answer::Second) {
+                m_unloaded = true;
+                return true;
+            }
             return false;
         }
         const FileStamp now = FileStamp::of(path);

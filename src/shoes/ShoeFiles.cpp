@@ -553,7 +553,10 @@ public:
             const QByteArray piece = m_file.read(kPieceBytes);
             if (piece.isEmpty())
                 break;
-            utf8.decode(piece);
+            // The decoder finds an error only as it makes the text: the
+            // text is made, for the check alone.
+            const QString checked = utf8(piece);
+            Q_UNUSED(checked);
             if (utf8.hasError()) {
                 local = true;
                 break;

@@ -8,7 +8,7 @@ class QWidget;
 
 // Every message of the program goes through here: a modal box with the
 // text, one OK button, no icon, titled with the program's title; and the
-// program's one question, with two buttons.
+// plan editor's questions on closing, with two buttons.
 namespace Messages {
 
 using Sink = std::function<void(QWidget *parent, const QString &text)>;
@@ -23,9 +23,10 @@ Sink SetSink(Sink sink);
 // The message box itself, bypassing any sink.
 void showBox(QWidget *parent, const QString &text);
 
-// The one question the program asks, when a rule file was changed by
-// someone else while its plan was being edited: a box like the messages'
-// with two buttons, `first` the default, and no way to close it but them.
+// The questions the plan editor asks when closing it cannot simply save:
+// the rule file was changed by someone else while its plan was being
+// edited, or the save failed. A box like the messages' with two buttons,
+// `first` the default, and no way to close it but them.
 enum class Answer { First, Second };
 using QuestionSink = std::function<Answer(QWidget *parent, const QString &text, const QString &first,
                                           const QString &second)>;

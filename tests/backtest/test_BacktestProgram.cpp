@@ -549,6 +549,9 @@ void TestBacktestProgram::outputFaults()
 // without a word of complaint, its other outputs written.
 void TestBacktestProgram::closedPipeEndsQuietly()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the pipe is closed by Unix's head, which Windows lacks");
+#endif
     QVERIFY(makeFixture());
     const QString json = m_dir.filePath(QStringLiteral("figures.json"));
     QProcess program, head;

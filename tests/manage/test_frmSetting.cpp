@@ -49,6 +49,7 @@ private slots:
     void escapeKeepsEditorOpen();
     void failedSaveKeepsEditorOpen_data();
     void failedSaveKeepsEditorOpen();
+    void failedSaveGivenUp();
     void changedSinceOpened_data();
     void changedSinceOpened();
     void notOpened_data();
@@ -592,8 +593,9 @@ void TestFrmSetting::failedSaveKeepsEditorOpen_data()
     QTest::newRow("full disk") << "full disk" << QStringList{"磁盘已满"};
 }
 
-// The save fails: nothing is written, the editor stays open with the
-// user's plan and says so; once the cause is gone, closing again saves.
+// The save fails: nothing is written, and the editor asks; kept open, it
+// holds the user's plan, and once the cause is gone closing again saves.
+// Given up, it closes and the file stays as it was.
 void TestFrmSetting::failedSaveKeepsEditorOpen()
 {
     QFETCH(QString, fault);
@@ -626,8 +628,10 @@ void TestFrmSetting::failedSaveKeepsEditorOpen()
     for (int attempt = 0; attempt < 2; ++attempt) {
         QVERIFY(!e.tryClose());
         QVERIFY(e.isOpen());
-        QCOMPARE(messages.count(), attempt + 1);
-        const QString m = messages.last();
+        QCOMPARE(messages.count(), 0);
+        QCOMPARE(messages.questions().size(), attempt + 1);
+        QCOMPARE(messages.buttons(), (QStringList{QStringLiteral("回到编辑窗口"), QStringLiteral("不保存，关闭编辑窗口")}));
+        const QString m = messages.questions().last();
         for (const QString &piece : QStringList{QStringLiteral("规则“R”没有保存"), QStringLiteral("什么也没有写"),
                                                 QStringLiteral("修改都还在"), QDir::toNativeSeparators(file)}
                                         + told)
@@ -643,10 +647,35 @@ void TestFrmSetting::failedSaveKeepsEditorOpen()
         QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     else
         QVERIFY(QFile::remove(dir.parentPath() + QStringLiteral("/disk/filler")));
+    // (Making the file writable again changes its stamp: that may be asked
+    // about as a change from outside, answered by keeping the user's plan.)
     e.modify(QStringLiteral("A1"), QStringLiteral("B"), QStringLiteral("1"));
     QVERIFY(e.tryClose());
-    QCOMPARE(messages.count(), 2);
+    for (const QString &asked : messages.questions().mid(2))
+        QVERIFY2(!asked.contains(QStringLiteral("没有保存")), qPrintable(asked));
+    QCOMPARE(messages.count(), 0);
     QCOMPARE(RuleFolder::bytesOf(file), RuleFolder::fileOf({"B,10", "1 B,1", "2 P,2"}));
+}
+
+// A save that cannot succeed (a file nobody may write) does not hold the
+// editor open: the user gives the edits up and the file stays as it was.
+void TestFrmSetting::failedSaveGivenUp()
+{
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("R"), {"B,10"}));
+    const QString file = RuleFiles::ruleFilePath(QStringLiteral("R"));
+    QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    MessageCapture messages;
+    messages.answer = Messages::Answer::Second;
+    OpenPlanEditor e(QStringLiteral("R"));
+    e.addBranches(QStringLiteral("Root"), QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("P"), QStringLiteral("2"));
+    QVERIFY(e.tryClose());
+    QVERIFY(!e.isOpen());
+    QCOMPARE(messages.questions().size(), 1);
+    QVERIFY2(messages.questions().first().contains(QStringLiteral("规则文件保持原样")), qPrintable(messages.questions().first()));
+    QCOMPARE(RuleFolder::bytesOf(file), RuleFolder::fileOf({"B,10"}));
+    QVERIFY(!QFileInfo::exists(RuleFiles::ruleDirectory() + QLatin1Char('/') + RuleFiles::workFolderName()));
+    QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 }
 
 void TestFrmSetting::changedSinceOpened_data()
@@ -832,8 +861,9 @@ void TestFrmSetting::chineseIsSavedAsAChineseWindowWritesIt()
     QVERIFY(dir.writeBytes(QStringLiteral("R"), QByteArray("B,10\r\n1 P,20\r\n2 \xD7\xAF,\xD6\xD0\r\n")));
     MessageCapture messages;
     OpenPlanEditor e(QStringLiteral("R"));
+    const QString shown = e.model()->data(e.index(QStringLiteral("A2"))).toString();
+    QVERIFY2(shown.contains(QStringLiteral("庄")) && shown.contains(QStringLiteral("中")), qPrintable(shown));
     e.click(QStringLiteral("A2"));
-    QCOMPARE(e.get<QComboBox>("cboAB2")->currentText(), QStringLiteral("庄"));
     QCOMPARE(e.get<QLineEdit>("txtStake2")->text(), QStringLiteral("中"));
     e.modify(QStringLiteral("A1"), QStringLiteral("P"), QStringLiteral("25"));
     e.close();
