@@ -668,11 +668,16 @@ void TestBacktestProgram::speaksTheSystemLanguage_data()
     QTest::addColumn<QString>("language"); // the statement's, in the JSON
     QTest::addColumn<QString>("heading");
     QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("unwritable"); // an output that is a folder; %1 the folder
 
-    QTest::newRow("Chinese") << "zh_CN.UTF-8" << "zh" << "记录的牌靴：" << "--decks 必须是 1 到 8，不能是“9”。";
-    QTest::newRow("Chinese of Taiwan") << "zh_TW.UTF-8" << "zh" << "记录的牌靴：" << "--decks 必须是 1 到 8，不能是“9”。";
-    QTest::newRow("English") << "en_US.UTF-8" << "en" << "recorded shoes: " << "--decks must be 1 to 8, not \"9\".";
-    QTest::newRow("German") << "de_DE.UTF-8" << "en" << "recorded shoes: " << "--decks must be 1 to 8, not \"9\".";
+    QTest::newRow("Chinese") << "zh_CN.UTF-8" << "zh" << "记录的牌靴：" << "--decks 必须是 1 到 8，不能是“9”。"
+                             << "无法写入“%1”：它是一个文件夹";
+    QTest::newRow("Chinese of Taiwan") << "zh_TW.UTF-8" << "zh" << "记录的牌靴：" << "--decks 必须是 1 到 8，不能是“9”。"
+                                       << "无法写入“%1”：它是一个文件夹";
+    QTest::newRow("English") << "en_US.UTF-8" << "en" << "recorded shoes: " << "--decks must be 1 to 8, not \"9\"."
+                             << "Cannot write \"%1\": it is a folder";
+    QTest::newRow("German") << "de_DE.UTF-8" << "en" << "recorded shoes: " << "--decks must be 1 to 8, not \"9\"."
+                            << "Cannot write \"%1\": it is a folder";
 }
 
 // The terminal follows the system's language: the table, the verdict and
@@ -683,6 +688,7 @@ void TestBacktestProgram::speaksTheSystemLanguage()
     QFETCH(QString, language);
     QFETCH(QString, heading);
     QFETCH(QString, refusal);
+    QFETCH(QString, unwritable);
     QVERIFY(makeFixture());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), locale);
@@ -707,6 +713,13 @@ void TestBacktestProgram::speaksTheSystemLanguage()
     const Ran refused = run({"--decks", "9"}, QStringLiteral(DQ_BACKTEST_PROGRAM), environment);
     QCOMPARE(refused.exitCode, 2);
     QVERIFY2(QString::fromUtf8(refused.err).startsWith(refusal), refused.err.constData());
+
+    // An output that cannot be written is told in the same language.
+    const Ran unwritten = run({"--rules", m_rules->path(), "--input", shoeFile(), "--json", out.path()},
+                              QStringLiteral(DQ_BACKTEST_PROGRAM), environment);
+    QCOMPARE(unwritten.exitCode, 3);
+    QVERIFY2(QString::fromUtf8(unwritten.err).contains(unwritable.arg(QDir::toNativeSeparators(out.path()))),
+             unwritten.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestBacktestProgram)
