@@ -5,6 +5,10 @@
 #include <QByteArray>
 #include <QFile>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace detail {
 inline long statusKib(const char *field)
 {
@@ -19,6 +23,18 @@ inline long statusKib(const char *field)
     return 0;
 }
 } // namespace detail
+
+// The heap's bytes in use now, in KiB: what the process holds, whatever the
+// allocator keeps from earlier work; 0 where the system does not say.
+inline long heapInUseKib()
+{
+#ifdef __GLIBC__
+    const struct mallinfo2 info = mallinfo2();
+    return long((info.uordblks + info.hblkhd) / 1024);
+#else
+    return 0;
+#endif
+}
 
 // The resident memory now, in KiB; 0 where the system does not say.
 inline long currentKib()

@@ -348,6 +348,7 @@ BENCHMARK(BM_TwoBigRulesInTurn)->UseManualTime()->Unit(benchmark::kMicrosecond);
 // The first match of a rule of 100 MB (2,097,151 bets), which reads its
 // file, against a bare read of the same file's bytes in the same run: at
 // most 4 s, and the memory it takes at most 10 times the file's bytes.
+// Run it alone (--benchmark_filter=Huge) for its resident peak.
 void BM_HugeRuleFirstMatch(benchmark::State &state)
 {
     SampleRules folder(0);
@@ -360,7 +361,7 @@ void BM_HugeRuleFirstMatch(benchmark::State &state)
         return;
     }
     double seconds = 0, floorSeconds = 0;
-    long grown = 0;
+    long grown = 0, held = 0;
     for (auto _ : state) {
         {
             const auto start = BenchClock::now();
@@ -369,7 +370,7 @@ void BM_HugeRuleFirstMatch(benchmark::State &state)
                 benchmark::DoNotOptimize(file.readAll().size());
             floorSeconds += secondsSince(start);
         }
-        const long before = currentKib();
+        const long before = currentKib(), heapBefore = heapInUseKib();
         peakKib(true);
         {
             PlayEngine engine;
@@ -382,6 +383,7 @@ void BM_HugeRuleFirstMatch(benchmark::State &state)
             }
             seconds += s;
             state.SetIterationTime(s);
+            held = qMax(held, heapInUseKib() - heapBefore);
         }
         grown = qMax(grown, peakKib(false) - before);
     }
@@ -389,8 +391,12 @@ void BM_HugeRuleFirstMatch(benchmark::State &state)
     state.counters["file_mib"] = double(bytes) / (1 << 20);
     state.counters["first_match_s"] = seconds / n;
     state.counters["floor_read_s"] = floorSeconds / n;
+    // The resident peak is what the match took, as long as this process
+    // had no free memory of its own left from earlier benchmarks; what the
+    // kept plan holds counts in either case.
     state.counters["grown_kib"] = double(grown);
-    reportGoal(state, double(grown) * 1024 / double(bytes), 10, Better::Lower, seconds / n <= 4);
+    state.counters["held_kib"] = double(held);
+    reportGoal(state, double(qMax(grown, held)) * 1024 / double(bytes), 10, Better::Lower, seconds / n <= 4);
 }
 BENCHMARK(BM_HugeRuleFirstMatch)->ArgName("levels")->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -463,17 +463,19 @@ QStringList planOf(int bets, bool chain)
 // editor's window destroyed, as the list destroys it: the editor opened on
 // the rule and shown, closed once painted (the plan unchanged: nothing is
 // written), the list filled again and the window gone. The seconds, and the
-// memory the process grew by meanwhile at its peak.
+// memory the open editor holds (the heap in use just before it closes,
+// against just before the click).
 struct EditorRun
 {
     double seconds = -1;
-    long grownKib = 0;
+    long heldKib = 0;
 };
 EditorRun openAndClose(frmSettingList &list, const QString &name)
 {
     EditorRun run;
     if (!chooseRule(list, name))
         return run;
+    long before = 0;
     QPointer<QWidget> editor;
     bool destroyed = false;
     // Inside the editor's own loop: it is closed once painted.
@@ -488,11 +490,11 @@ EditorRun openAndClose(frmSettingList &list, const QString &name)
         }
         if (editor->windowHandle() && editor->windowHandle()->isExposed()) {
             closer.stop();
+            run.heldKib = heapInUseKib() - before;
             editor->close();
         }
     });
-    const long before = currentKib();
-    peakKib(true);
+    before = heapInUseKib();
     const auto start = BenchClock::now();
     closer.start();
     click(&list, "cmdEdit");
@@ -502,13 +504,13 @@ EditorRun openAndClose(frmSettingList &list, const QString &name)
     }
     if (destroyed)
         run.seconds = secondsSince(start);
-    run.grownKib = peakKib(false) - before;
     return run;
 }
 
 // Against the smallest plan of the same shape in the same run, per byte of
 // the file: linear within 1.5 times; 100,000 bets within 0.4 s; the memory
-// it takes at most 10 times the file's bytes.
+// the editor holds at most 10 times the file's bytes at 100,000 bets and for
+// the chain of 10,000.
 void BM_EditorOpenClose(benchmark::State &state)
 {
     const bool chain = state.range(0) == 1;
@@ -527,7 +529,7 @@ void BM_EditorOpenClose(benchmark::State &state)
     list.show();
     waitExposed(&list);
     double bigSeconds = 0, smallSeconds = 0;
-    long grown = 0;
+    long held = 0;
     for (auto _ : state) {
         const EditorRun small = openAndClose(list, QStringLiteral("SMALL"));
         const EditorRun big = openAndClose(list, QStringLiteral("BIG"));
@@ -537,17 +539,20 @@ void BM_EditorOpenClose(benchmark::State &state)
         }
         smallSeconds += small.seconds;
         bigSeconds += big.seconds;
-        grown = qMax(grown, big.grownKib);
+        held = qMax(held, big.heldKib);
         state.SetIterationTime(big.seconds);
     }
     const double n = double(state.iterations());
-    const double memoryRatio = double(grown) * 1024 / bigBytes;
+    const double memoryRatio = double(held) * 1024 / bigBytes;
     state.counters["file_kib"] = bigBytes / 1024;
     state.counters["floor_ms"] = 1e3 * smallSeconds / n;
-    state.counters["grown_kib"] = double(grown);
+    state.counters["held_kib"] = double(held);
     state.counters["memory_per_byte"] = memoryRatio;
+    // The memory goal holds for the largest of each shape; a small plan's
+    // editor is mostly the window.
+    const bool largest = bets == (chain ? 10000 : 100000);
     reportGoal(state, (bigSeconds / bigBytes) / (smallSeconds / smallBytes), 1.5, Better::Lower,
-               (bets < 100000 || bigSeconds / n <= 0.4) && memoryRatio <= 10);
+               (bets < 100000 || bigSeconds / n <= 0.4) && (!largest || memoryRatio <= 10));
 }
 BENCHMARK(BM_EditorOpenClose)
     ->ArgNames({"chain", "bets"})

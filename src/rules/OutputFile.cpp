@@ -2,6 +2,7 @@
 // writing a whole file at once.
 #include "rules/OutputFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 OutputFile::OutputFile(const QString &path)
@@ -12,11 +13,13 @@ OutputFile::OutputFile(const QString &path)
 std::optional<QString> OutputFile::failed(const QString &reason)
 {
     if (!m_error) {
-        const QString name = m_path == QLatin1String("-") ? QStringLiteral("standard output")
-                                                          : QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(m_path));
-        m_error = QStringLiteral("Cannot write %1: %2").arg(name, reason);
+        m_error = m_path == QLatin1String("-")
+                      ? QCoreApplication::translate("OutputFile", "Cannot write %1: %2")
+                            .arg(QCoreApplication::translate("OutputFile", "standard output"), reason)
+                      : QCoreApplication::translate("OutputFile", "Cannot write \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(m_path), reason);
         if (!m_inPlace && m_opened)
-            *m_error += QStringLiteral(" (nothing was written under that name)");
+            *m_error += QCoreApplication::translate("OutputFile", " (nothing was written under that name)");
     }
     return m_error;
 }

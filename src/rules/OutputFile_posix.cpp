@@ -2,10 +2,10 @@
 // descriptors themselves, so that every failure comes with the system's
 // own reason (a full disk says so).
 #include "rules/OutputFile.h"
-
 #include "rules/FileError.h"
 #include "rules/RuleFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -63,13 +63,13 @@ std::optional<QString> OutputFile::open()
     }
     const std::optional<QString> end = RuleFiles::endOfLinks(m_path);
     if (!end)
-        return failed(QStringLiteral("it is a link that leads back to itself"));
+        return failed(QCoreApplication::translate("OutputFile", "it is a link that leads back to itself"));
     m_target = *end;
     const QByteArray target = QFile::encodeName(m_target);
     struct stat st {};
     const bool exists = ::stat(target.constData(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode))
-        return failed(QStringLiteral("it is a folder"));
+        return failed(QCoreApplication::translate("OutputFile", "it is a folder"));
     m_ownFd = true;
     if (exists && !S_ISREG(st.st_mode)) {
         // A device, a pipe or a terminal: written as it is.
@@ -166,11 +166,11 @@ std::optional<QString> OutputFile::finish()
 std::optional<QString> OutputFile::replaceFolder(const QString &finished, const QString &target)
 {
     const auto refused = [&](const QString &reason) {
-        return QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(target), reason);
+        return QCoreApplication::translate("OutputFile", "Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(target), reason);
     };
     const std::optional<QString> end = RuleFiles::endOfLinks(target);
     if (!end)
-        return refused(QStringLiteral("it is a link that leads back to itself"));
+        return refused(QCoreApplication::translate("OutputFile", "it is a link that leads back to itself"));
     const QByteArray from = QFile::encodeName(finished);
     const QByteArray to = QFile::encodeName(*end);
     struct stat st {};
@@ -180,7 +180,7 @@ std::optional<QString> OutputFile::replaceFolder(const QString &finished, const 
         return std::nullopt;
     }
     if (!S_ISDIR(st.st_mode))
-        return refused(QStringLiteral("it is not a folder"));
+        return refused(QCoreApplication::translate("OutputFile", "it is not a folder"));
 #ifdef RENAME_EXCHANGE
     // The two folders trade places at once: there is never no report.
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {

@@ -1,10 +1,10 @@
 // Writing an output on Windows, through QFile: a regular file by a
 // temporary file renamed over it, a device (NUL, CON, a pipe) in place.
 #include "rules/OutputFile.h"
-
 #include "rules/FileError.h"
 #include "rules/RuleFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -72,11 +72,11 @@ std::optional<QString> OutputFile::open()
     }
     const std::optional<QString> end = RuleFiles::endOfLinks(m_path);
     if (!end)
-        return failed(QStringLiteral("it is a link that leads back to itself"));
+        return failed(QCoreApplication::translate("OutputFile", "it is a link that leads back to itself"));
     m_target = *end;
     const QFileInfo info(m_target);
     if (info.isDir())
-        return failed(QStringLiteral("it is a folder"));
+        return failed(QCoreApplication::translate("OutputFile", "it is a folder"));
     m_inPlace = isDeviceName(m_target) || (info.exists() && !info.isFile());
     if (m_inPlace) {
         file->setFileName(m_target);
@@ -111,7 +111,7 @@ void OutputFile::write(const QByteArray &bytes)
                 m_readerGone = true;
                 return;
             }
-            failed(n < 0 ? file->errorString() : QStringLiteral("There is not enough space on the disk."));
+            failed(n < 0 ? file->errorString() : QCoreApplication::translate("OutputFile", "There is not enough space on the disk."));
             return;
         }
         done += n;
@@ -146,11 +146,11 @@ std::optional<QString> OutputFile::finish()
 std::optional<QString> OutputFile::replaceFolder(const QString &finished, const QString &target)
 {
     const auto refused = [&](const QString &reason) {
-        return QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(target), reason);
+        return QCoreApplication::translate("OutputFile", "Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(target), reason);
     };
     const std::optional<QString> end = RuleFiles::endOfLinks(target);
     if (!end)
-        return refused(QStringLiteral("it is a link that leads back to itself"));
+        return refused(QCoreApplication::translate("OutputFile", "it is a link that leads back to itself"));
     const QFileInfo info(*end);
     const auto move = [](const QString &from, const QString &to) {
         return MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
@@ -162,7 +162,7 @@ std::optional<QString> OutputFile::replaceFolder(const QString &finished, const 
         return std::nullopt;
     }
     if (!info.isDir())
-        return refused(QStringLiteral("it is not a folder"));
+        return refused(QCoreApplication::translate("OutputFile", "it is not a folder"));
     const QString old = finished + QStringLiteral(".old");
     if (!move(*end, old))
         return refused(systemReason());

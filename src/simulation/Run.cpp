@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -36,6 +37,11 @@ RunResult runShoes(const RuleSet &rules, const PlayOptions &options, const ShoeS
     std::mutex lock;
     std::condition_variable wake;
     std::map<quint64, std::unique_ptr<Tally>> finished;
+    // The first block cut short by a stop: it is merged with the shoes it
+    // played, and nothing after it, so the figures are those of the first
+    // shoes in order. A recorded file is one block, and a stop must not
+    // wait for its end.
+    quint64 cutAt = std::numeric_limits<quint64>::max();
     const int workers = qMax(1, control.threads);
     int running = workers;
     const auto stopped = [&] { return control.stop && control.stop->load(std::memory_order_relaxed); };
@@ -56,13 +62,20 @@ RunResult runShoes(const RuleSet &rules, const PlayOptions &options, const ShoeS
             player.startBlock(*tally);
             const quint64 first = block * perBlock;
             const quint64 last = qMin(supply.count, first + perBlock);
+            bool cut = false;
             for (quint64 shoe = first; shoe < last; ++shoe) {
+                if (stopped()) {
+                    cut = true;
+                    break;
+                }
                 deal(shoe, hands);
                 player.playShoe(hands);
                 shoesDone.fetch_add(1, std::memory_order_relaxed);
             }
             player.endBlock();
             std::lock_guard<std::mutex> hold(lock);
+            if (cut)
+                cutAt = std::min(cutAt, block);
             finished.emplace(block, std::move(tally));
             wake.notify_one();
         }
@@ -79,7 +92,7 @@ RunResult runShoes(const RuleSet &rules, const PlayOptions &options, const ShoeS
     quint64 merged = 0;
     std::unique_lock<std::mutex> hold(lock);
     for (;;) {
-        while (!finished.empty() && finished.begin()->first == merged) {
+        while (!finished.empty() && finished.begin()->first == merged && merged <= cutAt) {
             std::unique_ptr<Tally> block = std::move(finished.begin()->second);
             finished.erase(finished.begin());
             hold.unlock();
@@ -87,7 +100,7 @@ RunResult runShoes(const RuleSet &rules, const PlayOptions &options, const ShoeS
             hold.lock();
             ++merged;
         }
-        if (running == 0 && (finished.empty() || finished.begin()->first != merged))
+        if (running == 0 && (finished.empty() || finished.begin()->first != merged || merged > cutAt))
             break;
         if (control.progress) {
             hold.unlock();

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QRegularExpression>
 #include <QtTest>
 
 #ifdef Q_OS_UNIX
@@ -668,11 +669,16 @@ void TestBacktestProgram::speaksTheSystemLanguage_data()
     QTest::addColumn<QString>("language"); // the statement's, in the JSON
     QTest::addColumn<QString>("heading");
     QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("unwritable"); // an output that is a folder; %1 the folder
 
-    QTest::newRow("Chinese") << "zh_CN.UTF-8" << "zh" << "记录的牌靴：" << "--decks 必须是 1 到 8，不能是“9”。";
-    QTest::newRow("Chinese of Taiwan") << "zh_TW.UTF-8" << "zh" << "记录的牌靴：" << "--decks 必须是 1 到 8，不能是“9”。";
-    QTest::newRow("English") << "en_US.UTF-8" << "en" << "recorded shoes: " << "--decks must be 1 to 8, not \"9\".";
-    QTest::newRow("German") << "de_DE.UTF-8" << "en" << "recorded shoes: " << "--decks must be 1 to 8, not \"9\".";
+    QTest::newRow("Chinese") << "zh_CN.UTF-8" << "zh" << "记录的牌靴：" << "--decks 必须是 1 到 8，不能是“9”。"
+                             << "无法写入“%1”：它是一个文件夹";
+    QTest::newRow("Chinese of Taiwan") << "zh_TW.UTF-8" << "zh" << "记录的牌靴：" << "--decks 必须是 1 到 8，不能是“9”。"
+                                       << "无法写入“%1”：它是一个文件夹";
+    QTest::newRow("English") << "en_US.UTF-8" << "en" << "recorded shoes: " << "--decks must be 1 to 8, not \"9\"."
+                             << "Cannot write \"%1\": it is a folder";
+    QTest::newRow("German") << "de_DE.UTF-8" << "en" << "recorded shoes: " << "--decks must be 1 to 8, not \"9\"."
+                            << "Cannot write \"%1\": it is a folder";
 }
 
 // The terminal follows the system's language: the table, the verdict and
@@ -683,6 +689,7 @@ void TestBacktestProgram::speaksTheSystemLanguage()
     QFETCH(QString, language);
     QFETCH(QString, heading);
     QFETCH(QString, refusal);
+    QFETCH(QString, unwritable);
     QVERIFY(makeFixture());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), locale);
@@ -704,9 +711,30 @@ void TestBacktestProgram::speaksTheSystemLanguage()
     const QString other = language == QLatin1String("zh") ? QStringLiteral("en") : QStringLiteral("zh");
     QVERIFY(!table.contains(statement.value(other).toArray().first().toString()));
 
+    // The table's columns line up on a terminal, where a Chinese character
+    // takes two columns: the heading is as wide as each rule's row.
+    const auto shown = [](const QString &line) {
+        int width = 0;
+        for (const QChar c : line)
+            width += c.unicode() >= 0x2E80 ? 2 : 1;
+        return width;
+    };
+    const QStringList lines = table.split(QLatin1Char('\n'));
+    const qsizetype headingLine = lines.indexOf(QRegularExpression(QStringLiteral("^(rule|规则) .* z$")));
+    QVERIFY2(headingLine > 0 && headingLine + 2 < lines.size(), ran.out.constData());
+    for (qsizetype row = headingLine + 1; row <= headingLine + 2; ++row)
+        QVERIFY2(shown(lines[row]) == shown(lines[headingLine]), qPrintable(lines[headingLine] + QLatin1Char('\n') + lines[row]));
+
     const Ran refused = run({"--decks", "9"}, QStringLiteral(DQ_BACKTEST_PROGRAM), environment);
     QCOMPARE(refused.exitCode, 2);
     QVERIFY2(QString::fromUtf8(refused.err).startsWith(refusal), refused.err.constData());
+
+    // An output that cannot be written is told in the same language.
+    const Ran unwritten = run({"--rules", m_rules->path(), "--input", shoeFile(), "--json", out.path()},
+                              QStringLiteral(DQ_BACKTEST_PROGRAM), environment);
+    QCOMPARE(unwritten.exitCode, 3);
+    QVERIFY2(QString::fromUtf8(unwritten.err).contains(unwritable.arg(QDir::toNativeSeparators(out.path()))),
+             unwritten.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestBacktestProgram)

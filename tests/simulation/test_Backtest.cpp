@@ -12,6 +12,7 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
 
 using namespace backtest;
@@ -35,6 +36,8 @@ private slots:
     void wilsonIntervalEnds();
     void sessionsCountWhenComplete_data();
     void sessionsCountWhenComplete();
+    void stopCutsALongBlockShort_data();
+    void stopCutsALongBlockShort();
 };
 
 namespace {
@@ -341,3 +344,59 @@ void TestBacktest::sessionsCountWhenComplete()
 
 QTEST_GUILESS_MAIN(TestBacktest)
 #include "test_Backtest.moc"
+
+void TestBacktest::stopCutsALongBlockShort_data()
+{
+    QTest::addColumn<quint64>("blockShoes"); // 0: blocks of about 1000
+    QTest::addColumn<int>("threads");
+    // A recorded file is played as one block, from its first shoe.
+    QTest::newRow("one block, as a recorded file") << quint64(2000000) << 1;
+    QTest::newRow("blocks of 1000, four threads") << quint64(0) << 4;
+}
+
+// A stop does not wait for the end of a block, however long: the run ends
+// at once with the first shoes in order, and their figures are those of a
+// run over just those shoes.
+void TestBacktest::stopCutsALongBlockShort()
+{
+    QFETCH(quint64, blockShoes);
+    QFETCH(int, threads);
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("BPB"), readmePlan));
+    const RuleSet rules = RuleSet::load().value;
+    const PlayOptions options;
+    ShoeSupply supply;
+    supply.count = 2000000;
+    supply.blockShoes = blockShoes;
+    supply.makeDealer = [] {
+        auto dealer = std::make_shared<Dealer>(ShoeRules());
+        return DealShoe([dealer](quint64 n, Shoe &hands) { dealer->deal(5, n, hands); });
+    };
+    std::atomic<bool> stop{false};
+    RunControl control;
+    control.threads = threads;
+    control.stop = &stop;
+    // Stopped once some shoes are played, long before the end.
+    control.progress = [&stop](quint64 done, quint64) {
+        if (done >= 3000)
+            stop.store(true);
+    };
+    const RunResult stopped = runShoes(rules, options, supply, control);
+    QVERIFY(stopped.interrupted);
+    const quint64 played = stopped.tally->shoes;
+    QVERIFY2(played > 0 && played < supply.count / 2, qPrintable(QString::number(played)));
+
+    ShoeSupply same = supply;
+    same.count = played;
+    same.blockShoes = blockShoes ? played : 0;
+    const RunResult whole = runShoes(rules, options, same, RunControl());
+    QVERIFY(!whole.interrupted);
+    const Tally &a = *stopped.tally;
+    const Tally &b = *whole.tally;
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(a.hands[i], b.hands[i]);
+    QCOMPARE(a.rules[0].bets, b.rules[0].bets);
+    QCOMPARE(a.rules[0].money, b.rules[0].money);
+    QCOMPARE(a.rules[0].game.ended, b.rules[0].game.ended);
+    QCOMPARE(a.curve.points.size(), b.curve.points.size());
+}
