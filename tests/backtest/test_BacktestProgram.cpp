@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QRegularExpression>
+#include <QLocale>
 #include <QtTest>
 
 #ifdef Q_OS_UNIX
@@ -98,6 +99,16 @@ bool TestBacktestProgram::makeFixture()
     return m_rules->write(QStringLiteral("BPB"), {"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,20", "2.2 B,40"})
            && shoes.open(QIODevice::WriteOnly) && shoes.write("BPBBTBPPBPBPBBPBPP\nB,P,B,B,P,P\n") > 0;
 }
+
+
+// The program speaks the system's language; the cases that read its English
+// words need a system that is not Chinese. On Windows the language is the
+// system's own setting, which a test cannot change for the program.
+#define DQ_SKIP_UNLESS_THE_PROGRAM_SPEAKS_ENGLISH()                                                                    \
+    do {                                                                                                               \
+        if (QLocale::system().language() == QLocale::Chinese)                                                          \
+            QSKIP("the program speaks the system's language, Chinese here; this case reads its English");             \
+    } while (false)
 
 void TestBacktestProgram::workedPlanOverRecordedShoes_data()
 {
@@ -209,6 +220,7 @@ void TestBacktestProgram::sessions()
 
 void TestBacktestProgram::verdictOnTwoRecordedShoes()
 {
+    DQ_SKIP_UNLESS_THE_PROGRAM_SPEAKS_ENGLISH();
     // The README's plan over BPBB (+9.5) and BPBPB (-10, +19): two shoes
     // that both end ahead and still say nothing. Observed minus expected is
     // 18.97 against the bets' own variance, 600 * 0.950448 for banker stakes
@@ -231,6 +243,7 @@ void TestBacktestProgram::verdictOnTwoRecordedShoes()
 
 void TestBacktestProgram::refusedRulesAreNamed()
 {
+    DQ_SKIP_UNLESS_THE_PROGRAM_SPEAKS_ENGLISH();
     // P B: PB matches, and its empty file starts nothing; B: BB starts B,10;
     // B wins and announces 1 B,ten; B: the window cannot settle it.
     QVERIFY(makeFixture());
@@ -382,6 +395,7 @@ void TestBacktestProgram::noCommissionPlaysShoesWithTotals()
 
 void TestBacktestProgram::csvToStandardOutput()
 {
+    DQ_SKIP_UNLESS_THE_PROGRAM_SPEAKS_ENGLISH();
     // The rows on standard output, the table on standard error.
     QVERIFY(makeFixture());
     const Ran ran = run({"--rules", m_rules->path(), "--input", shoeFile(), "--csv", "-"});
@@ -685,6 +699,9 @@ void TestBacktestProgram::speaksTheSystemLanguage_data()
 // the messages; the JSON keeps both languages whatever it speaks.
 void TestBacktestProgram::speaksTheSystemLanguage()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows gives a program the language of its own settings, not the environment's");
+#endif
     QFETCH(QString, locale);
     QFETCH(QString, language);
     QFETCH(QString, heading);
