@@ -125,6 +125,28 @@ QJsonObject figures(const Figures &f)
     return o;
 }
 
+// Columns on a terminal: a Chinese character takes two of them, so the
+// table pads by what it shows, not by its characters. A negative width
+// aligns left.
+int shownWidth(const QString &text)
+{
+    int width = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool wide = (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF) || (u >= 0xAC00 && u <= 0xD7A3)
+                          || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFF60)
+                          || (u >= 0xFFE0 && u <= 0xFFE6);
+        width += wide ? 2 : 1;
+    }
+    return width;
+}
+
+QString column(const QString &text, int width)
+{
+    const QString fill(qMax(0, qAbs(width) - shownWidth(text)), QLatin1Char(' '));
+    return width < 0 ? text + fill : fill + text;
+}
+
 } // namespace
 
 QString tableText(const Summary &s)
@@ -141,17 +163,17 @@ QString tableText(const Summary &s)
                  .arg(figureText(s.seconds, 1));
     lines << QString();
     const QString header = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
-                               .arg(BacktestText::tr("rule"), -16)
-                               .arg(BacktestText::tr("signals"), 9)
-                               .arg(BacktestText::tr("games"), 9)
-                               .arg(BacktestText::tr("bets"), 10)
-                               .arg(BacktestText::tr("won"), 9)
-                               .arg(BacktestText::tr("lost"), 9)
-                               .arg(BacktestText::tr("result"), 12)
-                               .arg(BacktestText::tr("expected"), 12)
-                               .arg(BacktestText::tr("game score sim / exact"), 24)
-                               .arg(BacktestText::tr("money/game sim / exact"), 24)
-                               .arg(QStringLiteral("z"), 7);
+                               .arg(column(BacktestText::tr("rule"), -16))
+                               .arg(column(BacktestText::tr("signals"), 9))
+                               .arg(column(BacktestText::tr("games"), 9))
+                               .arg(column(BacktestText::tr("bets"), 10))
+                               .arg(column(BacktestText::tr("won"), 9))
+                               .arg(column(BacktestText::tr("lost"), 9))
+                               .arg(column(BacktestText::tr("result"), 12))
+                               .arg(column(BacktestText::tr("expected"), 12))
+                               .arg(column(BacktestText::tr("game score sim / exact"), 24))
+                               .arg(column(BacktestText::tr("money/game sim / exact"), 24))
+                               .arg(column(QStringLiteral("z"), 7));
     lines << header;
     const auto row = [&](const Figures &f, const QString &name) {
         // One game simulated beside exact; a rule that played no game has no mean.
@@ -166,7 +188,7 @@ QString tableText(const Summary &s)
                           : f.check.fault               ? figureText(f.check.moneyZ) + BacktestText::tr(" FAULT")
                                                         : figureText(f.check.moneyZ);
         lines << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
-                     .arg(name.left(16), -16)
+                     .arg(column(name.left(16), -16))
                      .arg(f.signalsSeen, 9)
                      .arg(f.games, 9)
                      .arg(f.bets, 10)
@@ -174,9 +196,9 @@ QString tableText(const Summary &s)
                      .arg(f.losses, 9)
                      .arg(figureText(f.money), 12)
                      .arg(figureText(f.expected), 12)
-                     .arg(game(f.gameScore.value, f.exact.meanScore), 24)
-                     .arg(game(f.gameMoney.value, f.exact.meanMoney), 24)
-                     .arg(z, 7);
+                     .arg(column(game(f.gameScore.value, f.exact.meanScore), 24))
+                     .arg(column(game(f.gameMoney.value, f.exact.meanMoney), 24))
+                     .arg(column(z, 7));
     };
     for (const Figures &f : s.rules)
         if (f.refusal.isEmpty() && f.matchable)

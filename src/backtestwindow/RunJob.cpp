@@ -6,10 +6,10 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
+#include <optional>
 
 namespace backtestwindow {
 
@@ -34,24 +34,60 @@ struct LocalCount
     quint64 shoes = 0, hands = 0;
 };
 
+// The place and the words of one of the reader's messages about typed
+// roads, "name:line:column: what"; nothing for a line of another shape.
+// Read by hand rather than with a regular expression: on Windows a worker
+// thread that has matched one crashes as it ends, freeing the expression
+// engine's memory for the thread.
+struct PlacedMessage
+{
+    int line;
+    int column;
+    QString what;
+};
+
+std::optional<PlacedMessage> placedMessage(const QString &text)
+{
+    const QString name = typedRoadsName() + QLatin1Char(':');
+    if (!text.startsWith(name))
+        return std::nullopt;
+    const QStringView rest = QStringView(text).mid(name.size());
+    const qsizetype first = rest.indexOf(u':');
+    const qsizetype second = first < 0 ? -1 : rest.indexOf(u':', first + 1);
+    if (first < 1 || second < first + 2 || !rest.mid(second + 1).startsWith(u' '))
+        return std::nullopt;
+    const auto number = [](QStringView digits) {
+        for (const QChar c : digits) {
+            if (c < u'0' || c > u'9')
+                return -1;
+        }
+        bool ok = false;
+        const int value = digits.toInt(&ok);
+        return ok ? value : -1;
+    };
+    const int line = number(rest.left(first));
+    const int column = number(rest.mid(first + 1, second - first - 1));
+    if (line < 0 || column < 0)
+        return std::nullopt;
+    return PlacedMessage{line, column, rest.mid(second + 2).toString()};
+}
+
 // The reader's messages about typed roads, "name:line:column: what" a
 // line, said as a person reads them; the place of the first one kept.
 QString placedMessages(const QString &error, RunOutcome &outcome)
 {
-    static const QRegularExpression place(QStringLiteral("^%1:(\\d+):(\\d+): (.*)$")
-                                              .arg(QRegularExpression::escape(typedRoadsName())));
     QStringList lines;
     for (const QString &line : error.split(QLatin1Char('\n'))) {
-        const QRegularExpressionMatch m = place.match(line);
-        if (!m.hasMatch()) {
+        const std::optional<PlacedMessage> m = placedMessage(line);
+        if (!m) {
             lines << line;
             continue;
         }
         if (outcome.errorLine == 0) {
-            outcome.errorLine = m.captured(1).toInt();
-            outcome.errorColumn = m.captured(2).toInt();
+            outcome.errorLine = m->line;
+            outcome.errorColumn = m->column;
         }
-        lines << QStringLiteral("第 %1 行第 %2 列：%3").arg(m.captured(1), m.captured(2), m.captured(3));
+        lines << QStringLiteral("第 %1 行第 %2 列：%3").arg(QString::number(m->line), QString::number(m->column), m->what);
     }
     return lines.join(QLatin1Char('\n'));
 }

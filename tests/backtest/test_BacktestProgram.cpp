@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QRegularExpression>
 #include <QtTest>
 
 #ifdef Q_OS_UNIX
@@ -709,6 +710,20 @@ void TestBacktestProgram::speaksTheSystemLanguage()
         QVERIFY2(table.contains(sentence.toString()), qPrintable(sentence.toString()));
     const QString other = language == QLatin1String("zh") ? QStringLiteral("en") : QStringLiteral("zh");
     QVERIFY(!table.contains(statement.value(other).toArray().first().toString()));
+
+    // The table's columns line up on a terminal, where a Chinese character
+    // takes two columns: the heading is as wide as each rule's row.
+    const auto shown = [](const QString &line) {
+        int width = 0;
+        for (const QChar c : line)
+            width += c.unicode() >= 0x2E80 ? 2 : 1;
+        return width;
+    };
+    const QStringList lines = table.split(QLatin1Char('\n'));
+    const qsizetype headingLine = lines.indexOf(QRegularExpression(QStringLiteral("^(rule|规则) .* z$")));
+    QVERIFY2(headingLine > 0 && headingLine + 2 < lines.size(), ran.out.constData());
+    for (qsizetype row = headingLine + 1; row <= headingLine + 2; ++row)
+        QVERIFY2(shown(lines[row]) == shown(lines[headingLine]), qPrintable(lines[headingLine] + QLatin1Char('\n') + lines[row]));
 
     const Ran refused = run({"--decks", "9"}, QStringLiteral(DQ_BACKTEST_PROGRAM), environment);
     QCOMPARE(refused.exitCode, 2);
