@@ -12,6 +12,7 @@
 #include "ui/UiStyle.h"
 #include "rules/modCommon.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHashFunctions>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <vector>
 
@@ -239,19 +241,37 @@ void frmSetting::LoadPlan()
 
 void frmSetting::showModal(QWidget *over)
 {
+    // A large plan takes a while to read and show: the busy cursor says so
+    // from the click until the editor's window is up, or a message is.
+    const bool large = QFileInfo(RuleFiles::ruleFilePath(modCommon::SelectedRuleName)).size() >= LargePlanBytes;
+    bool busy = large;
+    const auto notBusy = [&busy] {
+        if (busy)
+            QApplication::restoreOverrideCursor();
+        busy = false;
+    };
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
     auto *editor = new frmSetting();
     if (!editor->isLoaded()) {
         const QString why = editor->loadFailure().value_or(QString());
         delete editor;
+        notBusy();
         Messages::Show(over, why);
         return;
     }
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->setWindowModality(Qt::ApplicationModal);
     UiStyle::centreOver(editor, over);
-    if (const std::optional<QString> skipped = editor->skippedLinesMessage())
+    if (const std::optional<QString> skipped = editor->skippedLinesMessage()) {
+        notBusy();
         Messages::Show(over, *skipped);
+    }
+    // Once the window has been shown, from inside its own loop.
+    if (busy)
+        QTimer::singleShot(0, editor, notBusy);
     editor->exec();
+    notBusy();
 }
 
 void frmSetting::applyExpanded(const QModelIndex &index)

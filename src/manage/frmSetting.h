@@ -31,6 +31,9 @@ public:
     // until it has been closed and has saved. When the rule cannot be edited
     // the user is told why and no window opens.
     static void showModal(QWidget *over);
+    // From this size on, a rule file takes a moment to open: the busy
+    // cursor shows meanwhile.
+    static constexpr qint64 LargePlanBytes = 1 << 20;
 
     // False when the rule could not be loaded (the user has not been told yet).
     bool isLoaded() const { return m_loaded; }

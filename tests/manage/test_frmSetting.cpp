@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <vector>
+
 using UiStyle::twRect;
 
 class TestFrmSetting : public QObject
@@ -55,6 +57,8 @@ private slots:
     void notOpened_data();
     void notOpened();
     void skippedLinesAreReported();
+    void largePlanLeavesNoBusyCursor_data();
+    void largePlanLeavesNoBusyCursor();
     void malformedPlaceIsSkippedNotAThirdBranch();
     void chineseIsSavedAsAChineseWindowWritesIt();
     void modelCheckedDuringEditing();
@@ -825,6 +829,48 @@ void TestFrmSetting::skippedLinesAreReported()
     whenModal<frmSetting>([&](frmSetting *w) { PlanEditorDriver(w).modify(QStringLiteral("Root"), QStringLiteral("B"), QStringLiteral("11")); });
     frmSetting::showModal(nullptr);
     QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFolder::fileOf({"B,11", "1 P,20", "2 B,20"}));
+}
+
+void TestFrmSetting::largePlanLeavesNoBusyCursor_data()
+{
+    QTest::addColumn<bool>("skippedLine");
+    QTest::newRow("a large plan") << false;
+    QTest::newRow("a large plan with a line it skips") << true;
+}
+
+// A large plan shows the busy cursor while it is read; no message is shown
+// under it, and none is left once the editor is up or gone.
+void TestFrmSetting::largePlanLeavesNoBusyCursor()
+{
+    QFETCH(bool, skippedLine);
+    RuleFolder dir;
+    // Every bet with both branches, fifteen levels deep: 2 MiB.
+    QStringList lines{QStringLiteral("B,10")};
+    std::vector<QString> pending{QStringLiteral("2"), QStringLiteral("1")};
+    while (!pending.empty()) {
+        const QString place = pending.back();
+        pending.pop_back();
+        lines << place + QStringLiteral(" P,20");
+        if (place.size() < 29) {
+            pending.push_back(place + QStringLiteral(".2"));
+            pending.push_back(place + QStringLiteral(".1"));
+        }
+    }
+    if (skippedLine)
+        lines << QStringLiteral("7 P,20");
+    QVERIFY(dir.write(QStringLiteral("BIG"), lines));
+    QVERIFY(QFileInfo(dir.file(QStringLiteral("BIG"))).size() >= frmSetting::LargePlanBytes);
+    MessageCapture messages;
+    bool busyUnderMessage = false;
+    messages.whileShown = [&](const QString &) { busyUnderMessage = QApplication::overrideCursor() != nullptr; };
+    modCommon::SelectedRuleName = QStringLiteral("BIG");
+    bool opened = false;
+    whenModal<frmSetting>([&](frmSetting *) { opened = true; });
+    frmSetting::showModal(nullptr);
+    QVERIFY(opened);
+    QCOMPARE(messages.count(), skippedLine ? 1 : 0);
+    QVERIFY(!busyUnderMessage);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
 // "1．1" (a full-width dot) looks like a branch of A1 but names no place: it
