@@ -7,7 +7,10 @@
 // Shows a node tree in a Qt item view. The tree stays the only place where
 // the plan is held: the model keeps nothing of its own and follows every
 // change of the tree as it happens. One column; the display text is the
-// node's text.
+// node's text. A model index carries its node's number (Node::Number), not
+// its address: the view keeps an index for every unfolded bet in a hash of
+// indexes, which takes the internal id as it is, and the numbers of a tree's
+// nodes spread over it where addresses 128 bytes apart would pile up.
 class PlanModel : public QAbstractItemModel, private NodeTreeObserver
 {
     Q_OBJECT

@@ -33,16 +33,16 @@ namespace {
 
 // The lines of a plan, as a digest of 128 bits: a plan of millions of bets
 // is not kept twice to tell whether it changed.
-QByteArray linesDigest(const QStringList &lines)
+QByteArray linesDigest(const NodeTree &tree)
 {
     size_t digest[2] = {1, 2};
-    for (const QString &line : lines) {
+    PlanFile::forEachPlanLine(tree, [&digest](const QString &line) {
         const qsizetype length = line.size();
         for (size_t &d : digest) {
             d = qHashBits(&length, sizeof(length), d);
             d = qHashBits(line.utf16(), size_t(length) * sizeof(char16_t), d);
         }
-    }
+    });
     return QByteArray(reinterpret_cast<const char *>(digest), sizeof(digest));
 }
 
@@ -75,7 +75,11 @@ frmSetting::frmSetting(QWidget *parent)
 
 frmSetting::~frmSetting()
 {
-    // The view lets go of the model before the model and the tree go.
+    // The view lets go of the model before the model and the tree go. The
+    // tree is emptied first: the model's reset lets go of the view's indexes
+    // of unfolded bets all at once, where the view would drop them one by
+    // one, each looked up again.
+    m_tree.Clear();
     tvwRule->setModel(nullptr);
     delete m_model;
     m_model = nullptr;
@@ -182,7 +186,7 @@ void frmSetting::LoadPlan()
     }
     m_loaded = !m_loadFailure;
     // What the file would hold if nothing changed: closing compares with it.
-    m_loadedLines = linesDigest(PlanFile::planLines(m_tree));
+    m_loadedLines = linesDigest(m_tree);
 
     m_model = new PlanModel(m_tree);
     tvwRule->setModel(m_model);
@@ -401,7 +405,7 @@ bool frmSetting::Form_Unload()
     // A plan the user only looked at, or changed and changed back, stays in
     // its file byte for byte: bytes that the system's code page cannot read,
     // a byte-order mark, lines the editor had to skip.
-    if (!m_mayHaveChanged || linesDigest(PlanFile::planLines(m_tree)) == m_loadedLines) {
+    if (!m_mayHaveChanged || linesDigest(m_tree) == m_loadedLines) {
         m_unloaded = true;
         return true;
     }
