@@ -91,7 +91,9 @@ Qt::ItemFlags PlanModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const Node *n = nodeAt(index);
+    const bool leaf = n && !n->Child() && !m_leavesFold;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | (leaf ? Qt::ItemNeverHasChildren : Qt::NoItemFlags);
 }
 
 void PlanModel::nodeAboutToBeAdded(Node *parent, int row)

@@ -29,6 +29,13 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+    // A bet without branches tells the view it never has any, so that the
+    // view keeps no note of it as unfolded: a plan of millions of bets has
+    // as many of them. While the keys that fold and unfold are handled, a
+    // bet without branches may be folded and unfolded like any other, as
+    // the user has always seen it.
+    void setLeavesFold(bool fold) { m_leavesFold = fold; }
+
 private:
     Node *firstTopLevel() const;
     int topLevelCount() const;
@@ -42,4 +49,5 @@ private:
     void treeCleared() override;
 
     NodeTree &m_tree;
+    bool m_leavesFold = false;
 };
