@@ -1,6 +1,9 @@
 #include "start/ProgramStart.h"
 
+#include "start/ThreadHeap.h"
+
 #include "ui/Messages.h"
+#include "ui/ProgramStyle.h"
 #include "ui/QtTranslation.h"
 #include "ui/Title.h"
 #include "ui/UiStyle.h"
@@ -11,11 +14,14 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
-#include <future>
 
 #include <cstdio>
+#include <exception>
+#include <future>
 #include <memory>
+#include <thread>
 
 namespace ProgramStart {
 
@@ -31,6 +37,35 @@ bool asksOnlyForText(int argc, char *argv[])
     }
     return false;
 }
+
+// Reads the rule names on a thread of its own. They are handed over the
+// moment they are read, so that the window never waits for the thread to
+// end; the thread is joined when the program ends.
+class NameReader
+{
+public:
+    NameReader()
+        : m_thread([this] {
+            try {
+                // The names' strings take about twice the folder's own size.
+                ThreadHeap::reserve(2 * QFileInfo(RuleFiles::ruleDirectory()).size());
+                m_read.set_value(PlayEngine::readRuleNames());
+            } catch (...) {
+                m_read.set_exception(std::current_exception());
+            }
+        })
+    {
+    }
+    ~NameReader() { m_thread.join(); }
+    NameReader(const NameReader &) = delete;
+    NameReader &operator=(const NameReader &) = delete;
+
+    std::future<PlayEngine::ReadNames> names() { return m_read.get_future(); }
+
+private:
+    std::promise<PlayEngine::ReadNames> m_read;
+    std::thread m_thread; // made after m_read, and joined before it goes
+};
 
 } // namespace
 
@@ -71,10 +106,13 @@ int run(int argc, char *argv[], const std::function<void()> &whenReady)
 
     // The rule folder is read on a worker thread while the window is made
     // and drawn.
-    std::future<PlayEngine::ReadNames> names = std::async(std::launch::async, &PlayEngine::readRuleNames);
+    NameReader reader;
+    std::future<PlayEngine::ReadNames> names = reader.names();
 
     // Ties the windows to the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.example.dorvanequillet"));
+    // Qt's style, less the image plugins its menu bar would load at start.
+    ProgramStyle::install();
     // Every window's default font: 宋体 9 pt.
     QApplication::setFont(UiStyle::songFont(9));
 
