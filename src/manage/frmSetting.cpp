@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QHashFunctions>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
