@@ -9,6 +9,7 @@
 #include "Measure.h"
 #include "SampleRules.h"
 #include "play/frmMain.h"
+#include "manage/PlanModel.h"
 #include "manage/frmSetting.h"
 #include "manage/frmSettingList.h"
 #include "rules/modCommon.h"
@@ -18,6 +19,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QTableView>
+#include <QTreeView>
 #include <QTemporaryFile>
 #include <QPointer>
 #include <QTimer>
@@ -563,6 +565,115 @@ BENCHMARK(BM_EditorOpenClose)
     ->Args({1, 10000})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// A rule of about 100 MB (2,097,151 bets, a balanced tree of 21 levels)
+// opened from the click on 编辑规则 until the editor is shown holding the
+// whole plan, against a bare read of the file's bytes in the same run: at
+// most 8 s (the goal, counted in bare reads), the busy cursor on from the
+// first moment the program comes round after the click until the editor's
+// window is shown, and the event loop (the windows' own repaints) never held
+// up for more than 100 ms meanwhile (a 1 ms timer; load_block_ms). The
+// longest block until the editor is up with the whole plan, its view's first
+// layout of every line included, is longest_block_ms. Then closed unchanged
+// and destroyed, which is timed too.
+void BM_EditorOpenHuge(benchmark::State &state)
+{
+    const int bets = int(state.range(0));
+    RuleFolder dir;
+    if (!dir.write(QStringLiteral("HUGE"), planOf(bets, false))) {
+        state.SkipWithError("could not write the plan");
+        return;
+    }
+    const QString path = dir.file(QStringLiteral("HUGE"));
+    const double bytes = double(QFileInfo(path).size());
+    frmSettingList list;
+    list.show();
+    waitExposed(&list);
+    double seconds = 0, floorSeconds = 0, closeSeconds = 0, longest = 0, loadLongest = 0;
+    long held = 0;
+    bool busyThroughout = true;
+    for (auto _ : state) {
+        {
+            const auto start = BenchClock::now();
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                benchmark::DoNotOptimize(file.readAll().size());
+            floorSeconds += secondsSince(start);
+        }
+        if (!chooseRule(list, QStringLiteral("HUGE"))) {
+            state.SkipWithError("the rule is not in the list");
+            return;
+        }
+        const long before = heapInUseKib();
+        QPointer<QWidget> editor;
+        bool destroyed = false, shown = false, cameRound = false;
+        double shownAt = -1, closedAt = -1;
+        BlockProbe probe;
+        // Every 1 ms from the click on: the cursor while the editor is not up
+        // yet, then the editor once shown with every bet, closed at once.
+        QTimer watch;
+        watch.setInterval(1);
+        const auto start = BenchClock::now();
+        auto lastTick = BenchClock::now();
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const double gap = secondsSince(lastTick);
+            lastTick = BenchClock::now();
+            if (!editor)
+                editor = QApplication::activeModalWidget();
+            if (!editor || !editor->isVisible()) {
+                loadLongest = qMax(loadLongest, gap);
+                cameRound = true;
+                const QCursor *cursor = QApplication::overrideCursor();
+                if (!cursor || cursor->shape() != Qt::WaitCursor)
+                    busyThroughout = false;
+            }
+            if (!editor || shown || !editor->windowHandle() || !editor->windowHandle()->isExposed())
+                return;
+            auto *view = editor->findChild<QTreeView *>(QStringLiteral("tvwRule"));
+            auto *model = view ? qobject_cast<PlanModel *>(view->model()) : nullptr;
+            if (!model || model->tree().Count() != bets)
+                return;
+            shown = true;
+            shownAt = secondsSince(start);
+            longest = qMax(longest, probe.stop());
+            held = qMax(held, heapInUseKib() - before);
+            watch.stop();
+            QObject::connect(editor, &QObject::destroyed, [&destroyed] { destroyed = true; });
+            closedAt = secondsSince(start);
+            editor->close();
+        });
+        probe.start();
+        watch.start();
+        click(&list, "cmdEdit");
+        while (!destroyed && secondsSince(start) < 120) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+        }
+        if (!shown || !destroyed) {
+            state.SkipWithError("the editor was not shown with the whole plan, or did not close");
+            return;
+        }
+        // A program that never came round during the load showed no busy
+        // cursor to anyone.
+        busyThroughout = busyThroughout && cameRound;
+        seconds += shownAt;
+        closeSeconds += secondsSince(start) - closedAt;
+        state.SetIterationTime(shownAt);
+    }
+    const double n = double(state.iterations());
+    state.counters["file_mib"] = bytes / (1 << 20);
+    state.counters["open_s"] = seconds / n;
+    state.counters["floor_read_s"] = floorSeconds / n;
+    state.counters["close_s"] = closeSeconds / n;
+    state.counters["load_block_ms"] = 1e3 * loadLongest;
+    state.counters["longest_block_ms"] = 1e3 * longest;
+    state.counters["busy_from_start"] = busyThroughout ? 1 : 0;
+    state.counters["held_kib"] = double(held);
+    state.counters["memory_per_byte"] = double(held) * 1024 / bytes;
+    reportGoal(state, (seconds / n) / (floorSeconds / n), 8.0 / (floorSeconds / n), Better::Lower,
+               busyThroughout && loadLongest <= 0.100);
+}
+BENCHMARK(BM_EditorOpenHuge)->ArgName("bets")->Arg(2097151)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------
 // Start-up

@@ -82,12 +82,12 @@ ctest --test-dir build-test --output-on-failure -j"$jobs"
 echo "== benchmarks, one short pass =="
 # The sizes that take seconds to set up (tens of thousands of rule files, a
 # plan of a hundred thousand bets, a chain of ten thousand, a road of twenty
-# thousand hands, a rule of 100 MB) and the window's runs of ten million
-# shoes wait for the full run.
+# thousand hands, a rule of 100 MB in play and in the editor) and the
+# window's runs of ten million shoes wait for the full run.
 for name in "${bench_names[@]}"; do
   b="build-test/bench/$name"
   [ -x "$b" ] || continue
-  "$b" --benchmark_min_time=0.01 --benchmark_filter='-(32767|bets:100000|chain:1/bets:10000|shoes:10000000|hands:20000|levels:20)' >/dev/null
+  "$b" --benchmark_min_time=0.01 --benchmark_filter='-(32767|bets:100000|chain:1/bets:10000|shoes:10000000|hands:20000|levels:20|bets:2097151)' >/dev/null
   echo "ran $(basename "$b")"
 done
 

@@ -37,14 +37,14 @@ Node *PlanModel::nodeAt(const QModelIndex &index) const
 {
     if (!index.isValid() || index.model() != this)
         return nullptr;
-    return static_cast<Node *>(index.internalPointer());
+    return m_tree.Numbered(quint32(index.internalId()));
 }
 
 QModelIndex PlanModel::indexOf(const Node *node) const
 {
     if (!node)
         return QModelIndex();
-    return createIndex(node->Row(), 0, const_cast<Node *>(node));
+    return createIndex(node->Row(), 0, quintptr(node->Number()));
 }
 
 QModelIndex PlanModel::index(int row, int column, const QModelIndex &parent) const
@@ -54,7 +54,7 @@ QModelIndex PlanModel::index(int row, int column, const QModelIndex &parent) con
     Node *n = parent.isValid() ? nodeAt(parent)->Child() : firstTopLevel();
     for (int i = 0; n && i < row; ++i)
         n = n->Next();
-    return n ? createIndex(row, 0, n) : QModelIndex();
+    return n ? createIndex(row, 0, quintptr(n->Number())) : QModelIndex();
 }
 
 QModelIndex PlanModel::parent(const QModelIndex &child) const
@@ -91,7 +91,9 @@ Qt::ItemFlags PlanModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const Node *n = nodeAt(index);
+    const bool leaf = n && !n->Child() && !m_leavesFold;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | (leaf ? Qt::ItemNeverHasChildren : Qt::NoItemFlags);
 }
 
 void PlanModel::nodeAboutToBeAdded(Node *parent, int row)

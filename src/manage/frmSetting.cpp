@@ -6,6 +6,7 @@
 #include "rules/NodeText.h"
 #include "rules/PlanEditing.h"
 #include "rules/PlanFile.h"
+#include "manage/PlanLoad.h"
 #include "manage/PlanModel.h"
 #include "manage/PlanTreeView.h"
 #include "rules/RuleFolder.h"
@@ -14,11 +15,12 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QHashFunctions>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,40 +31,6 @@
 using UiStyle::tw;
 using UiStyle::twRect;
 
-namespace {
-
-// The lines of a plan, as a digest of 128 bits: a plan of millions of bets
-// is not kept twice to tell whether it changed.
-QByteArray linesDigest(const QStringList &lines)
-{
-    size_t digest[2] = {1, 2};
-    for (const QString &line : lines) {
-        const qsizetype length = line.size();
-        for (size_t &d : digest) {
-            d = qHashBits(&length, sizeof(length), d);
-            d = qHashBits(line.utf16(), size_t(length) * sizeof(char16_t), d);
-        }
-    }
-    return QByteArray(reinterpret_cast<const char *>(digest), sizeof(digest));
-}
-
-bool allExpanded(const NodeTree &tree)
-{
-    std::vector<const Node *> pending;
-    if (tree.Item1())
-        pending.push_back(tree.Item1());
-    while (!pending.empty()) {
-        const Node *n = pending.back();
-        pending.pop_back();
-        if (!n->Expanded())
-            return false;
-        for (const Node *c = n->Child(); c; c = c->Next())
-            pending.push_back(c);
-    }
-    return true;
-}
-
-} // namespace
 
 frmSetting::frmSetting(QWidget *parent)
     : CloseBoxDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -75,7 +43,11 @@ frmSetting::frmSetting(QWidget *parent)
 
 frmSetting::~frmSetting()
 {
-    // The view lets go of the model before the model and the tree go.
+    // The view lets go of the model before the model and the tree go. The
+    // tree is emptied first: the model's reset lets go of the view's indexes
+    // of unfolded bets all at once, where the view would drop them one by
+    // one, each looked up again.
+    m_tree.Clear();
     tvwRule->setModel(nullptr);
     delete m_model;
     m_model = nullptr;
@@ -91,6 +63,7 @@ void frmSetting::buildWindow()
 
     tvwRule = new PlanTreeView(this);
     tvwRule->setObjectName(QStringLiteral("tvwRule"));
+    tvwRule->installEventFilter(this);
     tvwRule->setGeometry(twRect(360, 240, 3975, 5055));
     tvwRule->setHeaderHidden(true);
     tvwRule->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -148,6 +121,8 @@ void frmSetting::buildWindow()
 void frmSetting::LoadPlan()
 {
     m_ruleName = modCommon::SelectedRuleName;
+    bool allExpanded = true;
+    bool large = false;
     const QString path = RuleFiles::ruleFilePath(m_ruleName);
     const QString shownPath = QDir::toNativeSeparators(path);
 
@@ -157,7 +132,12 @@ void frmSetting::LoadPlan()
         // Taken before the file is read: a change made while it is read
         // counts as one made since the editor opened it.
         m_openedStamp = FileStamp::of(path);
-        const FileResult<PlanFile::PlanRead> read = PlanFile::readPlan(path, m_tree, PlanFile::Mode::Edit);
+        large = m_openedStamp.size() >= LargePlanBytes;
+        LoadedPlan loaded = loadPlanForEditing(path, large);
+        m_tree = std::move(loaded.tree);
+        m_loadedLines = loaded.digest;
+        allExpanded = loaded.allExpanded;
+        const FileResult<PlanFile::PlanRead> read{loaded.read, loaded.error};
         if (read.error) {
             m_loadFailure = QStringLiteral("无法编辑规则“%1”。\n").arg(m_ruleName) + read.error.message();
         } else if (!read.value.hasRoot) {
@@ -182,7 +162,8 @@ void frmSetting::LoadPlan()
     }
     m_loaded = !m_loadFailure;
     // What the file would hold if nothing changed: closing compares with it.
-    m_loadedLines = linesDigest(PlanFile::planLines(m_tree));
+    if (m_loadedLines.isEmpty())
+        m_loadedLines = planDigest(m_tree);
 
     m_model = new PlanModel(m_tree);
     tvwRule->setModel(m_model);
@@ -211,7 +192,27 @@ void frmSetting::LoadPlan()
     // Show every node folded or unfolded as its flag says: a plan read from
     // its file has every node unfolded, which the view does in one pass.
     std::vector<QModelIndex> pending{QModelIndex()};
-    if (allExpanded(m_tree)) {
+    if (allExpanded && large) {
+        // The view only notes each unfolded bet until it is first shown,
+        // which lays out all lines at once: the notes are taken a piece at
+        // a time while the windows go on painting.
+        runInPieces([this, &pending] {
+            QElapsedTimer piece;
+            piece.start();
+            while (!pending.empty() && !piece.hasExpired(10)) {
+                const QModelIndex parent = pending.back();
+                pending.pop_back();
+                for (int row = m_model->rowCount(parent) - 1; row >= 0; --row) {
+                    const QModelIndex child = m_model->index(row, 0, parent);
+                    if (m_model->rowCount(child) > 0) {
+                        tvwRule->expand(child);
+                        pending.push_back(child);
+                    }
+                }
+            }
+            return !pending.empty();
+        });
+    } else if (allExpanded) {
         tvwRule->expandAll();
         pending.clear();
     }
@@ -272,6 +273,28 @@ void frmSetting::showModal(QWidget *over)
         QTimer::singleShot(0, editor, notBusy);
     editor->exec();
     notBusy();
+}
+
+bool frmSetting::eventFilter(QObject *watched, QEvent *event)
+{
+    // The keys that fold and unfold act on a bet without branches as on
+    // any other (its flag folds and unfolds, and ← first folds it before
+    // it moves up): the view is shown the bet as one that may have
+    // branches, folded or unfolded as its flag says, while it handles them.
+    if (watched == tvwRule && event->type() == QEvent::KeyPress && m_model && !m_foldKey) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Plus || key == Qt::Key_Minus
+            || key == Qt::Key_Asterisk) {
+            m_foldKey = true;
+            m_model->setLeavesFold(true);
+            applyExpanded(tvwRule->currentIndex());
+            QCoreApplication::sendEvent(tvwRule, event);
+            m_model->setLeavesFold(false);
+            m_foldKey = false;
+            return true;
+        }
+    }
+    return CloseBoxDialog::eventFilter(watched, event);
 }
 
 void frmSetting::applyExpanded(const QModelIndex &index)
@@ -401,7 +424,7 @@ bool frmSetting::Form_Unload()
     // A plan the user only looked at, or changed and changed back, stays in
     // its file byte for byte: bytes that the system's code page cannot read,
     // a byte-order mark, lines the editor had to skip.
-    if (!m_mayHaveChanged || linesDigest(PlanFile::planLines(m_tree)) == m_loadedLines) {
+    if (!m_mayHaveChanged || planDigest(m_tree) == m_loadedLines) {
         m_unloaded = true;
         return true;
     }

@@ -52,6 +52,7 @@ private slots:
 
 protected:
     void done(int result) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildWindow();
@@ -71,6 +72,7 @@ private:
     bool m_loaded = false;
     bool m_unloaded = false;
     bool m_mayHaveChanged = false; // set by the first change after loading
+    bool m_foldKey = false;        // a key that folds or unfolds is being handled
     std::optional<QString> m_loadFailure;
     std::optional<QString> m_skipped;
     QByteArray m_loadedLines; // their digest

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
+#include <vector>
 
 class NodeTree;
 
@@ -11,7 +12,13 @@ class NodeTree;
 class Node
 {
 public:
-    const QString &Key() const { return m_key; }
+    // The node's key, made on each call from the keys above it.
+    QString Key() const;
+    // Whether the node's key is `key`, without making the key.
+    bool HasKey(QStringView key) const;
+    // The key, given the parent's key (what Key() makes, without walking up
+    // the tree: for a walk down a deep plan).
+    QString KeyUnder(const QString &parentKey) const;
     const QString &Text() const { return m_text; }
     void SetText(const QString &text);
     const QString &Tag() const { return m_tag; }
@@ -20,32 +27,44 @@ public:
     void SetExpanded(bool expanded);
 
     int Children() const { return m_childCount; } // number of direct children
-    Node *Child() const { return m_firstChild; }  // first child, or null
-    Node *Next() const { return m_next; }         // following sibling, or null
-    Node *Previous() const { return m_previous; }
-    Node *Parent() const { return m_parent; }
-    Node *LastChild() const { return m_lastChild; }
+    Node *Child() const { return at(m_firstChild); } // first child, or null
+    Node *Next() const { return at(m_next); }        // following sibling, or null
+    Node *Previous() const { return at(m_previous); }
+    Node *Parent() const { return at(m_parent); }
+    Node *LastChild() const { return at(m_lastChild); }
     int Row() const; // position among its siblings, from 0
+    // The node's number in its tree, which NodeTree::Numbered takes back
+    // while the node is in the tree; the number of a removed node may be
+    // given to a new one.
+    quint32 Number() const { return m_self; }
 
 private:
     friend class NodeTree;
-    Node(NodeTree *tree, const QString &key, const QString &text)
-        : m_tree(tree), m_key(key), m_text(text) {}
+    static constexpr quint32 None = 0xffffffffu;
+    Node() = default;
+    inline Node *at(quint32 index) const;
 
-    NodeTree *m_tree;
-    QString m_key;
+    NodeTree *m_tree = nullptr;
+    // The whole key, or, with m_keyFollowsParent, what follows the
+    // parent's key: a plan's keys repeat the key above them, and a deep
+    // plan would otherwise hold its keys' text many times over.
+    QString m_keyPart;
     QString m_text;
     QString m_tag;
-    bool m_expanded = false;
-    int m_childCount = 0;
-    Node *m_parent = nullptr;
-    Node *m_firstChild = nullptr;
-    Node *m_lastChild = nullptr;
-    Node *m_previous = nullptr;
-    Node *m_next = nullptr;
+    quint32 m_self = None;
+    quint32 m_parent = None;
+    quint32 m_firstChild = None;
+    quint32 m_lastChild = None;
+    quint32 m_previous = None;
+    quint32 m_next = None;
     // Order in which nodes were added, for Item(1).
-    Node *m_addedPrevious = nullptr;
-    Node *m_addedNext = nullptr;
+    quint32 m_addedPrevious = None;
+    quint32 m_addedNext = None;
+    int m_childCount = 0;
+    int m_keyLength = 0;
+    quint32 m_hash = 0;
+    bool m_expanded = false;
+    bool m_keyFollowsParent = false;
 };
 
 // Told about every change of a tree, so that a view can follow it.
@@ -63,8 +82,13 @@ public:
 };
 
 // An ordered tree of keyed nodes. Keys are unique; lookup by key takes
-// constant time. Nothing here recurses, so plans of any depth are fine.
-// A Node pointer stays valid until that node is removed or the tree cleared.
+// constant time (for a key of bounded length). Nothing here recurses, so
+// plans of any depth are fine. A Node pointer stays valid until that node is
+// removed or the tree cleared, also when the tree is moved.
+//
+// The nodes are kept in blocks of many, linked by their numbers, and a key
+// shares the text of the key above it: a plan of millions of bets costs
+// little more than its file, and goes in a moment.
 class NodeTree
 {
 public:
@@ -87,9 +111,15 @@ public:
     // The same under a parent already found, a node of this tree.
     Node *AddChild(Node *parent, const QString &key, const QString &text) { return add(parent, key, text); }
     // The first node added that is still in the tree, or null when empty.
-    Node *Item1() const { return m_addedFirst; }
+    Node *Item1() const { return at(m_addedFirst); }
     // The node with this key, or null.
-    Node *Find(const QString &key) const { return m_byKey.value(key, nullptr); }
+    Node *Find(QStringView key) const;
+    // The node with this number (Node::Number), or null.
+    Node *Numbered(quint32 number) const
+    {
+        Node *n = number < m_used ? at(number) : nullptr;
+        return n && n->m_self == number ? n : nullptr;
+    }
     // Removes the node with this key and all its descendants; their keys
     // become free again. Returns false when there is no such node.
     bool Remove(const QString &key);
@@ -98,27 +128,57 @@ public:
     Node *SelectedNode() const { return m_selected; }
     void SetSelectedNode(Node *node);
 
-    int Count() const { return int(m_byKey.size()); }
+    int Count() const { return m_count; }
     // Makes room for `count` nodes in all, so that adding that many does
     // not grow the key lookup step by step.
-    void Reserve(qsizetype count) { m_byKey.reserve(count); }
-    bool IsEmpty() const { return m_byKey.isEmpty(); }
+    void Reserve(qsizetype count);
+    bool IsEmpty() const { return m_count == 0; }
 
     void SetObserver(NodeTreeObserver *observer) { m_observer = observer; }
     NodeTreeObserver *Observer() const { return m_observer; }
 
 private:
     friend class Node;
+    static constexpr int BlockBits = 10;
+    static constexpr quint32 BlockSize = 1u << BlockBits;
+
+    Node *at(quint32 index) const
+    {
+        return index == Node::None ? nullptr : &m_blocks[index >> BlockBits][index & (BlockSize - 1)];
+    }
     Node *add(Node *parent, const QString &key, const QString &text);
+    quint32 newNode();
     void unlinkAdded(Node *node);
     void destroyAll();
     void changed(Node *node) { if (m_observer) m_observer->nodeChanged(node); }
+    // What follows a parent's key, shared among the nodes that have it.
+    QString keyPart(QStringView part);
 
-    QHash<QString, Node *> m_byKey;
-    Node *m_addedFirst = nullptr;
-    Node *m_addedLast = nullptr;
-    Node *m_lastTopLevel = nullptr;
+    static quint32 hashOf(QStringView key);
+    void insertSlot(quint32 index);
+    void removeSlot(const Node *node);
+    void growSlots(qsizetype count);
+
+    std::vector<std::unique_ptr<Node[]>> m_blocks;
+    quint32 m_used = 0;            // nodes handed out from the blocks
+    std::vector<quint32> m_free;   // numbers of removed nodes, for reuse
+    std::vector<quint32> m_slots;  // the key lookup: node numbers, open addressing
+    QString m_parts[4];            // recent key parts, shared
+    // The key of the node added last, whose children come next in a plan's
+    // file: a deep plan's parent is told by its key without walking up.
+    quint32 m_lastAdded = Node::None;
+    QString m_lastKey;
+    int m_nextPart = 0;
+    int m_count = 0;
+    quint32 m_addedFirst = Node::None;
+    quint32 m_addedLast = Node::None;
+    quint32 m_lastTopLevel = Node::None;
     int m_topLevelCount = 0;
     Node *m_selected = nullptr;
     NodeTreeObserver *m_observer = nullptr;
 };
+
+inline Node *Node::at(quint32 index) const
+{
+    return m_tree->at(index);
+}

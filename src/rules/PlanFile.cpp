@@ -5,6 +5,7 @@
 #include "rules/TextFiles.h"
 #include "rules/modCommon.h"
 
+#include <QHash>
 #include <QStringBuilder>
 
 #include <algorithm>
@@ -76,6 +77,13 @@ private:
     // the parent is looked for among the last bet added and the bets above
     // it first, a few steps at most, and then among all bets.
     Node *parentOf(const QString &key) const;
+    struct Texts
+    {
+        QString text, tag;
+    };
+    // The text and tag of the bet in m_bet at a place ending in `digit`;
+    // takes the bet's side and stake, when it splits, into m_side and m_stake.
+    const Texts &textsOf(const QString &digit);
 
     NodeTree &m_tree;
     const Mode m_mode;
@@ -85,6 +93,8 @@ private:
     // Shared by all lines, as a line that does not split keeps the values
     // of the line before it.
     QString m_side, m_stake, m_path, m_bet;
+    QHash<QString, Texts> m_shared; // by tag
+    Texts m_own;
 };
 
 bool PlanReader::takeFirst(const QString &first)
@@ -107,10 +117,34 @@ Node *PlanReader::parentOf(const QString &key) const
 {
     int steps = 0;
     for (Node *n = m_last; n && steps < 64; n = n->Parent(), ++steps) {
-        if (n->Key().size() == key.size() && n->Key() == key)
+        if (n->HasKey(key))
             return n;
     }
     return m_tree.Find(key);
+}
+
+const PlanReader::Texts &PlanReader::textsOf(const QString &digit)
+{
+    // A plan's bets repeat a few stakes over and over: their texts are
+    // made once and shared by every bet that has them. A bet that does not
+    // split takes the side and stake of the line before it, so its texts
+    // are its own.
+    const std::optional<std::pair<QString, QString>> fields = modCommon::splitFields(m_bet, QLatin1Char(','));
+    if (fields) {
+        m_side = fields->first;
+        m_stake = fields->second;
+    }
+    const QString tag = NodeText::branchTag(digit, m_bet);
+    if (fields) {
+        if (const auto it = m_shared.constFind(tag); it != m_shared.cend())
+            return *it;
+        // Bounded, for a file whose bets are all different.
+        if (m_shared.size() >= 4096)
+            m_shared.clear();
+        return *m_shared.insert(tag, {NodeText::branchSentence(digit, m_side, m_stake), tag});
+    }
+    m_own = {NodeText::branchSentence(digit, m_side, m_stake), tag};
+    return m_own;
 }
 
 bool PlanReader::take(const QString &line)
@@ -136,12 +170,11 @@ bool PlanReader::take(const QString &line)
 
     const QString parentKey = m_path.size() <= 1 ? QStringLiteral("Root")
                                                  : QString(QLatin1Char('A') % QStringView(m_path).chopped(2));
-    const QString digit = m_path.right(1);
-    modCommon::SplitBet(m_bet, m_side, m_stake);
+    const QString digit = m_path.endsWith(QLatin1Char('1')) ? NodeText::winDigit() : NodeText::loseDigit();
+    const Texts &texts = textsOf(digit);
 
     Node *parent = parentOf(parentKey);
-    Node *node = parent ? m_tree.AddChild(parent, QLatin1Char('A') % m_path, NodeText::branchSentence(digit, m_side, m_stake))
-                        : nullptr;
+    Node *node = parent ? m_tree.AddChild(parent, QLatin1Char('A') % m_path, texts.text) : nullptr;
     if (!node) {
         // Refused for a missing parent, or else for a place already taken.
         m_result.problems.append({lineNumber, line, parent ? Problem::PathRepeated : Problem::ParentMissing});
@@ -149,7 +182,7 @@ bool PlanReader::take(const QString &line)
     }
     m_last = node;
     node->SetExpanded(true);
-    node->SetTag(NodeText::branchTag(digit, m_bet));
+    node->SetTag(texts.tag);
     return true;
 }
 
@@ -177,29 +210,37 @@ FileResult<PlanRead> readPlan(const QString &path, NodeTree &tree, Mode mode)
     return {reader.result(), {}};
 }
 
-QStringList planLines(const NodeTree &tree)
+void forEachPlanLine(const NodeTree &tree, const std::function<void(const QString &)> &take)
 {
-    QStringList lines;
     Node *root = tree.Item1();
     if (!root)
-        return lines;
-    std::vector<const Node *> pending{root};
+        return;
+    // Each bet with its key, made from its parent's: a deep plan's keys are
+    // never made from the root down again.
+    std::vector<std::pair<const Node *, QString>> pending{{root, root->Key()}};
     while (!pending.empty()) {
-        const Node *n = pending.back();
+        const auto [n, key] = std::move(pending.back());
         pending.pop_back();
-        if (n->Key() == QLatin1String("Root"))
-            lines.append(NodeText::betOfTag(n->Tag()));
+        if (key == QLatin1String("Root"))
+            take(NodeText::betOfTag(n->Tag()));
         else
             // The path (the key without its "A"), then the tag's blank and bet.
-            lines.append(n->Key().mid(1) + n->Tag().mid(1));
+            take(QStringView(key).sliced(qMin<qsizetype>(1, key.size()))
+                 % QStringView(n->Tag()).sliced(qMin<qsizetype>(1, n->Tag().size())));
         // The first branch's subtree is written before the second's. The
         // reader and the editor give a bet two branches at most; should a
         // tree ever hold more, they are written too rather than lost.
         const qsizetype mark = qsizetype(pending.size());
         for (const Node *c = n->Child(); c; c = c->Next())
-            pending.push_back(c);
+            pending.emplace_back(c, c->KeyUnder(key));
         std::reverse(pending.begin() + mark, pending.end());
     }
+}
+
+QStringList planLines(const NodeTree &tree)
+{
+    QStringList lines;
+    forEachPlanLine(tree, [&lines](const QString &line) { lines.append(line); });
     return lines;
 }
 

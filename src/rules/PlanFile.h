@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Reading a rule file into a node tree, and writing a whole plan back.
@@ -56,6 +57,8 @@ FileResult<PlanRead> readPlan(const QString &path, NodeTree &tree, Mode mode);
 // bet before what lies below it, its first branch's subtree before its
 // second branch's. Empty for an empty tree.
 QStringList planLines(const NodeTree &tree);
+// The same lines one by one, none kept.
+void forEachPlanLine(const NodeTree &tree, const std::function<void(const QString &)> &take);
 
 // Writes the whole plan to `path`, replacing the old file only once the new
 // one is complete; with `unchangedSince`, only while the file is still the

@@ -14,13 +14,27 @@ FileError PlayEngine::LoadRuleNames()
     return takeRuleNames(readRuleNames());
 }
 
-PlayEngine::ReadNames PlayEngine::readRuleNames()
+namespace {
+
+PlayEngine::ReadNames indexed(FileResult<QStringList> listed)
 {
-    ReadNames read;
-    read.listed = RuleFiles::listRuleFiles();
+    PlayEngine::ReadNames read;
+    read.listed = std::move(listed);
     if (!read.listed.error)
         read.index.rebuild(read.listed.value, int(read.listed.value.size()));
     return read;
+}
+
+} // namespace
+
+PlayEngine::ReadNames PlayEngine::readRuleNames()
+{
+    return indexed(RuleFiles::listRuleFiles());
+}
+
+PlayEngine::ReadNames PlayEngine::readFolderNames(const QString &folder)
+{
+    return indexed({RuleFiles::listFolder(folder), {}});
 }
 
 FileError PlayEngine::takeRuleNames(ReadNames read)

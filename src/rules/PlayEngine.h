@@ -45,6 +45,9 @@ public:
         SignalIndex index; // of the listed names
     };
     static ReadNames readRuleNames();
+    // The same for `folder`, which is not made when missing: a folder named
+    // before the rule folder is chosen (RuleFiles::listFolder).
+    static ReadNames readFolderNames(const QString &folder);
     FileError takeRuleNames(ReadNames read);
     const QStringList &RuleNames() const { return m_ruleNames; }
     int RuleCount() const { return m_ruleCount; }

@@ -179,7 +179,12 @@ FileResult<QStringList> listRuleFiles()
 {
     if (FileError e = ensureRuleDirectory())
         return {{}, e};
-    return {System::nonFolderEntries(ruleDirectory()), {}};
+    return {listFolder(ruleDirectory()), {}};
+}
+
+QStringList listFolder(const QString &folder)
+{
+    return System::nonFolderEntries(folder);
 }
 
 std::optional<QString> endOfLinks(const QString &path)

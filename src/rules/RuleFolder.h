@@ -67,6 +67,11 @@ FileError ensureRuleDirectory();
 // directory first when it is missing.
 FileResult<QStringList> listRuleFiles();
 
+// The names listRuleFiles gives, of `folder`, which is neither chosen nor
+// made: for a folder named before the program has chosen its rule folder.
+// Nothing when the folder cannot be read.
+QStringList listFolder(const QString &folder);
+
 // The file at the end of a chain of links starting at `path` (`path`
 // itself when it is no link; the end need not exist); nothing for a loop.
 std::optional<QString> endOfLinks(const QString &path);

@@ -1,6 +1,9 @@
 #include "start/ProgramStart.h"
 
+#include "start/ThreadHeap.h"
+
 #include "ui/Messages.h"
+#include "ui/ProgramStyle.h"
 #include "ui/QtTranslation.h"
 #include "ui/Title.h"
 #include "ui/UiStyle.h"
@@ -11,11 +14,15 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
-#include <future>
 
 #include <cstdio>
+#include <exception>
+#include <future>
 #include <memory>
+#include <optional>
+#include <thread>
 
 namespace ProgramStart {
 
@@ -32,11 +39,77 @@ bool asksOnlyForText(int argc, char *argv[])
     return false;
 }
 
+// The rule folder that the command line (its last --rules-dir, before any
+// "--") or else the environment names, as the start will take it, read
+// before Qt has started; "" when neither names one. Only a guess: the
+// command line may still prove wrong, and Qt takes its own options out.
+QString namedRuleFolder(int argc, char *argv[])
+{
+    QString named;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--")
+            break;
+        if (arg == "--rules-dir" && i + 1 < argc)
+            named = QString::fromLocal8Bit(argv[++i]);
+        else if (arg.startsWith("--rules-dir="))
+            named = QString::fromLocal8Bit(arg.mid(int(qstrlen("--rules-dir="))));
+    }
+    if (named.isEmpty())
+        named = qEnvironmentVariable("DQ_RULES_DIR");
+    return named.isEmpty() ? QString() : QDir::cleanPath(QDir(named).absolutePath());
+}
+
+// Reads the rule names on a thread of its own: those of the rule folder, or
+// of a folder named before the rule folder is chosen. They are handed over
+// the moment they are read, so that the window never waits for the thread
+// to end; the thread is joined when the start is over.
+class NameReader
+{
+public:
+    explicit NameReader(const QString &named = QString())
+        : m_named(named)
+        , m_thread([this] {
+            try {
+                const QString folder = m_named.isEmpty() ? RuleFiles::ruleDirectory() : m_named;
+                // The names' strings take about twice the folder's own size.
+                ThreadHeap::reserve(2 * QFileInfo(folder).size());
+                m_read.set_value(m_named.isEmpty() ? PlayEngine::readRuleNames()
+                                                   : PlayEngine::readFolderNames(m_named));
+            } catch (...) {
+                m_read.set_exception(std::current_exception());
+            }
+        })
+    {
+    }
+    ~NameReader() { m_thread.join(); }
+    NameReader(const NameReader &) = delete;
+    NameReader &operator=(const NameReader &) = delete;
+
+    // The folder named, "" for the rule folder.
+    const QString &named() const { return m_named; }
+    std::future<PlayEngine::ReadNames> names() { return m_read.get_future(); }
+
+private:
+    const QString m_named;
+    std::promise<PlayEngine::ReadNames> m_read;
+    std::thread m_thread; // made last, and joined before the rest goes
+};
+
 } // namespace
 
 int run(int argc, char *argv[], const std::function<void()> &whenReady)
 {
     const bool textOnly = asksOnlyForText(argc, argv);
+    // A rule folder that the command line or the environment names is read
+    // while Qt starts, when it is a folder: its names are taken if it is
+    // the rule folder the start then chooses.
+    std::optional<NameReader> early;
+    if (!textOnly) {
+        const QString named = namedRuleFolder(argc, argv);
+        if (!named.isEmpty() && QFileInfo(named).isDir())
+            early.emplace(named);
+    }
     const std::unique_ptr<QCoreApplication> app(textOnly ? new QCoreApplication(argc, argv)
                                                          : new QApplication(argc, argv));
     QCoreApplication::setApplicationName(QStringLiteral("DorvaneQuillet"));
@@ -70,11 +143,20 @@ int run(int argc, char *argv[], const std::function<void()> &whenReady)
         parser.showVersion();
 
     // The rule folder is read on a worker thread while the window is made
-    // and drawn.
-    std::future<PlayEngine::ReadNames> names = std::async(std::launch::async, &PlayEngine::readRuleNames);
+    // and drawn, unless it is being read already.
+    std::optional<NameReader> late;
+    std::future<PlayEngine::ReadNames> names;
+    if (early && early->named() == RuleFiles::ruleDirectory()) {
+        names = early->names();
+    } else {
+        late.emplace();
+        names = late->names();
+    }
 
     // Ties the windows to the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.example.dorvanequillet"));
+    // Qt's style, less the image plugins its menu bar would load at start.
+    ProgramStyle::install();
     // Every window's default font: 宋体 9 pt.
     QApplication::setFont(UiStyle::songFont(9));
 

@@ -1,8 +1,7 @@
 #include "ui/UiStyle.h"
 
 #include <QGuiApplication>
-#include <QPainter>
-#include <QPainterPath>
+#include <QImageReader>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
@@ -22,29 +21,13 @@ QFont songFont(qreal pointSize, bool bold)
 
 QIcon appIcon()
 {
+    // A picture in the program's resources, read as PNG, which QtGui reads
+    // itself: telling the format and not asking the image plugins spares
+    // loading them all, and drawing the picture at start.
     static const QIcon icon = [] {
-        QPixmap pm(32, 32);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        // A green table with a red banker chip and a blue player chip.
-        p.setPen(QPen(QColor(20, 70, 30), 1));
-        p.setBrush(QColor(30, 120, 60));
-        p.drawRoundedRect(QRectF(1.5, 1.5, 29, 29), 6, 6);
-        p.setPen(QPen(Qt::white, 1.5));
-        p.setBrush(QColor(210, 30, 30));
-        p.drawEllipse(QRectF(4, 8, 14, 14));
-        p.setBrush(QColor(30, 70, 210));
-        p.drawEllipse(QRectF(14, 12, 14, 14));
-        QFont f = p.font();
-        f.setPixelSize(9);
-        f.setBold(true);
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(QRectF(4, 8, 14, 14), Qt::AlignCenter, QStringLiteral("B"));
-        p.drawText(QRectF(14, 12, 14, 14), Qt::AlignCenter, QStringLiteral("P"));
-        p.end();
-        return QIcon(pm);
+        QImageReader reader(QStringLiteral(":/ui/app-32.png"), "png");
+        reader.setAutoDetectImageFormat(false);
+        return QIcon(QPixmap::fromImage(reader.read()));
     }();
     return icon;
 }

@@ -19,7 +19,8 @@ inline QRect twRect(int left, int top, int width, int height)
 // 宋体 in the given point size, falling back to an installed CJK font.
 QFont songFont(qreal pointSize, bool bold = false);
 
-// The program's icon, drawn at 32 x 32.
+// The program's icon, 32 x 32: a green table with a red banker chip and a
+// blue player chip.
 QIcon appIcon();
 
 // Centres `window` over `over`, or on the screen when `over` is null.

@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpontaneKeyEvent>
+#include <QTimer>
 #include <QtTest>
 
 #include <vector>
@@ -38,6 +40,7 @@ private slots:
     void nodeClickFillsModifyFrame_data();
     void nodeClickFillsModifyFrame();
     void keyboardChoosesNode();
+    void foldKeysOnABetWithoutBranches();
     void pressLetGoElsewhere();
     void addFrame();
     void addFrameRefusals_data();
@@ -59,6 +62,7 @@ private slots:
     void skippedLinesAreReported();
     void largePlanLeavesNoBusyCursor_data();
     void largePlanLeavesNoBusyCursor();
+    void largePlanReadWhileWindowsPaint();
     void malformedPlaceIsSkippedNotAThirdBranch();
     void chineseIsSavedAsAChineseWindowWritesIt();
     void modelCheckedDuringEditing();
@@ -67,6 +71,23 @@ private slots:
 namespace {
 
 const QStringList sixLines{"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,20", "2.2 B,40"};
+
+// Every bet with both branches, `levels` levels deep, stakes by level.
+QStringList fullPlan(int levels)
+{
+    QStringList lines{QStringLiteral("B,10")};
+    std::vector<QString> pending{QStringLiteral("2"), QStringLiteral("1")};
+    while (!pending.empty()) {
+        const QString place = pending.back();
+        pending.pop_back();
+        lines << place + QStringLiteral(" P,%1").arg(place.size());
+        if (place.size() < 2 * levels - 1) {
+            pending.push_back(place + QStringLiteral(".2"));
+            pending.push_back(place + QStringLiteral(".1"));
+        }
+    }
+    return lines;
+}
 
 } // namespace
 
@@ -305,6 +326,35 @@ void TestFrmSetting::keyboardChoosesNode()
     QCOMPARE(e.tree().SelectedNode(), e.node(QStringLiteral("A1")));
     QCOMPARE(e.get<QLabel>("lblWL")->text(), QStringLiteral("赢："));
     QCOMPARE(e.get<QLineEdit>("txtStake2")->text(), QStringLiteral("20"));
+}
+
+// The keys that fold and unfold act on a bet without branches as they
+// always have: ← first folds it (its flag) and stays on it, so that branches
+// added under it start folded, and so on; the line chosen and the flags of
+// both bets after each key, then where the new branches show.
+void TestFrmSetting::foldKeysOnABetWithoutBranches()
+{
+    RuleFolder dir;
+    QVERIFY(dir.write(QStringLiteral("R"), {"B,10", "1 P,20", "2 B,20"}));
+    OpenPlanEditor e(QStringLiteral("R"));
+    e.click(QStringLiteral("A1"));
+    e.view()->setFocus();
+    QStringList trace;
+    const auto flag = [&](const char *key) { return e.node(QString::fromLatin1(key))->Expanded() ? '+' : '-'; };
+    for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Left, Qt::Key_End, Qt::Key_Minus, Qt::Key_Plus,
+                              Qt::Key_Minus, Qt::Key_Right, Qt::Key_Asterisk, Qt::Key_Left, Qt::Key_Left, Qt::Key_Up,
+                              Qt::Key_Plus, Qt::Key_Down, Qt::Key_Left}) {
+        QTest::keyClick(e.view(), key);
+        trace << QStringLiteral("%1 %2%3").arg(e.chosen() ? e.chosen()->Key() : QStringLiteral("-")).arg(flag("A1")).arg(flag("A2"));
+    }
+    QCOMPARE(trace, (QStringList{"A1 -+", "A1 -+", "Root -+", "A2 -+", "A2 --", "A2 -+", "A2 --", "A2 --", "A2 -+",
+                                 "A2 --", "Root --", "Root --", "Root --", "A1 --", "Root --"}));
+    e.addBranches(QStringLiteral("A1"), QStringLiteral("P"), QStringLiteral("5"), QStringLiteral("B"), QStringLiteral("6"));
+    e.addBranches(QStringLiteral("A2"), QStringLiteral("P"), QStringLiteral("7"), QStringLiteral("B"), QStringLiteral("8"));
+    QCOMPARE(e.view()->isExpanded(e.index(QStringLiteral("A1"))), false);
+    QCOMPARE(e.view()->isExpanded(e.index(QStringLiteral("A2"))), false);
+    e.close();
+    QCOMPARE(dir.bytes(QStringLiteral("R")), RuleFolder::fileOf({"B,10", "1 P,20", "1.1 P,5", "1.2 B,6", "2 B,20", "2.1 P,7", "2.2 B,8"}));
 }
 
 // The mouse slips off the pressed node before the button is let go: the
@@ -871,6 +921,70 @@ void TestFrmSetting::largePlanLeavesNoBusyCursor()
     QCOMPARE(messages.count(), skippedLine ? 1 : 0);
     QVERIFY(!busyUnderMessage);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+// A large plan is read while the windows go on: from the first moment the
+// program comes round after the click until the editor is up, the busy
+// cursor shows, no editor is there to edit the plan, and a window asked by
+// the system to close stays. The editor then shows every bet unfolded, and
+// closing it unchanged leaves the file as it was.
+void TestFrmSetting::largePlanReadWhileWindowsPaint()
+{
+    RuleFolder dir;
+    const QStringList lines = fullPlan(16);
+    QVERIFY(dir.write(QStringLiteral("BIG"), lines));
+    QVERIFY(QFileInfo(dir.file(QStringLiteral("BIG"))).size() >= frmSetting::LargePlanBytes);
+    QWidget other;
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    modCommon::SelectedRuleName = QStringLiteral("BIG");
+    int ticks = 0;
+    bool busy = true, editorSeen = false;
+    QTimer watch;
+    watch.setInterval(1);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (QApplication::activeModalWidget())
+            return;
+        ++ticks;
+        const QCursor *cursor = QApplication::overrideCursor();
+        busy = busy && cursor && cursor->shape() == Qt::WaitCursor;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            editorSeen = editorSeen || (qobject_cast<frmSetting *>(w) && w->isVisible());
+        QCloseEvent close;
+        QSpontaneKeyEvent::setSpontaneous(&close);
+        QApplication::sendEvent(other.windowHandle(), &close);
+    });
+    bool unfolded = false;
+    int bets = 0;
+    whenModal<frmSetting>([&](frmSetting *w) {
+        watch.stop();
+        const PlanEditorDriver e(w);
+        bets = e.tree().Count();
+        unfolded = true;
+        std::vector<QModelIndex> pending{e.model()->index(0, 0)};
+        while (!pending.empty()) {
+            const QModelIndex index = pending.back();
+            pending.pop_back();
+            const int rows = e.model()->rowCount(index);
+            unfolded = unfolded && (rows == 0 || e.view()->isExpanded(index));
+            for (int row = 0; row < rows; ++row)
+                pending.push_back(e.model()->index(row, 0, index));
+        }
+        // The last line is in its place below the others.
+        const QModelIndex last = e.index(QLatin1Char('A') + lines.last().section(QLatin1Char(' '), 0, 0));
+        e.view()->scrollTo(last);
+        QVERIFY(e.view()->visualRect(last).isValid());
+    });
+    watch.start();
+    frmSetting::showModal(&other);
+    QVERIFY(ticks > 0);
+    QVERIFY(busy);
+    QVERIFY(!editorSeen);
+    QVERIFY(other.isVisible());
+    QCOMPARE(bets, int(lines.size()));
+    QVERIFY(unfolded);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QCOMPARE(dir.bytes(QStringLiteral("BIG")), RuleFolder::fileOf(lines));
 }
 
 // "1．1" (a full-width dot) looks like a branch of A1 but names no place: it

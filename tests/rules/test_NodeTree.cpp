@@ -66,6 +66,7 @@ private slots:
     void removeClearsSelection();
     void observerHearsEveryChange();
     void moveKeepsNodes();
+    void keysAndNumbersUnderRandomEdits();
     void deepChainOnSmallStack();
 };
 
@@ -307,6 +308,71 @@ void TestNodeTree::moveKeepsNodes()
     // The emptied tree works as a new one.
     QVERIFY(tree.AddTopLevel(QStringLiteral("Root"), QString()));
     QCOMPARE(tree.Item1()->Key(), QStringLiteral("Root"));
+}
+
+// Thousands of additions and removals of subtrees, with keys that extend
+// their parent's and keys that do not, against a plain map of the keys: every
+// key is found or not as it should be, made back whole, told apart from its
+// neighbours, and each node comes back by its number.
+void TestNodeTree::keysAndNumbersUnderRandomEdits()
+{
+    NodeTree tree;
+    QHash<QString, QString> parentOf; // key -> parent key ("" for top level)
+    QStringList everKeys;
+    QRandomGenerator random(7);
+    const auto checkAll = [&] {
+        QCOMPARE(tree.Count(), int(parentOf.size()));
+        for (const QString &key : std::as_const(everKeys)) {
+            Node *n = tree.Find(key);
+            QCOMPARE(n != nullptr, parentOf.contains(key));
+            if (!n)
+                continue;
+            QCOMPARE(n->Key(), key);
+            QVERIFY(n->HasKey(key));
+            QVERIFY(!n->HasKey(key + QLatin1Char('x')));
+            QVERIFY(!n->HasKey(QStringView(key).chopped(1)));
+            QCOMPARE(tree.Numbered(n->Number()), n);
+            const QString parent = parentOf.value(key);
+            QCOMPARE(n->Parent() ? n->Parent()->Key() : QString(), parent);
+            if (n->Parent())
+                QCOMPARE(n->KeyUnder(parent), key);
+        }
+    };
+    tree.AddTopLevel(QStringLiteral("Root"), QString());
+    parentOf.insert(QStringLiteral("Root"), QString());
+    everKeys << QStringLiteral("Root");
+    for (int step = 0; step < 3000; ++step) {
+        const QStringList keys = parentOf.keys();
+        const QString at = keys.at(int(random.bounded(qsizetype(keys.size()))));
+        if (random.bounded(5) == 0 && at != QLatin1String("Root")) {
+            QVERIFY(tree.Remove(at));
+            // The whole subtree goes.
+            QStringList gone{at};
+            for (qsizetype i = 0; i < gone.size(); ++i) {
+                for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
+                    if (it.value() == gone.at(i))
+                        gone << it.key();
+                }
+            }
+            for (const QString &key : std::as_const(gone))
+                parentOf.remove(key);
+        } else {
+            // Mostly the parent's key and a step, sometimes a key of its own.
+            const int kind = int(random.bounded(4));
+            const QString key = kind == 0 ? QStringLiteral("k%1").arg(random.bounded(500))
+                                          : at + QStringLiteral(".%1").arg(random.bounded(kind == 1 ? 3 : 2) + 1);
+            Node *added = tree.AddChild(at, key, key);
+            QCOMPARE(added != nullptr, !parentOf.contains(key));
+            if (added) {
+                parentOf.insert(key, at);
+                everKeys << key;
+            }
+        }
+        if (step % 500 == 0)
+            checkAll();
+    }
+    checkAll();
+    QCOMPARE(tree.Numbered(quint32(everKeys.size()) * 2), nullptr);
 }
 
 // A plan a hundred thousand levels deep is built, walked, partly removed,

@@ -19,6 +19,8 @@ private slots:
     void refusedMatchKeepsThePlanInPlay();
     void stakeThatIsNoNumberChangesNothing();
     void noRulesAtAll();
+    void namedFolderReadAsTheRuleFolder_data();
+    void namedFolderReadAsTheRuleFolder();
     void plansKeptForLaterMatches_data();
     void plansKeptForLaterMatches();
     void planFileRewrittenBetweenMatches_data();
@@ -166,6 +168,44 @@ void TestPlayEngine::noRulesAtAll()
     // Nothing to settle: the call changes nothing.
     QCOMPARE(engine.resolveBet(PlayRules::Outcome::Won).kind, PlayEngine::Resolution::NotRecorded);
     QCOMPARE(engine.RoadText(), QStringLiteral("B"));
+}
+
+void TestPlayEngine::namedFolderReadAsTheRuleFolder_data()
+{
+    QTest::addColumn<bool>("made");
+    QTest::newRow("a folder with rules, a hidden file and a folder") << true;
+    QTest::newRow("a folder that is missing") << false;
+}
+
+// A folder read before it is chosen gives what reading the rule folder
+// gives, and is never made.
+void TestPlayEngine::namedFolderReadAsTheRuleFolder()
+{
+    QFETCH(bool, made);
+    RuleFolder dir(made ? RuleFolder::Start::Made : RuleFolder::Start::NotMade);
+    if (made) {
+        QVERIFY(dir.write(QStringLiteral("BPB"), {QStringLiteral("B,10")}));
+        QVERIFY(dir.write(QStringLiteral("PB"), {QStringLiteral("P,20")}));
+        QVERIFY(dir.write(QStringLiteral(".hidden"), {QStringLiteral("B,5")}));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("BB")));
+    }
+    PlayEngine::ReadNames named = PlayEngine::readFolderNames(dir.path());
+    QVERIFY(!named.listed.error);
+    QCOMPARE(QFileInfo::exists(dir.path()), made);
+    const PlayEngine::ReadNames chosen = PlayEngine::readRuleNames();
+    QVERIFY(!chosen.listed.error);
+    QCOMPARE(named.listed.value, chosen.listed.value);
+    QCOMPARE(named.listed.value.size(), made ? 3 : 0);
+
+    PlayEngine engine;
+    QVERIFY(!engine.takeRuleNames(std::move(named)));
+    QCOMPARE(engine.RuleCount(), made ? 3 : 0);
+    for (const QChar hand : QStringLiteral("PBPB"))
+        engine.appendToRoad(hand);
+    const PlayEngine::Match match = engine.matchRoad();
+    QCOMPARE(match.kind, made ? PlayEngine::Match::BetStarted : PlayEngine::Match::NoRules);
+    if (made)
+        QCOMPARE(match.signal, QStringLiteral("BPB"));
 }
 
 void TestPlayEngine::plansKeptForLaterMatches_data()
