@@ -77,6 +77,15 @@ int PlanModel::columnCount(const QModelIndex &) const
     return 1;
 }
 
+bool PlanModel::hasChildren(const QModelIndex &parent) const
+{
+    // Asked for every line the view lays out.
+    if (!parent.isValid())
+        return firstTopLevel() != nullptr;
+    const Node *n = parent.column() == 0 ? nodeAt(parent) : nullptr;
+    return n && n->Child();
+}
+
 QVariant PlanModel::data(const QModelIndex &index, int role) const
 {
     const Node *n = nodeAt(index);

@@ -76,10 +76,10 @@ private:
     // bet right after its parent or after another bet below that parent, so
     // the parent is looked for among the last bet added and the bets above
     // it first, a few steps at most, and then among all bets.
-    Node *parentOf(const QString &key) const;
+    Node *parentOf(QStringView key) const;
     struct Texts
     {
-        QString text, tag;
+        QString text, tag, side, stake;
     };
     // The text and tag of the bet in m_bet at a place ending in `digit`;
     // takes the bet's side and stake, when it splits, into m_side and m_stake.
@@ -93,7 +93,7 @@ private:
     // Shared by all lines, as a line that does not split keeps the values
     // of the line before it.
     QString m_side, m_stake, m_path, m_bet;
-    QHash<QString, Texts> m_shared; // by tag
+    QHash<QString, Texts> m_shared[2]; // by bet, for a win and for a loss
     Texts m_own;
 };
 
@@ -113,7 +113,7 @@ bool PlanReader::takeFirst(const QString &first)
     return true;
 }
 
-Node *PlanReader::parentOf(const QString &key) const
+Node *PlanReader::parentOf(QStringView key) const
 {
     int steps = 0;
     for (Node *n = m_last; n && steps < 64; n = n->Parent(), ++steps) {
@@ -129,22 +129,26 @@ const PlanReader::Texts &PlanReader::textsOf(const QString &digit)
     // made once and shared by every bet that has them. A bet that does not
     // split takes the side and stake of the line before it, so its texts
     // are its own.
+    QHash<QString, Texts> &shared = m_shared[digit == NodeText::winDigit() ? 0 : 1];
+    if (const auto it = shared.constFind(m_bet); it != shared.cend()) {
+        m_side = it->side;
+        m_stake = it->stake;
+        return *it;
+    }
     const std::optional<std::pair<QString, QString>> fields = modCommon::splitFields(m_bet, QLatin1Char(','));
     if (fields) {
         m_side = fields->first;
         m_stake = fields->second;
     }
-    const QString tag = NodeText::branchTag(digit, m_bet);
-    if (fields) {
-        if (const auto it = m_shared.constFind(tag); it != m_shared.cend())
-            return *it;
-        // Bounded, for a file whose bets are all different.
-        if (m_shared.size() >= 4096)
-            m_shared.clear();
-        return *m_shared.insert(tag, {NodeText::branchSentence(digit, m_side, m_stake), tag});
+    Texts texts{NodeText::branchSentence(digit, m_side, m_stake), NodeText::branchTag(digit, m_bet), m_side, m_stake};
+    if (!fields) {
+        m_own = std::move(texts);
+        return m_own;
     }
-    m_own = {NodeText::branchSentence(digit, m_side, m_stake), tag};
-    return m_own;
+    // Bounded, for a file whose bets are all different.
+    if (shared.size() >= 4096)
+        shared.clear();
+    return *shared.insert(m_bet, std::move(texts));
 }
 
 bool PlanReader::take(const QString &line)
@@ -168,13 +172,13 @@ bool PlanReader::take(const QString &line)
         return m_mode != Mode::Play;
     }
 
-    const QString parentKey = m_path.size() <= 1 ? QStringLiteral("Root")
-                                                 : QString(QLatin1Char('A') % QStringView(m_path).chopped(2));
+    const QString key = QLatin1Char('A') % m_path;
+    const QStringView parentKey = m_path.size() <= 1 ? QStringView(u"Root") : QStringView(key).chopped(2);
     const QString digit = m_path.endsWith(QLatin1Char('1')) ? NodeText::winDigit() : NodeText::loseDigit();
     const Texts &texts = textsOf(digit);
 
     Node *parent = parentOf(parentKey);
-    Node *node = parent ? m_tree.AddChild(parent, QLatin1Char('A') % m_path, texts.text) : nullptr;
+    Node *node = parent ? m_tree.AddChild(parent, key, texts.text) : nullptr;
     if (!node) {
         // Refused for a missing parent, or else for a place already taken.
         m_result.problems.append({lineNumber, line, parent ? Problem::PathRepeated : Problem::ParentMissing});
