@@ -35,6 +35,34 @@ PlanNode nodeFor(const QString &side, const QString &stake)
     return node;
 }
 
+// The moves of play over the plan's branches: the window's score at every
+// node and where each hand leads with it. Nodes come parents first.
+void resolveScores(std::vector<PlanNode> &nodes)
+{
+    for (PlanNode &node : nodes) {
+        node.counted = node.stakeIsNumber && node.atTable;
+        for (int hand = 0; hand < 2; ++hand) {
+            const bool won = int(node.side) == hand;
+            const ScoreAfter after = nextScore(node, node.score, won);
+            const qint32 branch = node.next[won ? 0 : 1];
+            GameEnd end = branch == OverWithResult ? GameEnd::WithResult : GameEnd::WithoutResult;
+            switch (after.step) {
+            case ScoreStep::NotANumber: end = GameEnd::StakeNoNumber; break;
+            case ScoreStep::OutOfRange: end = GameEnd::ScoreOutOfRange; break;
+            case ScoreStep::Ok:
+                if (branch >= 0) {
+                    node.onHand[hand] = branch;
+                    nodes[size_t(branch)].score = after.score;
+                    continue;
+                }
+                break;
+            }
+            node.onHand[hand] = ~qint32(end);
+            node.endScore[hand] = after.score;
+        }
+    }
+}
+
 bool isRoadName(const QString &name)
 {
     if (name.isEmpty())
@@ -91,6 +119,7 @@ CompiledPlan compilePlan(const NodeTree &tree)
             plan.nodes[at].next[o] = next;
         }
     }
+    resolveScores(plan.nodes);
     return plan;
 }
 
@@ -200,20 +229,48 @@ void RuleSet::buildAutomaton()
             }
         }
     }
-    const auto encoded = [&states](qint32 s) { return quint32(s * 3) | (states[size_t(s)].rule >= 0 ? nameBit : 0u); };
+    // The states that end with a name go last, each where its moves begin
+    // (three places a state), the empty road first.
+    std::vector<qint32> place(states.size());
+    std::vector<qint32> order;
+    order.reserve(states.size());
+    for (int named = 0; named < 2; ++named) {
+        if (named)
+            m_firstNamed = quint32(order.size() * 3);
+        for (size_t s = 0; s < states.size(); ++s) {
+            if ((states[s].rule >= 0) == bool(named)) {
+                place[s] = qint32(order.size() * 3);
+                order.push_back(qint32(s));
+            }
+        }
+    }
     m_next.resize(states.size() * 3);
-    m_rule.resize(states.size());
-    for (size_t s = 0; s < states.size(); ++s) {
-        m_next[s * 3] = encoded(states[s].next[0]);
-        m_next[s * 3 + 1] = encoded(states[s].next[1]);
-        m_next[s * 3 + 2] = encoded(qint32(s));
-        m_rule[s] = states[s].rule;
+    m_rule.assign(states.size() * 3, -1);
+    for (size_t at = 0; at < order.size(); ++at) {
+        const State &state = states[size_t(order[at])];
+        m_next[at * 3] = quint32(place[size_t(state.next[0])]);
+        m_next[at * 3 + 1] = quint32(place[size_t(state.next[1])]);
+        m_next[at * 3 + 2] = quint32(at * 3);
+        m_rule[at * 3] = state.rule;
     }
     m_nextSmall.clear();
-    if (m_next.size() <= smallPlaceMask) {
-        m_nextSmall.reserve(m_next.size());
-        for (const quint32 to : m_next)
-            m_nextSmall.push_back(quint16((to & placeMask) | ((to & nameBit) ? smallNameBit : 0u)));
+    if (m_next.size() <= 0xffffu)
+        m_nextSmall.assign(m_next.begin(), m_next.end());
+    // Two hands a step halve the chain of look-ups while the road waits.
+    m_pairs.clear();
+    if (order.size() * 9 < kPairMatch) {
+        m_pairs.resize(order.size() * 9);
+        const auto signal = [this](quint32 state, int hand) { return state >= m_firstNamed && hand != 2; };
+        for (size_t at = 0; at < order.size(); ++at) {
+            for (int first = 0; first < 3; ++first) {
+                const quint32 one = m_next[at * 3 + size_t(first)];
+                for (int second = 0; second < 3; ++second) {
+                    const quint32 two = m_next[one + quint32(second)];
+                    m_pairs[at * 9 + size_t(first * 3 + second)] =
+                        signal(one, first) || signal(two, second) ? kPairMatch : quint16(pairPlace(two));
+                }
+            }
+        }
     }
 }
 

@@ -28,10 +28,29 @@ enum Branch : qint32 {
     OverWithoutResult = -2  // it had branches, none for this outcome
 };
 
+// How a game ended.
+enum class GameEnd : quint8 {
+    WithResult,      // the bet had no branch: the window logs the result
+    WithoutResult,   // no branch for this outcome
+    StakeNoNumber,   // the window cannot settle the bet; the game is abandoned
+    ScoreOutOfRange, // the window's score would leave 16 bits; abandoned
+    Unfinished       // still open when play ended
+};
+
 struct PlanNode
 {
     // Index of the next node after a win [0] and a loss [1], or a Branch.
     qint32 next[2] = {OverWithResult, OverWithResult};
+    // The same as play follows it, the window's score worked out, by the
+    // hand that settles the bet, banker [0] or player [1] (so that finding
+    // the next bet waits for nothing but the hand): the next node, or,
+    // where the game ends there, the complement (~) of how it ends, always
+    // below 0; and then the score it ends with.
+    qint32 onHand[2] = {~qint32(GameEnd::WithResult), ~qint32(GameEnd::WithResult)};
+    qint16 endScore[2] = {0, 0};
+    // The window's score when this bet is announced: a node is reached by
+    // one path only, and every game starts at 0.
+    qint16 score = 0;
     BetOn side = BetOn::Neither;
     // The stake as a number: `stakeIsNumber` false when the window could
     // not convert it; `wholeStake` holds it when it is a whole number that
@@ -41,6 +60,9 @@ struct PlanNode
     // stake not below 0. Any other bet moves the window's score only.
     bool atTable = false;
     bool stakeIsWhole = false;
+    // Settled at the table: a bet on banker or player whose stake is a
+    // number not below 0, which counts a bet and money.
+    bool counted = false;
     qint32 wholeStake = 0;
     double stake = 0.0;
 };
@@ -98,19 +120,35 @@ public:
     // names: a state stands for the longest end of the road that begins a
     // name, so each hand costs one step whatever the names. State 0 is the
     // empty road. `hand` 0 banker, 1 player, 2 tie, which changes nothing.
+    // A state is the place of its three moves, so that a step is one
+    // look-up and nothing else: each step waits for the one before.
     quint32 nextState(quint32 state, quint8 hand) const
     {
         if (m_nextSmall.empty())
-            return (m_next.data() + hand)[state & placeMask];
-        const quint32 to = (m_nextSmall.data() + hand)[state & placeMask];
-        return (to & smallPlaceMask) | ((to & smallNameBit) << 16);
+            return m_next[state + hand];
+        return m_nextSmall[state + hand];
     }
-    // Whether the road ends with a name in this state: one bit of the state,
-    // so that the step needs no second look-up.
-    static bool endsWithName(quint32 state) { return state & nameBit; }
+    // The moves themselves, for a loop of steps: the compact table, or null
+    // when the moves do not fit it, and the full one.
+    const quint16 *smallMoves() const { return m_nextSmall.empty() ? nullptr : m_nextSmall.data(); }
+    const quint32 *moves() const { return m_next.data(); }
+    quint32 firstNamed() const { return m_firstNamed; }
+    // Two hands a step, where the automaton is small: nine moves a state,
+    // by the first hand and the second (3 x first + second), each to the
+    // place of the next state's nine, or kPairMatch where a name ends with
+    // either hand (a signal then, which single steps find). Null where the
+    // states are too many; the compact table is there whenever this is.
+    const quint16 *pairMoves() const { return m_pairs.empty() ? nullptr : m_pairs.data(); }
+    static constexpr quint16 kPairMatch = 0xffff;
+    // A state's place among the single moves from its place among the pairs.
+    static quint32 singlePlace(quint32 pairPlace) { return pairPlace / 9 * 3; }
+    static quint32 pairPlace(quint32 singlePlace) { return singlePlace / 3 * 9; }
+    // Whether the road ends with a name in this state: those states come
+    // last, so that telling them needs no second look-up.
+    bool endsWithName(quint32 state) const { return state >= m_firstNamed; }
     // The rule whose name is the longest that the road ends with in this
     // state, the earlier one of equal names; -1 when none.
-    qint32 ruleAt(quint32 state) const { return endsWithName(state) ? m_rule[(state & placeMask) / 3] : -1; }
+    qint32 ruleAt(quint32 state) const { return endsWithName(state) ? m_rule[state] : -1; }
 
     // The same for a whole road, oldest hand first, 0 banker, 1 player.
     int match(const quint8 *road, int length) const
@@ -128,18 +166,14 @@ private:
     void buildAutomaton();
 
     std::vector<Rule> m_rules;
-    // Three moves a state, each to the place of the next state's moves,
-    // with the top bit set when that state ends with a name.
-    static constexpr quint32 nameBit = 0x80000000u;
-    static constexpr quint32 placeMask = 0x7fffffffu;
+    // Three moves a state, each to the place of the next state's moves.
     std::vector<quint32> m_next;
-    // The same moves in half the room, when they fit: each step waits for
-    // the one before, and a table in the processor's nearest cache halves
-    // the wait.
-    static constexpr quint16 smallNameBit = 0x8000u;
-    static constexpr quint16 smallPlaceMask = 0x7fffu;
+    // The same moves in half the room, when they fit: a table in the
+    // processor's nearest cache shortens the wait of every step.
     std::vector<quint16> m_nextSmall;
-    std::vector<qint32> m_rule;
+    quint32 m_firstNamed = 0; // the place of the first state that ends with a name
+    std::vector<quint16> m_pairs;
+    std::vector<qint32> m_rule; // by place, at the first of a state's three
 };
 
 inline ScoreAfter nextScore(const PlanNode &node, qint16 score, bool won)

@@ -8,13 +8,23 @@ Player::Player(const RuleSet &rules, const PlayOptions &options)
     : m_rules(rules)
     , m_options(options)
     , m_bankerWin(options.noCommission6 ? 1.0 : 1.0 - options.commission)
-    , m_bankerEdge(options.bankerExpectation())
-    , m_playerEdge(options.playerExpectation())
-    , m_bankerVariance(options.bankerBet().variance)
-    , m_playerVariance(options.playerBet().variance)
+    , m_sessions(options.shoesPerSession != 0)
     , m_shoeRules(size_t(rules.ruleCount()))
 {
-    m_touched.reserve(size_t(rules.ruleCount()));
+    // A place for every rule, and one more: a stretch of bets writes its
+    // rule at the end of the list before it knows whether it counts.
+    m_touched.resize(size_t(rules.ruleCount()) + 1);
+    const int banker = int(BetOn::Banker), player = int(BetOn::Player);
+    for (const int six : {0, 1}) {
+        m_payout.units[banker][0][six] = six && options.noCommission6 ? 0.5 : m_bankerWin;
+        m_payout.units[banker][1][six] = -1.0;
+        m_payout.units[player][0][six] = 1.0;
+        m_payout.units[player][1][six] = -1.0;
+    }
+    m_payout.edge[banker] = options.bankerExpectation();
+    m_payout.edge[player] = options.playerExpectation();
+    m_payout.variance[banker] = options.bankerBet().variance;
+    m_payout.variance[player] = options.playerBet().variance;
 }
 
 void Player::startBlock(Tally &tally)
@@ -24,6 +34,11 @@ void Player::startBlock(Tally &tally)
         tally.rules.resize(size_t(m_rules.ruleCount()));
     tally.shoeMoneyTrail.reserve(1024);
     tally.shoeExpectedTrail.reserve(1024);
+    m_lanes.clear();
+    for (size_t r = 0; r < size_t(m_rules.ruleCount()); ++r) {
+        const std::vector<PlanNode> &nodes = m_rules.rules()[r].plan.nodes;
+        m_lanes.push_back({nodes.empty() ? nullptr : nodes.data(), &tally.rules[r]});
+    }
     resetPlay();
     m_openGames.clear();
     startSession();
@@ -42,7 +57,6 @@ void Player::resetPlay()
 {
     m_road = 0;
     m_pending = false;
-    m_score = 0;
     m_node = 0;
     m_gameMoney = 0;
 }
@@ -56,22 +70,6 @@ double Player::unitsFor(const PlanNode &node, bool won, const Hand &dealt) const
     if (node.side == BetOn::Player)
         return won ? 1.0 : -1.0;
     return 0.0;
-}
-
-void Player::countGame(RuleTally::GameFigures &g, GameEnd end, qint16 score, double money)
-{
-    ++g.ended;
-    switch (end) {
-    case GameEnd::WithResult: ++g.withResult; break;
-    case GameEnd::WithoutResult: ++g.withoutResult; break;
-    case GameEnd::StakeNoNumber: ++g.stakeNoNumber; break;
-    case GameEnd::ScoreOutOfRange: ++g.scoreOutOfRange; break;
-    case GameEnd::Unfinished: break;
-    }
-    g.ahead += score > 0;
-    g.score.add(score);
-    g.money.add(money);
-    g.addMoney(money);
 }
 
 void Player::playOpenGames(const Shoe &shoe)
@@ -88,16 +86,16 @@ void Player::playOpenGames(const Shoe &shoe)
                 continue;
             const PlanNode &node = plan[g.node];
             const bool won = quint8(node.side) == quint8(dealt.result);
-            const BetPlayed bet = playBet(node, won, g.score);
-            g.score = bet.score;
-            if (bet.settled)
+            if (node.stakeIsNumber)
                 g.money += node.stake * unitsFor(node, won, dealt);
-            if (bet.next < 0) {
-                countGame(m_tally->rules[size_t(g.rule)].game, bet.end, g.score, g.money);
+            const int hand = int(dealt.result);
+            const qint32 next = node.onHand[hand];
+            if (next < 0) {
+                countGame(m_tally->rules[size_t(g.rule)].game, GameEnd(~next), node.endScore[hand], g.money);
                 open = false;
                 break;
             }
-            g.node = bet.next;
+            g.node = next;
         }
         if (open)
             m_openGames[kept++] = g;
@@ -105,50 +103,19 @@ void Player::playOpenGames(const Shoe &shoe)
     m_openGames.resize(kept);
 }
 
-void Player::money(const PlanNode &node, bool won, const Hand &dealt)
+void Player::sessionMoney(double m)
 {
-    const double units = unitsFor(node, won, dealt);
-    const double edge = node.side == BetOn::Banker ? m_bankerEdge : node.side == BetOn::Player ? m_playerEdge : 0.0;
-    const double stake = node.stake;
-    const double m = stake * units;
-    const double e = stake * edge;
-    // A bet no table takes moves the window's score only.
-    if (!node.atTable)
+    if (!m_sessionOpen)
         return;
-    RuleTally &t = *m_ruleTally;
-    ++t.bets;
-    t.wins += won;
-    t.losses += !won;
-    t.losingRun.settle(won);
-    m_tally->total.losingRun.settle(won);
-    ++(node.side == BetOn::Banker ? t.bankerBets : t.playerBets);
-    t.largestStake = std::max(t.largestStake, stake);
-    t.staked += stake;
-    t.money += m;
-    m_gameMoney += m;
-    t.expected += e;
-    t.nullVariance += stake * stake * (node.side == BetOn::Banker ? m_bankerVariance : m_playerVariance);
-    t.flatUnits += units;
-
-    ShoeFigures &f = m_shoeRules[size_t(m_rule)];
-    if (!f.touched) {
-        f.touched = true;
-        m_touched.push_back(m_rule);
-    }
-    f.settle(m, e, units);
-    m_shoeTotal.settle(m, e, units);
-
-    if (m_options.shoesPerSession && m_sessionOpen) {
-        m_sessionMoney += m;
-        const double stopLoss = m_options.stopLoss > 0 ? m_options.stopLoss : m_options.bankroll;
-        if (m_options.bankroll > 0 && m_sessionMoney <= -m_options.bankroll) {
-            m_ruined = true;
-            stopSession(&SessionTally::stoppedLoss);
-        } else if (stopLoss > 0 && m_sessionMoney <= -stopLoss) {
-            stopSession(&SessionTally::stoppedLoss);
-        } else if (m_options.goal > 0 && m_sessionMoney >= m_options.goal) {
-            stopSession(&SessionTally::reachedGoal);
-        }
+    m_sessionMoney += m;
+    const double stopLoss = m_options.stopLoss > 0 ? m_options.stopLoss : m_options.bankroll;
+    if (m_options.bankroll > 0 && m_sessionMoney <= -m_options.bankroll) {
+        m_ruined = true;
+        stopSession(&SessionTally::stoppedLoss);
+    } else if (stopLoss > 0 && m_sessionMoney <= -stopLoss) {
+        stopSession(&SessionTally::stoppedLoss);
+    } else if (m_options.goal > 0 && m_sessionMoney >= m_options.goal) {
+        stopSession(&SessionTally::reachedGoal);
     }
 }
 
@@ -204,9 +171,11 @@ void Player::endShoe(const quint64 (&counts)[3], quint64 bankerSixes)
                                    : double(bankerWins) * m_bankerWin - double(playerWins);
     tally.shoeBankerUnits.add(bankerUnits);
 
-    for (const int r : m_touched)
-        closeShoe(tally.rules[size_t(r)], m_shoeRules[size_t(r)], tally.whole);
-    m_touched.clear();
+    for (size_t i = 0; i < m_touchedCount; ++i) {
+        const size_t r = size_t(m_touched[i]);
+        closeShoe(tally.rules[r], m_shoeRules[r], tally.whole);
+    }
+    m_touchedCount = 0;
     tally.shoeResults.add(m_shoeTotal.money);
     if (tally.whole) {
         tally.curve.add(m_shoeTotal.money, m_shoeTotal.expected);

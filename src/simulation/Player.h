@@ -43,15 +43,6 @@ struct PlayOptions
     double playerExpectation() const { return playerBet().mean; }
 };
 
-// How a game ended.
-enum class GameEnd : quint8 {
-    WithResult,      // the bet had no branch: the window logs the result
-    WithoutResult,   // no branch for this outcome
-    StakeNoNumber,   // the window cannot settle the bet; the game is abandoned
-    ScoreOutOfRange, // the window's score would leave 16 bits; abandoned
-    Unfinished       // still open when play ended
-};
-
 // Told about every game; the default hears nothing and costs nothing.
 struct NoEvents
 {
@@ -61,36 +52,6 @@ struct NoEvents
     void betSettled(size_t hand, BetOn side, bool won) { Q_UNUSED(hand) Q_UNUSED(side) Q_UNUSED(won) }
     void betPushed(size_t hand, BetOn side) { Q_UNUSED(hand) Q_UNUSED(side) }
 };
-
-// What became of a bet: the next node, or -1 when the game ended, and then
-// how in `end`; the window's score after it; and whether the bet was
-// settled at all (the window settles none whose stake is no number).
-struct BetPlayed
-{
-    qint32 next = -1;
-    qint16 score = 0;
-    GameEnd end = GameEnd::WithResult;
-    bool settled = false;
-};
-
-// The bet of `node` won or lost in a game with the window's `score`; the
-// score moves as the window's.
-inline BetPlayed playBet(const PlanNode &node, bool won, qint16 score)
-{
-    const ScoreAfter after = nextScore(node, score, won);
-    switch (after.step) {
-    case ScoreStep::NotANumber:
-        return {-1, score, GameEnd::StakeNoNumber, false};
-    case ScoreStep::OutOfRange:
-        // The bet was made at the table; only the window cannot show it.
-        return {-1, score, GameEnd::ScoreOutOfRange, true};
-    case ScoreStep::Ok:
-        break;
-    }
-    const qint32 branch = node.next[won ? 0 : 1];
-    return {branch < 0 ? -1 : branch, after.score,
-            branch == OverWithResult ? GameEnd::WithResult : GameEnd::WithoutResult, true};
-}
 
 class Player
 {
@@ -117,7 +78,8 @@ public:
     }
 
     bool betPending() const { return m_pending; }
-    qint16 score() const { return m_score; }
+    // The window's score: that of the bet pending, 0 between games.
+    qint16 score() const { return m_pending ? m_plan[m_node].score : qint16(0); }
 
 private:
     struct ShoeFigures
@@ -134,27 +96,75 @@ private:
         }
     };
 
+    // What a bet at the table pays and what the house edge expects of it.
+    struct Payout
+    {
+        // Units by side (banker, player), lost (0, 1) and whether a won
+        // banker bet won on 6; the edge and variance per unit staked by side.
+        double units[2][2][2];
+        double edge[2];
+        double variance[2]; // squared
+        // The bet of `node` settled, won or lost: counted into its rule's
+        // figures `t`, the rule's in the shoe `f` and the shoe's `all`;
+        // returns the money. Without a branch: wins and losses are as random
+        // as the hands.
+        double settle(RuleTally &t, ShoeFigures &f, ShoeFigures &all, const PlanNode &node, unsigned lost,
+                      bool six) const
+        {
+            static constexpr quint64 RuleTally::*sideBets[] = {&RuleTally::bankerBets, &RuleTally::playerBets};
+            const unsigned side = unsigned(node.side);
+            const double u = units[side][lost][six];
+            const double stake = node.stake;
+            const double m = stake * u;
+            const double e = stake * edge[side];
+            ++t.bets;
+            t.wins += !lost;
+            t.losses += lost;
+            ++(t.*sideBets[side]);
+            t.largestStake = std::max(t.largestStake, stake);
+            t.staked += stake;
+            t.money += m;
+            t.expected += e;
+            t.nullVariance += stake * stake * variance[side];
+            t.flatUnits += u;
+            f.settle(m, e, u);
+            all.settle(m, e, u);
+            return m;
+        }
+    };
+
+    // A rule as play reaches it from a signal: its plan (null when the
+    // window refuses it) and its figures.
+    struct Lane
+    {
+        const PlanNode *plan;
+        RuleTally *tally;
+    };
+
+    // The banker and player hands of a shoe counted in one word, a half
+    // each, by adding this for every hand: one addition and no branch. A
+    // half holds the hands of any shoe that fits in memory.
+    static constexpr quint64 kHandCount[3] = {1, quint64(1) << 32, 0};
+    static constexpr quint64 kPairCount[9] = {2, kHandCount[1] + 1, 1, kHandCount[1] + 1, 2 * kHandCount[1],
+                                              kHandCount[1], 1, kHandCount[1], 0};
+
     // A game still open at a shoe's end, played on over the next shoes'
     // hands for the game figures only.
     struct OpenGame
     {
         int rule;
         qint32 node;
-        qint16 score;
         double money;
     };
 
-    template<class Events>
-    void settle(quint8 hand, const Hand &dealt, size_t index, Events &events);
+    template<class Move, class Events>
+    void playHands(const Move *moves, const quint16 *pairs, const Shoe &shoe, Events &events);
     template<class Events>
     void endPlay(Events &events);
     void playOpenGames(const Shoe &shoe);
     static void countGame(RuleTally::GameFigures &g, GameEnd end, qint16 score, double money);
     double unitsFor(const PlanNode &node, bool won, const Hand &dealt) const;
-    const PlanNode &pendingNode() const { return m_plan[m_node]; }
-    template<class Events>
-    void endGame(GameEnd end, Events &events);
-    void money(const PlanNode &node, bool won, const Hand &dealt);
+    void sessionMoney(double m);
     void resetPlay();
     void endShoe(const quint64 (&counts)[3], quint64 bankerSixes);
     void startSession();
@@ -165,9 +175,10 @@ private:
     const RuleSet &m_rules;
     PlayOptions m_options;
     double m_bankerWin = 0.95; // units won on a banker bet
-    double m_bankerEdge = 0, m_playerEdge = 0;
-    double m_bankerVariance = 0, m_playerVariance = 0; // per unit staked, squared
+    Payout m_payout = {};
+    bool m_sessions = false; // sessions are counted
     Tally *m_tally = nullptr;
+    std::vector<Lane> m_lanes;
 
     // The window's state; the road as the matcher's state.
     quint32 m_road = 0;
@@ -177,12 +188,12 @@ private:
     const PlanNode *m_plan = nullptr;
     RuleTally *m_ruleTally = nullptr;
     qint32 m_node = 0;
-    qint16 m_score = 0;
     double m_gameMoney = 0;
     std::vector<OpenGame> m_openGames;
 
     std::vector<ShoeFigures> m_shoeRules;
-    std::vector<int> m_touched;
+    std::vector<int> m_touched; // the rules with a shoe to close, the first m_touchedCount
+    size_t m_touchedCount = 0;
     ShoeFigures m_shoeTotal;
 
     quint64 m_shoesInSession = 0;
@@ -201,115 +212,197 @@ void Player::playShoe(const Shoe &shoe, Events &events)
         if (!m_openGames.empty())
             playOpenGames(shoe);
     }
-    // Each hand is read once, by the road or by the pending bet, and counted
-    // there without a branch: the results are as random as can be. Banker
-    // wins on 6 matter only where they pay 1:2.
-    quint64 bankers = 0, players = 0, sixes = 0;
-    if (m_options.noCommission6)
-        for (const Hand &dealt : shoe)
-            sixes += dealt.bankerWinsOnSix();
-    const std::vector<Rule> &rules = m_rules.rules();
-    const size_t hands = shoe.size();
-    size_t index = 0;
-    while (index < hands) {
-        if (m_pending) {
-            const Hand &dealt = shoe[index];
-            bankers += dealt.result == Result::Banker;
-            players += dealt.result == Result::Player;
-            if (dealt.result == Result::Tie) {
-                m_ruleTally->pushes += pendingNode().atTable;
-                events.betPushed(index, pendingNode().side);
-            } else {
-                settle(quint8(dealt.result), dealt, index, events);
-            }
-            ++index;
-            continue;
-        }
-        // Waiting: the road moves on until a name matches. A tie leaves
-        // the state as it is.
-        quint32 road = m_road;
-        int matched = -1;
-        for (; index < hands; ++index) {
-            const quint8 hand = quint8(shoe[index].result);
-            bankers += hand == quint8(Result::Banker);
-            players += hand == quint8(Result::Player);
-            road = m_rules.nextState(road, hand);
-            if (RuleSet::endsWithName(road) && hand != quint8(Result::Tie))
-                break;
-        }
-        m_road = road;
-        if (index == hands)
-            break;
-        matched = m_rules.ruleAt(road);
-        ++index;
-        RuleTally &t = m_tally->rules[size_t(matched)];
-        ++t.signalsSeen;
-        // A rule the window refuses starts nothing; the road goes on.
-        if (rules[size_t(matched)].plan.nodes.empty())
-            continue;
-        ++t.games;
-        m_rule = matched;
-        m_plan = rules[size_t(matched)].plan.nodes.data();
-        m_ruleTally = &t;
-        m_node = 0;
-        m_pending = true;
-        events.gameStarted(matched);
-    }
-    const quint64 counts[3] = {bankers, players, quint64(hands) - bankers - players};
-    endShoe(counts, sixes);
+    if (const quint16 *moves = m_rules.smallMoves())
+        playHands(moves, m_rules.pairMoves(), shoe, events);
+    else
+        playHands(m_rules.moves(), nullptr, shoe, events);
     if (!m_options.carryOver) {
         if (m_pending)
-            m_openGames.push_back({m_rule, m_node, m_score, m_gameMoney});
+            m_openGames.push_back({m_rule, m_node, m_gameMoney});
         endPlay(events);
     }
 }
 
-template<class Events>
-void Player::settle(quint8 hand, const Hand &dealt, size_t index, Events &events)
+// Every hand of the shoe, read once: by the road while it waits for a
+// signal, by the pending bet while a game is played. The window's state is
+// held in locals for the shoe, and what cannot be foreseen (a signal, a
+// game's end, a tie under a bet) is the only branch a hand can take.
+template<class Move, class Events>
+void Player::playHands(const Move *moves, const quint16 *pairs, const Shoe &shoe, Events &events)
 {
-    const PlanNode &node = pendingNode();
-    const bool won = quint8(node.side) == hand;
-    const BetPlayed bet = playBet(node, won, m_score);
-    m_score = bet.score;
-    if (bet.settled) {
-        money(node, won, dealt);
-        events.betSettled(index, node.side, won);
+    // Banker wins on 6 matter only where they pay 1:2.
+    quint64 tally = 0, sixes = 0;
+    const bool noCommission6 = m_options.noCommission6, sessions = m_sessions;
+    if (noCommission6)
+        for (const Hand &dealt : shoe)
+            sixes += dealt.bankerWinsOnSix();
+    const Payout payout = m_payout;
+    const quint32 firstNamed = m_rules.firstNamed();
+    // Each pair's move is found through the row of its pair of hands, so
+    // that the chain from one step to the next is one look-up.
+    const quint16 *rows[9] = {};
+    if (pairs)
+        for (int pair = 0; pair < 9; ++pair)
+            rows[pair] = pairs + pair;
+    ShoeFigures &all = m_shoeTotal;
+    LosingRun &allRun = m_tally->total.losingRun;
+
+    bool pending = m_pending;
+    quint32 road = m_road;
+    int rule = m_rule;
+    const PlanNode *plan = m_plan;
+    RuleTally *t = m_ruleTally;
+    qint32 node = m_node;
+    double gameMoney = m_gameMoney;
+
+    const Hand *hands = shoe.data();
+    const size_t count = shoe.size();
+    size_t index = 0;
+    while (index < count) {
+        if (pending) {
+            // The game in play settles its bets until it ends or the shoe
+            // does. Its losing run is kept apart for this run of bets and
+            // added when it ends; the rest goes into the tallies bet by bet.
+            ShoeFigures &f = m_shoeRules[size_t(rule)];
+            // The rule's shoe is closed at the shoe's end once, however
+            // many of its games bet in it.
+            m_touched[m_touchedCount] = rule;
+            m_touchedCount += !f.touched;
+            f.touched = true;
+            LosingRun run;
+            qint32 next = 0;
+            quint8 hand = 0;
+            for (; index < count; ++index) {
+                const Hand &dealt = hands[index];
+                hand = quint8(dealt.result);
+                tally += kHandCount[hand];
+                const PlanNode &bet = plan[node];
+                if (hand == quint8(Result::Tie)) {
+                    t->pushes += bet.atTable;
+                    events.betPushed(index, bet.side);
+                    continue;
+                }
+                next = bet.onHand[hand];
+                const unsigned lost = quint8(bet.side) != hand;
+                if (bet.counted) {
+                    const bool six = noCommission6 && dealt.bankerWinsOnSix();
+                    run.settle(!lost);
+                    const double m = payout.settle(*t, f, all, bet, lost, six);
+                    gameMoney += m;
+                    if (sessions)
+                        sessionMoney(m);
+                }
+                if (bet.stakeIsNumber)
+                    events.betSettled(index, bet.side, !lost);
+                if (next < 0)
+                    break;
+                node = next;
+            }
+            t->losingRun.merge(run);
+            allRun.merge(run);
+            if (index == count)
+                break;
+            ++index;
+            // The game's end, counted through tables rather than a branch:
+            // how a game ends is as random as the hands.
+            static constexpr quint64 RuleTally::*ends[] = {&RuleTally::overWithResult, &RuleTally::overWithoutResult,
+                                                           &RuleTally::stakeNoNumber, &RuleTally::scoreOutOfRange};
+            const GameEnd end = GameEnd(~next);
+            const qint16 score = plan[node].endScore[hand];
+            ++(t->*ends[int(end)]);
+            countGame(t->game, end, score, gameMoney);
+            events.gameEnded(rule, end, score);
+            // The new game: an empty road, score 0, waiting for a signal.
+            road = 0;
+            gameMoney = 0;
+            pending = false;
+            continue;
+        }
+        // Waiting: the road moves on until a name matches. A tie leaves
+        // the state as it is. Two hands a step where the automaton has
+        // them, until a pair holds a signal.
+        bool matched = false;
+        if (pairs) {
+            quint32 place = RuleSet::pairPlace(road);
+            while (index + 2 <= count) {
+                const quint8 first = quint8(hands[index].result), second = quint8(hands[index + 1].result);
+                const unsigned pair = 3u * first + second;
+                const quint32 to = rows[pair][place];
+                if (to == RuleSet::kPairMatch) {
+                    // A signal with the first hand of the pair or the second.
+                    const quint32 one = moves[RuleSet::singlePlace(place) + first];
+                    const bool early = one >= firstNamed && first != quint8(Result::Tie);
+                    road = early ? one : quint32(moves[one + second]);
+                    tally += early ? kHandCount[first] : kPairCount[pair];
+                    index += early ? 1 : 2;
+                    matched = true;
+                    break;
+                }
+                tally += kPairCount[pair];
+                place = to;
+                index += 2;
+            }
+            if (!matched)
+                road = RuleSet::singlePlace(place);
+        }
+        for (; !matched && index < count; ++index) {
+            const quint8 hand = quint8(hands[index].result);
+            tally += kHandCount[hand];
+            road = moves[road + hand];
+            matched = road >= firstNamed && hand != quint8(Result::Tie);
+        }
+        if (!matched)
+            break;
+        // The signal's hand is read; the next one settles the bet. A rule
+        // the window refuses starts nothing; the road goes on.
+        const int signal = m_rules.ruleAt(road);
+        const Lane &lane = m_lanes[size_t(signal)];
+        ++lane.tally->signalsSeen;
+        if (!lane.plan)
+            continue;
+        ++lane.tally->games;
+        rule = signal;
+        plan = lane.plan;
+        t = lane.tally;
+        node = 0;
+        pending = true;
+        events.gameStarted(signal);
     }
-    if (bet.next >= 0)
-        m_node = bet.next;
-    else
-        endGame(bet.end, events);
+    m_pending = pending;
+    m_road = road;
+    m_rule = rule;
+    m_plan = plan;
+    m_ruleTally = t;
+    m_node = node;
+    m_gameMoney = gameMoney;
+    const quint64 bankers = tally & 0xffffffffu, players = tally >> 32;
+    const quint64 counts[3] = {bankers, players, quint64(count) - bankers - players};
+    endShoe(counts, sixes);
 }
 
-template<class Events>
-void Player::endGame(GameEnd end, Events &events)
+inline void Player::countGame(RuleTally::GameFigures &g, GameEnd end, qint16 score, double money)
 {
-    RuleTally &t = *m_ruleTally;
-    switch (end) {
-    case GameEnd::WithResult: ++t.overWithResult; break;
-    case GameEnd::WithoutResult: ++t.overWithoutResult; break;
-    case GameEnd::StakeNoNumber: ++t.stakeNoNumber; break;
-    case GameEnd::ScoreOutOfRange: ++t.scoreOutOfRange; break;
-    case GameEnd::Unfinished:
-        ++t.unfinished;
-        t.unfinishedScore += m_score;
-        break;
-    }
-    if (end != GameEnd::Unfinished)
-        countGame(t.game, end, m_score, m_gameMoney);
-    events.gameEnded(m_rule, end, m_score);
-    // The new game: an empty road, score 0, waiting for a signal.
-    m_road = 0;
-    m_score = 0;
-    m_gameMoney = 0;
-    m_pending = false;
+    static constexpr quint64 RuleTally::GameFigures::*ends[] = {
+        &RuleTally::GameFigures::withResult, &RuleTally::GameFigures::withoutResult,
+        &RuleTally::GameFigures::stakeNoNumber, &RuleTally::GameFigures::scoreOutOfRange};
+    ++g.ended;
+    ++(g.*ends[int(end)]);
+    g.ahead += score > 0;
+    g.score.add(score);
+    g.money.add(money);
+    g.addMoney(money);
 }
 
 template<class Events>
 void Player::endPlay(Events &events)
 {
-    if (m_pending)
-        endGame(GameEnd::Unfinished, events);
+    if (m_pending) {
+        RuleTally &t = *m_ruleTally;
+        const qint16 score = m_plan[m_node].score;
+        ++t.unfinished;
+        t.unfinishedScore += score;
+        events.gameEnded(m_rule, GameEnd::Unfinished, score);
+    }
     resetPlay();
 }
 

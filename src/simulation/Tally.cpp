@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace backtest {
@@ -37,14 +38,18 @@ constexpr int binCount = perOctave * octaves;
 
 int LogHistogram::binOf(double magnitude)
 {
-    int exponent = 0;
-    const double mantissa = std::frexp(magnitude, &exponent); // [0.5, 1)
-    const int octave = exponent - 1 - lowestExponent;
+    // Straight from the bits of the number (finite, above 0): the octave is
+    // its binary exponent, the place in it the first five bits of its
+    // fraction, as the mantissa 1.f times 32 cut to a whole number gives.
+    static_assert(perOctave == 1 << 5, "five bits of the fraction");
+    quint64 bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int octave = int(bits >> 52) - 1023 - lowestExponent;
     if (octave < 0)
         return 0;
     if (octave >= octaves)
         return binCount - 1;
-    return octave * perOctave + int((mantissa * 2 - 1) * perOctave);
+    return octave * perOctave + int((bits >> 47) & (perOctave - 1));
 }
 
 double LogHistogram::edge(int bin)
@@ -130,15 +135,6 @@ double LogHistogram::quantile(double q, quint64 total) const
             return seen(std::sqrt(edge(int(i)) * edge(int(i) + 1)));
     }
     return seen(0.0);
-}
-
-void LosingRun::merge(const LosingRun &later)
-{
-    longest = std::max({longest, later.longest, tail + later.head});
-    if (!anyWin)
-        head += later.head;
-    tail = later.anyWin ? later.tail : tail + later.tail;
-    anyWin = anyWin || later.anyWin;
 }
 
 void RuleTally::mergeCounts(const RuleTally &o)

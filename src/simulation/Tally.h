@@ -7,6 +7,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -68,12 +69,21 @@ struct LosingRun
     // Without a branch: a bet's outcome is as random as can be.
     void settle(bool won)
     {
-        tail = won ? 0 : tail + 1;
-        anyWin = anyWin || won;
-        head = anyWin ? head : tail;
-        longest = tail > longest ? tail : longest;
+        const quint64 lostMask = quint64(won) - 1; // all ones when lost
+        tail = (tail + 1) & lostMask;
+        anyWin = anyWin | won;
+        // Until the first win the head is the run so far.
+        head += (tail - head) & (quint64(anyWin) - 1);
+        longest = std::max(longest, tail);
     }
-    void merge(const LosingRun &later);
+    // The run of `later` played after this one.
+    void merge(const LosingRun &later)
+    {
+        longest = std::max({longest, later.longest, tail + later.head});
+        head += anyWin ? 0 : later.head;
+        tail = later.anyWin ? later.tail : tail + later.tail;
+        anyWin = anyWin | later.anyWin;
+    }
 };
 
 struct RuleTally
