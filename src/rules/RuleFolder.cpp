@@ -110,11 +110,28 @@ QString chooseRuleDirectory(const RuleFolderCandidates &candidates)
     return perUser;
 }
 
+QString likelyRuleDirectory(const RuleFolderCandidates &candidates)
+{
+    if (!candidates.chosen.isEmpty())
+        return cleanAbsolute(candidates.chosen);
+    if (!candidates.besideProgram.isEmpty()) {
+        const QFileInfo beside(candidates.besideProgram);
+        if (beside.isDir())
+            return cleanAbsolute(candidates.besideProgram);
+        // Made at start where it may be: empty, nothing to read.
+        if (!beside.exists() && QFileInfo(beside.absolutePath()).isWritable())
+            return QString();
+    }
+    return QFileInfo(candidates.perUser).isDir() ? cleanAbsolute(candidates.perUser) : QString();
+}
+
 RuleFolderCandidates defaultRuleFolderCandidates()
 {
     RuleFolderCandidates candidates;
     candidates.chosen = qEnvironmentVariable("DQ_RULES_DIR");
-    const QString programFolder = QDir::cleanPath(QCoreApplication::applicationDirPath());
+    // Asked of the system while Qt's application object does not exist yet.
+    const QString programFolder = QDir::cleanPath(QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                                               : System::programFolder());
     if (!System::isInstalledCopy(programFolder))
         candidates.besideProgram = QDir(programFolder).filePath(QStringLiteral("Rules"));
     candidates.perUser = mainProgramDataFolder() + QStringLiteral("/Rules");

@@ -26,7 +26,16 @@ struct RuleFolderCandidates
 // made, nor is anything left in it.
 QString chooseRuleDirectory(const RuleFolderCandidates &candidates);
 
-// The candidates of this run: the folder named by the environment variable
+// The folder chooseRuleDirectory would take among the candidates, as far as
+// it can be told by looking alone, nothing tried and nothing made: `chosen`
+// when given; else `besideProgram` or `perUser` when it is a folder and
+// the choice would fall on it. "" when it cannot be told, or the folder is
+// yet to be made (and so holds nothing). For reading the names ahead,
+// before the choice is made; a guess that misses only costs that head
+// start.
+QString likelyRuleDirectory(const RuleFolderCandidates &candidates);
+
+// The candidates of this run, also before Qt's application object exists: the folder named by the environment variable
 // DQ_RULES_DIR, "Rules" beside the executable unless the program is an
 // installed copy (the Linux package's in the system's program folder, a
 // system folder being no place for one user's rules, even for root; the

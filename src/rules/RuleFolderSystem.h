@@ -19,4 +19,9 @@ QStringList nonFolderEntries(const QString &folder);
 // which has its uninstaller beside it (the uninstaller removes the folder).
 bool isInstalledCopy(const QString &programFolder);
 
+// The folder of the running program, asked of the system itself, so that
+// it can be told before Qt's application object exists; "" when the system
+// does not say.
+QString programFolder();
+
 } // namespace RuleFiles::System

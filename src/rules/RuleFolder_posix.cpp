@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstring>
 
@@ -65,6 +66,15 @@ bool isInstalledCopy(const QString &programFolder)
     Q_UNUSED(programFolder);
     return false;
 #endif
+}
+
+QString programFolder()
+{
+    // Linux names the program's file here; other systems leave it to Qt.
+    const QFileInfo program(QStringLiteral("/proc/self/exe"));
+    if (!program.isSymLink())
+        return QString();
+    return QFileInfo(program.canonicalFilePath()).absolutePath();
 }
 
 } // namespace RuleFiles::System

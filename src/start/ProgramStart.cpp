@@ -39,11 +39,13 @@ bool asksOnlyForText(int argc, char *argv[])
     return false;
 }
 
-// The rule folder that the command line (its last --rules-dir, before any
-// "--") or else the environment names, as the start will take it, read
-// before Qt has started; "" when neither names one. Only a guess: the
-// command line may still prove wrong, and Qt takes its own options out.
-QString namedRuleFolder(int argc, char *argv[])
+// The rule folder the start will most likely take, told before Qt has
+// started: the one the command line names (its last --rules-dir, before any
+// "--"), else the one chosen as when none is named (the environment's, the
+// one beside the program or the user's own); "" when it cannot be told.
+// Only a guess: the command line may still prove wrong, Qt takes its own
+// options out, and the choice itself is made later.
+QString likelyRuleFolder(int argc, char *argv[])
 {
     QString named;
     for (int i = 1; i < argc; ++i) {
@@ -56,8 +58,8 @@ QString namedRuleFolder(int argc, char *argv[])
             named = QString::fromLocal8Bit(arg.mid(int(qstrlen("--rules-dir="))));
     }
     if (named.isEmpty())
-        named = qEnvironmentVariable("DQ_RULES_DIR");
-    return named.isEmpty() ? QString() : QDir::cleanPath(QDir(named).absolutePath());
+        return RuleFiles::likelyRuleDirectory(RuleFiles::defaultRuleFolderCandidates());
+    return QDir::cleanPath(QDir(named).absolutePath());
 }
 
 // Reads the rule names on a thread of its own: those of the rule folder, or
@@ -101,12 +103,12 @@ private:
 int run(int argc, char *argv[], const std::function<void()> &whenReady)
 {
     const bool textOnly = asksOnlyForText(argc, argv);
-    // A rule folder that the command line or the environment names is read
-    // while Qt starts, when it is a folder: its names are taken if it is
-    // the rule folder the start then chooses.
+    // The rule folder the start will most likely choose is read while Qt
+    // starts, when it is a folder: its names are taken if it is the rule
+    // folder the start then chooses.
     std::optional<NameReader> early;
     if (!textOnly) {
-        const QString named = namedRuleFolder(argc, argv);
+        const QString named = likelyRuleFolder(argc, argv);
         if (!named.isEmpty() && QFileInfo(named).isDir())
             early.emplace(named);
     }

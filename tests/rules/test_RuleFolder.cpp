@@ -8,6 +8,7 @@
 #include "rules/AtomicWrite.h"
 #include "rules/FileStamp.h"
 #include "rules/RuleFolder.h"
+#include "rules/RuleFolderSystem.h"
 #include "rules/TextFiles.h"
 
 #include <QSemaphore>
@@ -100,28 +101,38 @@ void TestRuleFolder::folderCannotBeCreated()
 }
 
 // Where the rules go: the user's choice whenever given, else "Rules" beside
-// the program when it can be used, else the per-user folder.
+// the program when it can be used, else the per-user folder. The folder
+// guessed by looking alone, to read the names ahead of the choice, is the
+// one then chosen, or none.
 void TestRuleFolder::folderChoice_data()
 {
     QTest::addColumn<bool>("chosen");
     QTest::addColumn<QString>("beside"); // the state of "Rules" beside the program
+    QTest::addColumn<bool>("userFolderMade");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("likely");
 
-    QTest::newRow("folder beside the program") << false << "folder" << "beside";
-    QTest::newRow("missing but can be made") << false << "missing" << "beside";
-    QTest::newRow("a file in its place") << false << "file" << "perUser";
-    QTest::newRow("cannot be made") << false << "no parent" << "perUser";
-    QTest::newRow("folder without write permission") << false << "read-only" << "perUser";
-    QTest::newRow("installed: none beside") << false << "none" << "perUser";
-    QTest::newRow("chosen wins over a usable folder") << true << "folder" << "chosen";
-    QTest::newRow("chosen wins over an unusable one") << true << "file" << "chosen";
+    QTest::newRow("folder beside the program") << false << "folder" << false << "beside" << "beside";
+    QTest::newRow("missing but can be made") << false << "missing" << false << "beside" << "";
+    QTest::newRow("missing, the user's folder there too") << false << "missing" << true << "beside" << "";
+    QTest::newRow("a file in its place") << false << "file" << false << "perUser" << "";
+    QTest::newRow("a file in its place, the user's folder there") << false << "file" << true << "perUser" << "perUser";
+    QTest::newRow("cannot be made") << false << "no parent" << false << "perUser" << "";
+    QTest::newRow("cannot be made, the user's folder there") << false << "no parent" << true << "perUser" << "perUser";
+    QTest::newRow("folder without write permission") << false << "read-only" << false << "perUser" << "beside";
+    QTest::newRow("installed: none beside") << false << "none" << false << "perUser" << "";
+    QTest::newRow("installed, the user's folder there") << false << "none" << true << "perUser" << "perUser";
+    QTest::newRow("chosen wins over a usable folder") << true << "folder" << false << "chosen" << "chosen";
+    QTest::newRow("chosen wins over an unusable one") << true << "file" << false << "chosen" << "chosen";
 }
 
 void TestRuleFolder::folderChoice()
 {
     QFETCH(bool, chosen);
     QFETCH(QString, beside);
+    QFETCH(bool, userFolderMade);
     QFETCH(QString, expected);
+    QFETCH(QString, likely);
 
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
@@ -132,6 +143,8 @@ void TestRuleFolder::folderChoice()
     candidates.perUser = tmp.filePath(QStringLiteral("home/.local/share/DorvaneQuillet/Rules"));
     if (chosen)
         candidates.chosen = tmp.filePath(QStringLiteral("mine/../chosen"));
+    if (userFolderMade)
+        QVERIFY(QDir().mkpath(candidates.perUser));
 
     if (beside == QLatin1String("folder") || beside == QLatin1String("read-only")) {
         QVERIFY(QDir().mkdir(candidates.besideProgram));
@@ -148,9 +161,17 @@ void TestRuleFolder::folderChoice()
         QFile probe(candidates.besideProgram + QStringLiteral("/probe"));
         if (probe.open(QIODevice::WriteOnly)) {
             probe.remove();
+            QFile::setPermissions(candidates.besideProgram, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             QSKIP("this user may write into a folder without write permission (root)");
         }
     }
+    const auto pathOf = [&](const QString &kind) {
+        if (kind == QLatin1String("chosen"))
+            return tmp.filePath(QStringLiteral("chosen"));
+        if (kind == QLatin1String("beside"))
+            return candidates.besideProgram;
+        return kind.isEmpty() ? QString() : candidates.perUser;
+    };
     const auto besideEntries = [&] {
         return candidates.besideProgram.isEmpty()
                    ? QStringList()
@@ -158,23 +179,22 @@ void TestRuleFolder::folderChoice()
     };
     const QStringList besideBefore = besideEntries();
 
+    const QString guessed = RuleFiles::likelyRuleDirectory(candidates);
+    QCOMPARE(besideEntries(), besideBefore);
+    QCOMPARE(QFileInfo::exists(candidates.perUser), userFolderMade);
     const QString got = RuleFiles::chooseRuleDirectory(candidates);
     if (beside == QLatin1String("read-only"))
         QFile::setPermissions(candidates.besideProgram, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    if (expected == QLatin1String("chosen"))
-        QCOMPARE(got, tmp.filePath(QStringLiteral("chosen")));
-    else if (expected == QLatin1String("beside"))
-        QCOMPARE(got, candidates.besideProgram);
-    else
-        QCOMPARE(got, candidates.perUser);
+    QCOMPARE(got, pathOf(expected));
+    QCOMPARE(guessed, pathOf(likely));
     // Trying the folder beside the program leaves nothing behind; only the
     // per-user choice makes the folders above its rule folder.
     QCOMPARE(besideEntries(), besideBefore);
     if (beside == QLatin1String("missing"))
         QVERIFY(!QFileInfo::exists(candidates.besideProgram));
-    QCOMPARE(QFileInfo(QFileInfo(candidates.perUser).path()).isDir(), expected == QLatin1String("perUser"));
-    QVERIFY(!QFileInfo::exists(candidates.perUser));
+    QCOMPARE(QFileInfo(QFileInfo(candidates.perUser).path()).isDir(), expected == QLatin1String("perUser") || userFolderMade);
+    QCOMPARE(QFileInfo::exists(candidates.perUser), userFolderMade);
 }
 
 void TestRuleFolder::folderCandidatesOfThisRun()
@@ -184,6 +204,8 @@ void TestRuleFolder::folderCandidatesOfThisRun()
     RuleFiles::RuleFolderCandidates candidates = RuleFiles::defaultRuleFolderCandidates();
     QVERIFY(candidates.chosen.isEmpty());
     QCOMPARE(candidates.besideProgram, rulesBeside);
+    // The program's folder as the system tells it, before Qt could.
+    QCOMPARE(QDir::cleanPath(RuleFiles::System::programFolder()), QDir::cleanPath(QCoreApplication::applicationDirPath()));
     QVERIFY(candidates.perUser.endsWith(QStringLiteral("/Rules")));
     QVERIFY(candidates.perUser != rulesBeside);
 
