@@ -434,15 +434,17 @@ BENCHMARK(BM_RuleListOpen)->Arg(1000)->Arg(5000)->Arg(32767)->UseManualTime()->U
 // The plan editor: open, paint and close (which writes the plan back)
 
 // Lines of a plan of `bets` bets: a balanced tree (every bet's branches
-// filled level by level) or one chain of wins.
-QStringList planOf(int bets, bool chain)
+// filled level by level) or one chain of wins; the bets after a win are
+// `won`, those after a loss `lost`.
+QStringList planOf(int bets, bool chain, const QString &won = QStringLiteral(" P,20"),
+                   const QString &lost = QStringLiteral(" B,40"))
 {
     QStringList lines{QStringLiteral("B,10")};
     if (chain) {
         QString path;
         for (int i = 1; i < bets; ++i) {
             path += path.isEmpty() ? QStringLiteral("1") : QStringLiteral(".1");
-            lines << path + QStringLiteral(" P,20");
+            lines << path + won;
         }
         return lines;
     }
@@ -454,7 +456,7 @@ QStringList planOf(int bets, bool chain)
         pending.pop_back();
         if (k > bets)
             continue;
-        lines << path + (path.endsWith(QLatin1Char('1')) ? QStringLiteral(" P,20") : QStringLiteral(" B,40"));
+        lines << path + (path.endsWith(QLatin1Char('1')) ? won : lost);
         pending.push_back({2 * k + 1, path + QStringLiteral(".2")});
         pending.push_back({2 * k, path + QStringLiteral(".1")});
     }
@@ -566,7 +568,8 @@ BENCHMARK(BM_EditorOpenClose)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// A rule of about 100 MB (2,097,151 bets, a balanced tree of 21 levels)
+// A rule of 100 MB (2,097,151 bets, a balanced tree of 21 levels, stakes
+// of six figures)
 // opened from the click on 编辑规则 until the editor is shown holding the
 // whole plan, against a bare read of the file's bytes in the same run: at
 // most 8 s (the goal, counted in bare reads), the busy cursor on from the
@@ -580,7 +583,7 @@ void BM_EditorOpenHuge(benchmark::State &state)
 {
     const int bets = int(state.range(0));
     RuleFolder dir;
-    if (!dir.write(QStringLiteral("HUGE"), planOf(bets, false))) {
+    if (!dir.write(QStringLiteral("HUGE"), planOf(bets, false, QStringLiteral(" P,200000"), QStringLiteral(" B,400000")))) {
         state.SkipWithError("could not write the plan");
         return;
     }
@@ -661,7 +664,7 @@ void BM_EditorOpenHuge(benchmark::State &state)
         state.SetIterationTime(shownAt);
     }
     const double n = double(state.iterations());
-    state.counters["file_mib"] = bytes / (1 << 20);
+    state.counters["file_mb"] = bytes / 1e6;
     state.counters["open_s"] = seconds / n;
     state.counters["floor_read_s"] = floorSeconds / n;
     state.counters["close_s"] = closeSeconds / n;
