@@ -34,6 +34,7 @@
 
 #include <memory>
 #include <utility>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -723,18 +724,60 @@ ProcessRun runProbe(const QStringList &arguments)
     return run;
 }
 
+// "Rules" beside the start-up probe, leading to `folder` while it lives: the
+// rule folder a start without --rules-dir takes, as the program started from
+// its menu entry finds its own. Nothing when that place is taken already.
+class RulesBesideProbe
+{
+public:
+    explicit RulesBesideProbe(const QString &folder)
+        : m_link(QCoreApplication::applicationDirPath() + QStringLiteral("/Rules"))
+    {
+        const QFileInfo there(m_link);
+        m_made = !there.exists() && !there.isSymLink() && QFile::link(folder, m_link);
+    }
+    ~RulesBesideProbe()
+    {
+        if (m_made)
+            QFile::remove(m_link);
+    }
+    RulesBesideProbe(const RulesBesideProbe &) = delete;
+    RulesBesideProbe &operator=(const RulesBesideProbe &) = delete;
+    bool made() const { return m_made; }
+
+private:
+    QString m_link;
+    bool m_made = false;
+};
+
 // The program's start from exec to ready (painted, its rule names read,
 // taking input), through the start main() runs, against a bare window that
 // draws one line of 宋体 text, run after run in turn: the program cannot start
 // sooner than Qt can show Chinese text. Within 1.3 times that with no rules,
-// 1.4 times with 32,767. Probes run with the environment's platform
-// (offscreen unless QT_QPA_PLATFORM says otherwise).
+// 1.4 times with 32,767, whether the folder is named with --rules-dir or
+// found as a start from the menu finds it (the "Rules" beside the program).
+// Probes run with the environment's platform (offscreen unless
+// QT_QPA_PLATFORM says otherwise).
 void BM_StartUp(benchmark::State &state)
 {
     const int rules = int(state.range(0));
+    const bool besideProgram = state.range(1) == 1;
     SampleRules folder(rules);
     if (!folder.ready(state))
         return;
+    std::optional<RulesBesideProbe> beside;
+    QStringList arguments{QStringLiteral("main"), QStringLiteral("--rules-dir"), folder.path()};
+    if (besideProgram) {
+        beside.emplace(folder.path());
+        if (!beside->made()) {
+            state.SkipWithError("something is in the place of the rule folder beside the probe");
+            return;
+        }
+        arguments = QStringList{QStringLiteral("main")};
+    }
+    // Only the folder chosen here may be read.
+    const QByteArray namedBefore = qgetenv("DQ_RULES_DIR");
+    qunsetenv("DQ_RULES_DIR");
     // The medians, so that a start the machine held up counts for little.
     std::vector<double> programTimes, textTimes;
     long peak = 0, textPeak = 0;
@@ -743,10 +786,10 @@ void BM_StartUp(benchmark::State &state)
         double program = 0;
         for (int i = 0; i < 5; ++i) {
             const ProcessRun t = runProbe({QStringLiteral("text")});
-            const ProcessRun p = runProbe({QStringLiteral("main"), QStringLiteral("--rules-dir"), folder.path()});
+            const ProcessRun p = runProbe(arguments);
             if (t.seconds < 0 || p.seconds < 0) {
                 state.SkipWithError("the start-up probe failed");
-                return;
+                break;
             }
             textTimes.push_back(t.seconds);
             programTimes.push_back(p.seconds);
@@ -754,8 +797,14 @@ void BM_StartUp(benchmark::State &state)
             peak = qMax(peak, p.peakKib);
             textPeak = qMax(textPeak, t.peakKib);
         }
+        if (state.error_occurred())
+            break;
         state.SetIterationTime(program / 5);
     }
+    if (!namedBefore.isEmpty())
+        qputenv("DQ_RULES_DIR", namedBefore);
+    if (state.error_occurred())
+        return;
     const double programSeconds = median(programTimes), textSeconds = median(textTimes);
     state.counters["ready_ms"] = 1e3 * programSeconds;
     state.counters["floor_text_window_ms"] = 1e3 * textSeconds;
@@ -763,7 +812,13 @@ void BM_StartUp(benchmark::State &state)
     state.counters["floor_peak_kib"] = double(textPeak);
     reportGoal(state, programSeconds / textSeconds, rules > 0 ? 1.4 : 1.3, Better::Lower);
 }
-BENCHMARK(BM_StartUp)->Arg(0)->Arg(32767)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUp)
+    ->ArgNames({"rules", "beside_program"})
+    ->Args({0, 0})
+    ->Args({32767, 0})
+    ->Args({32767, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
