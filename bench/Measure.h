@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
+#include <QString>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -28,6 +30,17 @@ inline double median(std::vector<double> values)
         return 0;
     std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
     return values[values.size() / 2];
+}
+
+// The floor of a benchmark that reads a big file: the seconds a bare read of
+// its bytes takes.
+inline double bareReadSeconds(const QString &path)
+{
+    const auto start = BenchClock::now();
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        benchmark::DoNotOptimize(file.readAll().size());
+    return secondsSince(start);
 }
 
 // `ratio` compared with `goal`: met when the ratio is at most the goal, or,

@@ -363,13 +363,7 @@ void BM_HugeRuleFirstMatch(benchmark::State &state)
     double seconds = 0, floorSeconds = 0;
     long grown = 0, held = 0;
     for (auto _ : state) {
-        {
-            const auto start = BenchClock::now();
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
-                benchmark::DoNotOptimize(file.readAll().size());
-            floorSeconds += secondsSince(start);
-        }
+        floorSeconds += bareReadSeconds(path);
         const long before = currentKib(), heapBefore = heapInUseKib();
         peakKib(true);
         {

@@ -597,13 +597,7 @@ void BM_EditorOpenHuge(benchmark::State &state)
     long held = 0;
     bool busyThroughout = true;
     for (auto _ : state) {
-        {
-            const auto start = BenchClock::now();
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
-                benchmark::DoNotOptimize(file.readAll().size());
-            floorSeconds += secondsSince(start);
-        }
+        floorSeconds += bareReadSeconds(path);
         if (!chooseRule(list, QStringLiteral("HUGE"))) {
             state.SkipWithError("the rule is not in the list");
             return;

@@ -13,23 +13,6 @@
 
 namespace {
 
-// Every bet with both branches down to `levels` levels.
-QStringList fullPlan(int levels)
-{
-    QStringList lines{QStringLiteral("B,10")};
-    std::vector<QString> pending{QStringLiteral("2"), QStringLiteral("1")};
-    while (!pending.empty()) {
-        const QString place = pending.back();
-        pending.pop_back();
-        lines << place + (place.endsWith(QLatin1Char('1')) ? QStringLiteral(" P,20") : QStringLiteral(" B,40"));
-        if (place.size() < 2 * levels - 1) {
-            pending.push_back(place + QStringLiteral(".2"));
-            pending.push_back(place + QStringLiteral(".1"));
-        }
-    }
-    return lines;
-}
-
 QStringList problemsOf(const LoadedPlan &plan)
 {
     QStringList out;

@@ -3,6 +3,7 @@
 
 #include "fixtures/RuleFolder.h"
 #include "support/PlanEditorDriver.h"
+#include "support/PlanTrees.h"
 #include "support/CodePage.h"
 #include "support/MessageCapture.h"
 #include "support/SmallDisk.h"
@@ -71,23 +72,6 @@ private slots:
 namespace {
 
 const QStringList sixLines{"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,20", "2.2 B,40"};
-
-// Every bet with both branches, `levels` levels deep, stakes by level.
-QStringList fullPlan(int levels)
-{
-    QStringList lines{QStringLiteral("B,10")};
-    std::vector<QString> pending{QStringLiteral("2"), QStringLiteral("1")};
-    while (!pending.empty()) {
-        const QString place = pending.back();
-        pending.pop_back();
-        lines << place + QStringLiteral(" P,%1").arg(place.size());
-        if (place.size() < 2 * levels - 1) {
-            pending.push_back(place + QStringLiteral(".2"));
-            pending.push_back(place + QStringLiteral(".1"));
-        }
-    }
-    return lines;
-}
 
 } // namespace
 

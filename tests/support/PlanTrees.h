@@ -1,7 +1,7 @@
 #pragma once
 
-// A plan tree read from plan lines as the plan editor reads them, and the
-// shape of a tree to compare trees by.
+// Plan lines of a full plan, a plan tree read from plan lines as the plan
+// editor reads them, and the shape of a tree to compare trees by.
 
 #include "rules/NodeText.h"
 #include "rules/NodeTree.h"
@@ -10,6 +10,24 @@
 #include <QStringList>
 
 #include <vector>
+
+// Every bet with both branches, `levels` levels deep (2^levels - 1 bets),
+// stakes by level, in the order the plan file is written.
+inline QStringList fullPlan(int levels)
+{
+    QStringList lines{QStringLiteral("B,10")};
+    std::vector<QString> pending{QStringLiteral("2"), QStringLiteral("1")};
+    while (!pending.empty()) {
+        const QString place = pending.back();
+        pending.pop_back();
+        lines << place + QStringLiteral(" P,%1").arg(place.size());
+        if (place.size() < 2 * levels - 1) {
+            pending.push_back(place + QStringLiteral(".2"));
+            pending.push_back(place + QStringLiteral(".1"));
+        }
+    }
+    return lines;
+}
 
 inline NodeTree treeOf(const QStringList &lines)
 {
