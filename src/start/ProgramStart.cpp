@@ -1,5 +1,6 @@
 #include "start/ProgramStart.h"
 
+#include "start/MainStack.h"
 #include "start/ThreadHeap.h"
 
 #include "ui/Messages.h"
@@ -102,6 +103,7 @@ private:
 
 int run(int argc, char *argv[], const std::function<void()> &whenReady)
 {
+    MainStack::allowDeepCalls();
     const bool textOnly = asksOnlyForText(argc, argv);
     // The rule folder the start will most likely choose is read while Qt
     // starts, when it is a folder: its names are taken if it is the rule
