@@ -159,6 +159,9 @@ void Player::closeShoe(RuleTally &t, ShoeFigures &f, bool whole)
 
 void Player::endShoe(const quint64 (&counts)[3], quint64 bankerSixes)
 {
+    if (m_totalFollows >= 0)
+        m_shoeTotal = m_shoeRules[size_t(m_totalFollows)];
+    m_totalFollows = kNoBetYet;
     Tally &tally = *m_tally;
     ++tally.shoes;
     for (int i = 0; i < 3; ++i)

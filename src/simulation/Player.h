@@ -104,31 +104,73 @@ private:
         double units[2][2][2];
         double edge[2];
         double variance[2]; // squared
-        // The bet of `node` settled, won or lost: counted into its rule's
-        // figures `t`, the rule's in the shoe `f` and the shoe's `all`;
-        // returns the money. Without a branch: wins and losses are as random
-        // as the hands.
-        double settle(RuleTally &t, ShoeFigures &f, ShoeFigures &all, const PlanNode &node, unsigned lost,
-                      bool six) const
+    };
+
+    // The figures of the rule whose games are in play, held in locals while
+    // its games follow one another and stored when another rule's game
+    // starts or the shoe ends, so that no bet waits on memory that might
+    // alias. Every sum is still added bet by bet in the same order; its
+    // losing run since it was loaded is one stretch, added to the rule's and
+    // the whole set's when stored (runs merge the same in any grouping).
+    struct RuleFigures
+    {
+        quint64 bets = 0, losses = 0, bankerBets = 0;
+        double largestStake = 0, staked = 0, money = 0, expected = 0, nullVariance = 0, flatUnits = 0;
+        ShoeFigures shoe;
+        LosingRun run;
+
+        void load(const RuleTally &t, const ShoeFigures &f)
         {
-            static constexpr quint64 RuleTally::*sideBets[] = {&RuleTally::bankerBets, &RuleTally::playerBets};
+            bets = losses = bankerBets = 0;
+            largestStake = t.largestStake;
+            staked = t.staked;
+            money = t.money;
+            expected = t.expected;
+            nullVariance = t.nullVariance;
+            flatUnits = t.flatUnits;
+            shoe = f;
+            run = LosingRun();
+        }
+        void store(RuleTally &t, ShoeFigures &f, LosingRun &allRun) const
+        {
+            t.bets += bets;
+            t.wins += bets - losses;
+            t.losses += losses;
+            t.bankerBets += bankerBets;
+            t.playerBets += bets - bankerBets;
+            t.largestStake = largestStake;
+            t.staked = staked;
+            t.money = money;
+            t.expected = expected;
+            t.nullVariance = nullVariance;
+            t.flatUnits = flatUnits;
+            f = shoe;
+            t.losingRun.merge(run);
+            allRun.merge(run);
+        }
+        // The bet of `node` settled, won or lost, also into the shoe's
+        // figures `all` unless null; returns the money. Without a branch:
+        // wins and losses are as random as the hands.
+        double settle(const Payout &payout, const PlanNode &node, unsigned lost, bool six, ShoeFigures *all)
+        {
             const unsigned side = unsigned(node.side);
-            const double u = units[side][lost][six];
+            const double u = payout.units[side][lost][six];
             const double stake = node.stake;
             const double m = stake * u;
-            const double e = stake * edge[side];
-            ++t.bets;
-            t.wins += !lost;
-            t.losses += lost;
-            ++(t.*sideBets[side]);
-            t.largestStake = std::max(t.largestStake, stake);
-            t.staked += stake;
-            t.money += m;
-            t.expected += e;
-            t.nullVariance += stake * stake * variance[side];
-            t.flatUnits += u;
-            f.settle(m, e, u);
-            all.settle(m, e, u);
+            const double e = stake * payout.edge[side];
+            ++bets;
+            losses += lost;
+            bankerBets += side == unsigned(BetOn::Banker);
+            largestStake = std::max(largestStake, stake);
+            staked += stake;
+            money += m;
+            expected += e;
+            nullVariance += stake * stake * payout.variance[side];
+            flatUnits += u;
+            run.settle(!lost);
+            shoe.settle(m, e, u);
+            if (all)
+                all->settle(m, e, u);
             return m;
         }
     };
@@ -195,6 +237,10 @@ private:
     std::vector<int> m_touched; // the rules with a shoe to close, the first m_touchedCount
     size_t m_touchedCount = 0;
     ShoeFigures m_shoeTotal;
+    // The shoe's figures are those of the one rule that bets in it, until
+    // another does: the rule, or none bet yet, or the shoe's kept apart.
+    static constexpr int kNoBetYet = -1, kTotalApart = -2;
+    int m_totalFollows = kNoBetYet;
 
     quint64 m_shoesInSession = 0;
     double m_sessionMoney = 0;
@@ -247,6 +293,10 @@ void Player::playHands(const Move *moves, const quint16 *pairs, const Shoe &shoe
     ShoeFigures &all = m_shoeTotal;
     LosingRun &allRun = m_tally->total.losingRun;
 
+    // The rule whose figures are held in `figures`, none yet.
+    RuleFigures figures;
+    int loaded = -1;
+
     bool pending = m_pending;
     quint32 road = m_road;
     int rule = m_rule;
@@ -261,15 +311,23 @@ void Player::playHands(const Move *moves, const quint16 *pairs, const Shoe &shoe
     while (index < count) {
         if (pending) {
             // The game in play settles its bets until it ends or the shoe
-            // does. Its losing run is kept apart for this run of bets and
-            // added when it ends; the rest goes into the tallies bet by bet.
+            // does.
             ShoeFigures &f = m_shoeRules[size_t(rule)];
             // The rule's shoe is closed at the shoe's end once, however
             // many of its games bet in it.
             m_touched[m_touchedCount] = rule;
             m_touchedCount += !f.touched;
             f.touched = true;
-            LosingRun run;
+            if (rule != loaded) {
+                if (loaded >= 0)
+                    figures.store(m_tally->rules[size_t(loaded)], m_shoeRules[size_t(loaded)], allRun);
+                if (m_totalFollows >= 0)
+                    all = m_shoeRules[size_t(m_totalFollows)];
+                m_totalFollows = m_totalFollows == kNoBetYet ? rule : kTotalApart;
+                figures.load(*t, f);
+                loaded = rule;
+            }
+            ShoeFigures *total = m_totalFollows == kTotalApart ? &all : nullptr;
             qint32 next = 0;
             quint8 hand = 0;
             for (; index < count; ++index) {
@@ -286,8 +344,7 @@ void Player::playHands(const Move *moves, const quint16 *pairs, const Shoe &shoe
                 const unsigned lost = quint8(bet.side) != hand;
                 if (bet.counted) {
                     const bool six = noCommission6 && dealt.bankerWinsOnSix();
-                    run.settle(!lost);
-                    const double m = payout.settle(*t, f, all, bet, lost, six);
+                    const double m = figures.settle(payout, bet, lost, six, total);
                     gameMoney += m;
                     if (sessions)
                         sessionMoney(m);
@@ -298,8 +355,6 @@ void Player::playHands(const Move *moves, const quint16 *pairs, const Shoe &shoe
                     break;
                 node = next;
             }
-            t->losingRun.merge(run);
-            allRun.merge(run);
             if (index == count)
                 break;
             ++index;
@@ -331,10 +386,15 @@ void Player::playHands(const Move *moves, const quint16 *pairs, const Shoe &shoe
                 if (to == RuleSet::kPairMatch) {
                     // A signal with the first hand of the pair or the second.
                     const quint32 one = moves[RuleSet::singlePlace(place) + first];
-                    const bool early = one >= firstNamed && first != quint8(Result::Tie);
-                    road = early ? one : quint32(moves[one + second]);
-                    tally += early ? kHandCount[first] : kPairCount[pair];
-                    index += early ? 1 : 2;
+                    const quint32 two = moves[one + second];
+                    // Without a branch: which of the two it was is as
+                    // random as the hands.
+                    const quint32 early = quint32(one >= firstNamed) & quint32(first != quint8(Result::Tie));
+                    const quint32 mask = 0u - early;
+                    road = (one & mask) | (two & ~mask);
+                    const quint64 wide = 0 - quint64(early);
+                    tally += (kHandCount[first] & wide) | (kPairCount[pair] & ~wide);
+                    index += 2 - early;
                     matched = true;
                     break;
                 }
@@ -368,6 +428,8 @@ void Player::playHands(const Move *moves, const quint16 *pairs, const Shoe &shoe
         pending = true;
         events.gameStarted(signal);
     }
+    if (loaded >= 0)
+        figures.store(m_tally->rules[size_t(loaded)], m_shoeRules[size_t(loaded)], allRun);
     m_pending = pending;
     m_road = road;
     m_rule = rule;

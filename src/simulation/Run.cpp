@@ -11,6 +11,19 @@
 
 namespace backtest {
 
+namespace {
+
+// Each player's count of shoes played, on a cache line of its own: it
+// changes with every shoe, and one count shared by all the players would
+// move its line from core to core as often. The merging thread reads them
+// only when it reports progress.
+struct alignas(64) ShoeCount
+{
+    std::atomic<quint64> shoes{0};
+};
+
+} // namespace
+
 quint64 blockShoes(const ShoeSupply &supply, const PlayOptions &options)
 {
     if (supply.blockShoes)
@@ -33,10 +46,13 @@ RunResult runShoes(const RuleSet &rules, const PlayOptions &options, const ShoeS
     const quint64 perBlock = blockShoes(supply, options);
     const quint64 blocks = (supply.count + perBlock - 1) / perBlock;
     std::atomic<quint64> nextBlock{0};
-    std::atomic<quint64> shoesDone{0};
     std::mutex lock;
     std::condition_variable wake;
     std::map<quint64, std::unique_ptr<Tally>> finished;
+    // Tallies merged and cleared, for the blocks still to play: a block's
+    // tally is made once and played into again, rather than allocated and
+    // filled page by page on a player's thread and freed on this one.
+    std::vector<std::unique_ptr<Tally>> spare;
     // The first block cut short by a stop: it is merged with the shoes it
     // played, and nothing after it, so the figures are those of the first
     // shoes in order. A recorded file is one block, and a stop must not
@@ -44,20 +60,24 @@ RunResult runShoes(const RuleSet &rules, const PlayOptions &options, const ShoeS
     quint64 cutAt = std::numeric_limits<quint64>::max();
     const int workers = qMax(1, control.threads);
     int running = workers;
+    std::vector<ShoeCount> played(static_cast<size_t>(workers));
     const auto stopped = [&] { return control.stop && control.stop->load(std::memory_order_relaxed); };
 
-    const auto work = [&] {
+    const auto work = [&](ShoeCount &count) {
+        quint64 shoesPlayed = 0;
         const DealShoe deal = supply.makeDealer();
         Player player(rules, options);
         Shoe hands;
         hands.reserve(128);
+        std::unique_ptr<Tally> tally;
         for (;;) {
             if (stopped())
                 break;
             const quint64 block = nextBlock.fetch_add(1);
             if (block >= blocks)
                 break;
-            auto tally = std::make_unique<Tally>(rules.ruleCount());
+            if (!tally)
+                tally = std::make_unique<Tally>(rules.ruleCount());
             tally->whole = blocks == 1;
             player.startBlock(*tally);
             const quint64 first = block * perBlock;
@@ -70,13 +90,19 @@ RunResult runShoes(const RuleSet &rules, const PlayOptions &options, const ShoeS
                 }
                 deal(shoe, hands);
                 player.playShoe(hands);
-                shoesDone.fetch_add(1, std::memory_order_relaxed);
+                count.shoes.store(++shoesPlayed, std::memory_order_relaxed);
             }
             player.endBlock();
-            std::lock_guard<std::mutex> hold(lock);
-            if (cut)
-                cutAt = std::min(cutAt, block);
-            finished.emplace(block, std::move(tally));
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                if (cut)
+                    cutAt = std::min(cutAt, block);
+                finished.emplace(block, std::move(tally));
+                if (!spare.empty()) {
+                    tally = std::move(spare.back());
+                    spare.pop_back();
+                }
+            }
             wake.notify_one();
         }
         std::lock_guard<std::mutex> hold(lock);
@@ -87,7 +113,7 @@ RunResult runShoes(const RuleSet &rules, const PlayOptions &options, const ShoeS
     // The calling thread merges and reports; the workers play.
     std::vector<std::thread> threads;
     for (int i = 0; i < workers; ++i)
-        threads.emplace_back(work);
+        threads.emplace_back(work, std::ref(played[size_t(i)]));
 
     quint64 merged = 0;
     std::unique_lock<std::mutex> hold(lock);
@@ -97,14 +123,19 @@ RunResult runShoes(const RuleSet &rules, const PlayOptions &options, const ShoeS
             finished.erase(finished.begin());
             hold.unlock();
             result.tally->merge(*block);
+            block->clear();
             hold.lock();
+            spare.push_back(std::move(block));
             ++merged;
         }
         if (running == 0 && (finished.empty() || finished.begin()->first != merged || merged > cutAt))
             break;
         if (control.progress) {
             hold.unlock();
-            control.progress(shoesDone.load(), supply.count);
+            quint64 done = 0;
+            for (const ShoeCount &count : played)
+                done += count.shoes.load(std::memory_order_relaxed);
+            control.progress(done, supply.count);
             hold.lock();
         }
         wake.wait_for(hold, std::chrono::milliseconds(100));

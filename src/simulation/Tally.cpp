@@ -96,6 +96,16 @@ void LogHistogram::merge(const LogHistogram &o)
     m_counted += o.m_counted;
 }
 
+void LogHistogram::clear()
+{
+    std::vector<quint64> negative = std::move(m_negative), positive = std::move(m_positive);
+    negative.clear();
+    positive.clear();
+    *this = LogHistogram();
+    m_negative = std::move(negative);
+    m_positive = std::move(positive);
+}
+
 std::vector<LogHistogram::Bin> LogHistogram::bins() const
 {
     std::vector<Bin> out;
@@ -197,6 +207,14 @@ void RuleTally::mergeShoes(const RuleTally &o)
     }
 }
 
+void RuleTally::clear()
+{
+    std::vector<double> drawdownsKept = std::move(newDrawdowns);
+    drawdownsKept.clear();
+    *this = RuleTally();
+    newDrawdowns = std::move(drawdownsKept);
+}
+
 void SessionTally::merge(const SessionTally &o)
 {
     sessions += o.sessions;
@@ -226,6 +244,31 @@ void Tally::merge(const Tally &o)
         curve = o.curve;
     for (size_t i = 0; i < o.shoeMoneyTrail.size(); ++i)
         curve.add(o.shoeMoneyTrail[i], o.shoeExpectedTrail[i]);
+}
+
+void Tally::clear()
+{
+    // Everything as new, by assignment, but for the room moved out first
+    // and moved back emptied.
+    std::vector<RuleTally> rulesKept = std::move(rules);
+    for (RuleTally &r : rulesKept)
+        r.clear();
+    RuleTally totalKept = std::move(total);
+    totalKept.clear();
+    LogHistogram resultsKept = std::move(shoeResults);
+    resultsKept.clear();
+    LogHistogram sessionResultsKept = std::move(sessions.results);
+    sessionResultsKept.clear();
+    std::vector<double> moneyKept = std::move(shoeMoneyTrail), expectedKept = std::move(shoeExpectedTrail);
+    moneyKept.clear();
+    expectedKept.clear();
+    *this = Tally();
+    rules = std::move(rulesKept);
+    total = std::move(totalKept);
+    shoeResults = std::move(resultsKept);
+    sessions.results = std::move(sessionResultsKept);
+    shoeMoneyTrail = std::move(moneyKept);
+    shoeExpectedTrail = std::move(expectedKept);
 }
 
 void Curve::add(double shoeMoney, double shoeExpected)

@@ -37,6 +37,8 @@ class LogHistogram
 public:
     void add(double v, quint64 count = 1);
     void merge(const LogHistogram &o);
+    // As a new one, keeping the room of its bins.
+    void clear();
     // Value below which a share `q` of `total` draws lie; draws not added
     // count as zero. Never outside the draws seen: a bin's middle can lie
     // beyond the largest draw in it.
@@ -163,6 +165,8 @@ struct RuleTally
         mergeCounts(o);
         mergeShoes(o);
     }
+    // As a new one, keeping the room of its list of drawdowns.
+    void clear();
 };
 
 // Sessions of consecutive shoes with a bankroll, each counted once all its
@@ -218,6 +222,9 @@ struct Tally
     bool whole = false;
 
     void merge(const Tally &o);
+    // As a new tally of as many rules, keeping the room of its lists and
+    // bins, so that the next block played into it need not allocate it again.
+    void clear();
 };
 
 } // namespace backtest

@@ -1,6 +1,8 @@
 #include "start/ProgramStart.h"
 
+#include "start/MainStack.h"
 #include "start/ThreadHeap.h"
+#include "start/ThreadPlace.h"
 
 #include "ui/Messages.h"
 #include "ui/ProgramStyle.h"
@@ -65,7 +67,9 @@ QString likelyRuleFolder(int argc, char *argv[])
 // Reads the rule names on a thread of its own: those of the rule folder, or
 // of a folder named before the rule folder is chosen. They are handed over
 // the moment they are read, so that the window never waits for the thread
-// to end; the thread is joined when the start is over.
+// to end; the thread is joined when the start is over. It runs on another
+// processor than the window's thread, where there is one: sharing one, the
+// window would be drawn only in the turns the reading leaves it.
 class NameReader
 {
 public:
@@ -83,6 +87,7 @@ public:
             }
         })
     {
+        ThreadPlace::keepOffCallersProcessor(m_thread);
     }
     ~NameReader() { m_thread.join(); }
     NameReader(const NameReader &) = delete;
@@ -102,6 +107,7 @@ private:
 
 int run(int argc, char *argv[], const std::function<void()> &whenReady)
 {
+    MainStack::allowDeepCalls();
     const bool textOnly = asksOnlyForText(argc, argv);
     // The rule folder the start will most likely choose is read while Qt
     // starts, when it is a folder: its names are taken if it is the rule
