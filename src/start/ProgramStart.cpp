@@ -2,6 +2,7 @@
 
 #include "start/MainStack.h"
 #include "start/ThreadHeap.h"
+#include "start/ThreadPlace.h"
 
 #include "ui/Messages.h"
 #include "ui/ProgramStyle.h"
@@ -66,7 +67,9 @@ QString likelyRuleFolder(int argc, char *argv[])
 // Reads the rule names on a thread of its own: those of the rule folder, or
 // of a folder named before the rule folder is chosen. They are handed over
 // the moment they are read, so that the window never waits for the thread
-// to end; the thread is joined when the start is over.
+// to end; the thread is joined when the start is over. It runs on another
+// processor than the window's thread, where there is one: sharing one, the
+// window would be drawn only in the turns the reading leaves it.
 class NameReader
 {
 public:
@@ -84,6 +87,7 @@ public:
             }
         })
     {
+        ThreadPlace::keepOffCallersProcessor(m_thread);
     }
     ~NameReader() { m_thread.join(); }
     NameReader(const NameReader &) = delete;
