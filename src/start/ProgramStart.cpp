@@ -142,7 +142,9 @@ int run(int argc, char *argv[], const std::function<void()> &whenReady)
         return 2;
     }
     RuleFiles::useRuleFolder(parser.value(rulesDirOption));
-    if (parser.isSet(helpOption)) {
+    // --help-all, which the parser adds with --help, answers as --help does:
+    // the program has no options of Qt's to add.
+    if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all"))) {
         parser.setApplicationDescription(
             QStringLiteral("跟踪百家乐路单、按自己的规则下注的助手。\n\n正在使用的规则文件夹：%1\n"
                            "（没有指定时，是程序旁边的 Rules 文件夹；那里不能写入时，是用户自己的数据文件夹中的 Rules。）")

@@ -1,16 +1,18 @@
 // The program's start as main() runs it: the rule folder chosen from the
 // command line or, without one, beside the program; its names read on other
 // threads while the window is drawn and taken before the first input; a
-// folder that cannot be used told to the user.
+// folder that cannot be used told to the user; the options answered in text.
 
 #include "fixtures/RuleFolder.h"
 #include "support/MessageCapture.h"
 #include "rules/RuleFolder.h"
 #include "start/ProgramStart.h"
+#include "ui/Title.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 
@@ -105,6 +107,8 @@ private slots:
     void ruleFolderReadBeforeInput_data();
     void ruleFolderReadBeforeInput();
     void folderThatCannotBeUsed();
+    void answeredInText_data();
+    void answeredInText();
 };
 
 void TestProgramStart::ruleFolderReadBeforeInput_data()
@@ -179,6 +183,48 @@ void TestProgramStart::folderThatCannotBeUsed()
     QVERIFY2(messages.texts().first().contains(QDir::toNativeSeparators(folder.path())), qPrintable(messages.texts().first()));
     QCOMPARE(messages.texts().mid(1), (QStringList{NoRules, NoRules, NoRules}));
     QCOMPARE(RuleFolder::bytesOf(folder.path()), QByteArray("not a folder"));
+}
+
+void TestProgramStart::answeredInText_data()
+{
+    // The arguments after --rules-dir FOLDER, and what the answer holds:
+    // "FOLDER" stands for the folder named, "VERSION" for the program's.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("--help") << QStringList{"--help"} << "FOLDER";
+    QTest::newRow("-h") << QStringList{"-h"} << "FOLDER";
+    QTest::newRow("--help-all") << QStringList{"--help-all"} << "FOLDER";
+    QTest::newRow("--version") << QStringList{"--version"} << "VERSION";
+    QTest::newRow("-v") << QStringList{"-v"} << "VERSION";
+}
+
+// --help and --version are answered on standard output without a window,
+// and the help names the rule folder in use.
+void TestProgramStart::answeredInText()
+{
+#ifdef Q_OS_WIN
+    QSKIP("a Windows program without a console of its own answers in a message box");
+#else
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, answer);
+    RuleFolder folder;
+    QVERIFY(folder.isValid());
+    answer.replace(QLatin1String("FOLDER"), QDir::toNativeSeparators(folder.path()));
+    answer.replace(QLatin1String("VERSION"), Title::version());
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Without a display: the answer needs none.
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(DQ_PROGRAM), QStringList{QStringLiteral("--rules-dir"), folder.path()} + arguments);
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+    QVERIFY2(out.contains(answer), qPrintable(out));
+#endif
 }
 
 QTEST_APPLESS_MAIN(TestProgramStart)
