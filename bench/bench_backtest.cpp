@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 using namespace backtest;
 
@@ -101,7 +102,11 @@ BENCHMARK(BM_PlayHands)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A whole run on eight threads (or as many cores as there are, when fewer)
 // against the same run on one; the floor is the one-thread run. The goal is
-// 6.5x on eight threads, and as much of linear on fewer.
+// 6.5x on eight threads, and as much of linear on fewer. The two runs of a
+// pair follow each other, and the ratio is the median of the pairs' speed-ups,
+// so that a burst of other work on a shared machine, which slows the short
+// run on eight threads far more than the long one on one, decides no figure;
+// the ratio of the summed times is reported beside it.
 void BM_ThreadScaling(benchmark::State &state)
 {
     BenchRules folder;
@@ -112,21 +117,27 @@ void BM_ThreadScaling(benchmark::State &state)
     const int threads = std::min(8, QThread::idealThreadCount());
     const ShoeSupply supply = simulated(quint64(state.range(0)));
     double one = 0, many = 0;
+    std::vector<double> speedUps;
     for (auto _ : state) {
         RunControl control;
         control.threads = 1;
-        one += runShoes(rules, options, supply, control).seconds;
+        const double alone = runShoes(rules, options, supply, control).seconds;
         control.threads = threads;
         const RunResult run = runShoes(rules, options, supply, control);
+        one += alone;
         many += run.seconds;
+        speedUps.push_back(alone / run.seconds);
         state.SetIterationTime(run.seconds);
     }
-    const double speedUp = one / many;
     const double goal = 6.5 / 8 * threads;
     state.counters["threads"] = threads;
-    reportGoal(state, speedUp, goal, Better::Higher);
+    state.counters["pairs"] = double(speedUps.size());
+    state.counters["lowest_ratio"] = *std::min_element(speedUps.begin(), speedUps.end());
+    state.counters["highest_ratio"] = *std::max_element(speedUps.begin(), speedUps.end());
+    state.counters["ratio_of_sums"] = one / many;
+    reportGoal(state, median(speedUps), goal, Better::Higher);
 }
-BENCHMARK(BM_ThreadScaling)->Arg(160000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThreadScaling)->Arg(160000)->UseManualTime()->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
 // Peak memory of a run of `shoes` shoes against a run of 20000 (enough
 // blocks to keep every thread busy) in the same process.

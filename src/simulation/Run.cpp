@@ -49,10 +49,14 @@ RunResult runShoes(const RuleSet &rules, const PlayOptions &options, const ShoeS
     std::mutex lock;
     std::condition_variable wake;
     std::map<quint64, std::unique_ptr<Tally>> finished;
-    // Tallies merged and cleared, for the blocks still to play: a block's
-    // tally is made once and played into again, rather than allocated and
-    // filled page by page on a player's thread and freed on this one.
-    std::vector<std::unique_ptr<Tally>> spare;
+    // Tallies merged, for the blocks still to play: a block's tally is made
+    // once, then cleared and played into again, rather than allocated and
+    // filled page by page on a player's thread and freed on this one. This
+    // thread clears them while it has nothing to merge; the merging, in
+    // block order, is the one part of a run that no other thread can share,
+    // so when blocks wait to be merged the players clear their own.
+    std::vector<std::unique_ptr<Tally>> toClear;
+    std::vector<std::unique_ptr<Tally>> cleared;
     // The first block cut short by a stop: it is merged with the shoes it
     // played, and nothing after it, so the figures are those of the first
     // shoes in order. A recorded file is one block, and a stop must not
@@ -70,6 +74,7 @@ RunResult runShoes(const RuleSet &rules, const PlayOptions &options, const ShoeS
         Shoe hands;
         hands.reserve(128);
         std::unique_ptr<Tally> tally;
+        bool dirty = false; // the tally holds a block merged already
         for (;;) {
             if (stopped())
                 break;
@@ -78,6 +83,8 @@ RunResult runShoes(const RuleSet &rules, const PlayOptions &options, const ShoeS
                 break;
             if (!tally)
                 tally = std::make_unique<Tally>(rules.ruleCount());
+            else if (dirty)
+                tally->clear();
             tally->whole = blocks == 1;
             player.startBlock(*tally);
             const quint64 first = block * perBlock;
@@ -98,9 +105,11 @@ RunResult runShoes(const RuleSet &rules, const PlayOptions &options, const ShoeS
                 if (cut)
                     cutAt = std::min(cutAt, block);
                 finished.emplace(block, std::move(tally));
-                if (!spare.empty()) {
-                    tally = std::move(spare.back());
-                    spare.pop_back();
+                std::vector<std::unique_ptr<Tally>> &from = cleared.empty() ? toClear : cleared;
+                dirty = &from == &toClear;
+                if (!from.empty()) {
+                    tally = std::move(from.back());
+                    from.pop_back();
                 }
             }
             wake.notify_one();
@@ -116,20 +125,30 @@ RunResult runShoes(const RuleSet &rules, const PlayOptions &options, const ShoeS
         threads.emplace_back(work, std::ref(played[size_t(i)]));
 
     quint64 merged = 0;
+    const auto mergeable = [&] { return !finished.empty() && finished.begin()->first == merged && merged <= cutAt; };
     std::unique_lock<std::mutex> hold(lock);
     for (;;) {
-        while (!finished.empty() && finished.begin()->first == merged && merged <= cutAt) {
+        if (mergeable()) {
             std::unique_ptr<Tally> block = std::move(finished.begin()->second);
             finished.erase(finished.begin());
             hold.unlock();
             result.tally->merge(*block);
-            block->clear();
             hold.lock();
-            spare.push_back(std::move(block));
+            toClear.push_back(std::move(block));
             ++merged;
+            continue;
         }
-        if (running == 0 && (finished.empty() || finished.begin()->first != merged || merged > cutAt))
+        if (running == 0)
             break;
+        if (!toClear.empty() && nextBlock.load(std::memory_order_relaxed) < blocks) {
+            std::unique_ptr<Tally> tally = std::move(toClear.back());
+            toClear.pop_back();
+            hold.unlock();
+            tally->clear();
+            hold.lock();
+            cleared.push_back(std::move(tally));
+            continue;
+        }
         if (control.progress) {
             hold.unlock();
             quint64 done = 0;

@@ -41,15 +41,20 @@ void TestRun::figuresOfTheBlocksMergedInOrder_data()
     QTest::addColumn<quint64>("blockShoes"); // 0: as the run picks
     QTest::addColumn<bool>("carryOver");
     QTest::addColumn<int>("sessions"); // shoes per session, 0 none
+    QTest::addColumn<int>("names");    // more rules, of long names
 
     // One thread plays block after block into the tallies merged before.
-    QTest::newRow("one thread, a short last block") << 1 << quint64(5300) << quint64(0) << false << 0;
-    QTest::newRow("eight threads, a short last block") << 8 << quint64(5300) << quint64(0) << false << 0;
-    QTest::newRow("more threads than blocks") << 8 << quint64(2500) << quint64(0) << false << 0;
-    QTest::newRow("three threads, sessions of 7 shoes") << 3 << quint64(6000) << quint64(0) << false << 7;
-    QTest::newRow("four threads, carried over in blocks of 300") << 4 << quint64(3000) << quint64(300) << true << 0;
+    QTest::newRow("one thread, a short last block") << 1 << quint64(5300) << quint64(0) << false << 0 << 0;
+    QTest::newRow("eight threads, a short last block") << 8 << quint64(5300) << quint64(0) << false << 0 << 0;
+    QTest::newRow("more threads than blocks") << 8 << quint64(2500) << quint64(0) << false << 0 << 0;
+    QTest::newRow("three threads, sessions of 7 shoes") << 3 << quint64(6000) << quint64(0) << false << 7 << 0;
+    QTest::newRow("four threads, carried over in blocks of 300") << 4 << quint64(3000) << quint64(300) << true << 0 << 0;
+    // Blocks of a few shoes over thousands of rules: the merging, in block
+    // order, lags behind the players, which then clear the merged tallies
+    // they play into again.
+    QTest::newRow("eight threads, blocks of 20 shoes, 3,000 rules") << 8 << quint64(4000) << quint64(20) << false << 0 << 3000;
     // The whole run one block: its curve and histograms fill as shoes end.
-    QTest::newRow("one block, four threads") << 4 << quint64(1500) << quint64(1500) << false << 0;
+    QTest::newRow("one block, four threads") << 4 << quint64(1500) << quint64(1500) << false << 0 << 0;
 }
 
 void TestRun::figuresOfTheBlocksMergedInOrder()
@@ -59,14 +64,24 @@ void TestRun::figuresOfTheBlocksMergedInOrder()
     QFETCH(quint64, blockShoes);
     QFETCH(bool, carryOver);
     QFETCH(int, sessions);
+    QFETCH(int, names);
     // Short signals, so that most rules bet in most shoes.
     RuleFolder dir;
     QVERIFY(dir.write(QStringLiteral("BPB"), {"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,20", "2.2 B,40"}));
     QVERIFY(dir.write(QStringLiteral("PP"), {"B,5", "2 B,10", "2.2 P,20"}));
     QVERIFY(dir.write(QStringLiteral("BBB"), {"P,1", "1 P,3", "2 B,2"}));
     QVERIFY(dir.write(QStringLiteral("PBPB"), {"B,7"}));
-    const RuleSet rules = RuleSet::load().value;
-    QCOMPARE(rules.ruleCount(), 4);
+    const RuleSet read = RuleSet::load().value;
+    QCOMPARE(read.ruleCount(), 4);
+    std::vector<Rule> all = read.rules();
+    for (int i = 0; i < names; ++i) {
+        Rule rule = read.rules()[size_t(i % 4)];
+        rule.name.clear();
+        for (int bit = 0; bit < 14; ++bit)
+            rule.name += ((i * 7919) >> bit) & 1 ? QLatin1Char('B') : QLatin1Char('P');
+        all.push_back(rule);
+    }
+    const RuleSet rules = RuleSet::fromRules(all);
     PlayOptions options;
     options.carryOver = carryOver;
     if (sessions) {
