@@ -14,6 +14,7 @@
 #include "fixtures/RuleFolder.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -179,12 +181,65 @@ void BM_WindowDuringLongRun(benchmark::State &state)
 }
 BENCHMARK(BM_WindowDuringLongRun)->ArgName("shoes")->Arg(1000000)->Arg(10000000)->Iterations(1)->Unit(benchmark::kSecond);
 
-// The window's run from 开始 to the answer shown, against the program's
-// own steps on the same shoes and as many threads, without the window and
-// with no progress (the rules read, the shoes chosen, runShoes, the figures
-// summed up and the pictures' data), alternating so that a busy neighbour
-// slows both alike. Both run on threads that give way to the window, as the
-// window's runs do: on a busy machine that costs them the same.
+// The wait for the answer once 开始 is pressed: until 开始 is enabled again
+// and the window has been painted with the answer. Its end is the end of the
+// last paint, once 50 ms have passed without another, so that a paint the
+// answer sets off later still counts. Nothing looks in on the window
+// meanwhile: its thread runs only its own events.
+class AnswerWatch : public QObject
+{
+public:
+    AnswerWatch(QWidget *window, QPushButton *start) : m_window(window), m_start(start)
+    {
+        m_quiet.setSingleShot(true);
+        m_quiet.setInterval(50);
+        QObject::connect(&m_quiet, &QTimer::timeout, &m_loop, &QEventLoop::quit);
+        qApp->installEventFilter(this);
+    }
+    ~AnswerWatch() override { qApp->removeEventFilter(this); }
+
+    // Seconds from `begin` to the answer's last paint; 0 when none came
+    // within `seconds`.
+    double wait(BenchClock::time_point begin, double seconds)
+    {
+        QTimer::singleShot(int(seconds * 1000), &m_loop, &QEventLoop::quit);
+        m_loop.exec();
+        return m_painted ? std::chrono::duration<double>(m_lastPaint - begin).count() : 0;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateRequest && m_start->isEnabled()
+            && (watched == m_window || watched == m_window->windowHandle())) {
+            // Stamped by the first event after the paint.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_lastPaint = BenchClock::now();
+                    m_painted = true;
+                    m_quiet.start();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    QPushButton *m_start;
+    QEventLoop m_loop;
+    QTimer m_quiet;
+    BenchClock::time_point m_lastPaint;
+    bool m_painted = false;
+};
+
+// The window's run from 开始 to the answer on the screen, against the
+// program's own steps on the same shoes and as many threads, without the
+// window and with no progress (the rules read, the shoes chosen, runShoes,
+// the figures summed up and the pictures' data), alternating so that a busy
+// neighbour slows both alike. Both run on threads that give way to the
+// window, as the window's runs do: on a busy machine that costs them the same.
 void BM_ProgressCost(benchmark::State &state)
 {
     BenchRules rules;
@@ -195,13 +250,20 @@ void BM_ProgressCost(benchmark::State &state)
     setText(window.get(), "txtShoes", QString::number(shoes));
     setText(window.get(), "txtSeed", QStringLiteral("1"));
     auto *start = control<QPushButton>(window.get(), "cmdStart");
+    // The window as the user finds it: shown and painted.
+    waitFor([] { return false; }, 0.2);
 
     std::vector<double> windowSeconds, bareSeconds;
     for (auto _ : state) {
         const auto t0 = BenchClock::now();
         start->click();
-        waitFor([start] { return start->isEnabled(); }, 600);
-        windowSeconds.push_back(secondsSince(t0));
+        // Watched from here: the click itself may paint before it disables 开始.
+        AnswerWatch answer(window.get(), start);
+        windowSeconds.push_back(answer.wait(t0, 600));
+        if (windowSeconds.back() <= 0) {
+            state.SkipWithError("the window showed no answer");
+            return;
+        }
 
         const auto t1 = BenchClock::now();
         bool played = false;
@@ -243,7 +305,10 @@ void BM_ProgressCost(benchmark::State &state)
     state.counters["floor_s"] = b;
     reportGoal(state, b > 0 ? w / b : 0, 1.05, Better::Lower);
 }
-BENCHMARK(BM_ProgressCost)->ArgName("shoes")->Arg(1000000)->Arg(10000000)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
+// The shorter run alternates more often: its figure is the more easily
+// swayed by a neighbour.
+BENCHMARK(BM_ProgressCost)->ArgName("shoes")->Arg(1000000)->Iterations(15)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_ProgressCost)->ArgName("shoes")->Arg(10000000)->Iterations(5)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -247,6 +247,13 @@ void BacktestWindow::buildControls()
     left->addWidget(barProgress);
     left->addWidget(lblProgress);
 
+    // Below the answer, so painted before it: the picture the answer shows,
+    // drawn ahead on a thread of its own, gets the most time to be ready.
+    auto *leftPanel = new QWidget(this);
+    leftPanel->setLayout(left);
+    leftPanel->setFixedWidth(380);
+    left->setContentsMargins(0, 0, 0, 0);
+
     // The answer.
     txtVerdict = new QTextBrowser(this);
     txtVerdict->setObjectName(QStringLiteral("txtVerdict"));
@@ -301,10 +308,6 @@ void BacktestWindow::buildControls()
     right->addWidget(answer, 1);
     right->addLayout(saveRow);
 
-    auto *leftPanel = new QWidget(this);
-    leftPanel->setLayout(left);
-    leftPanel->setFixedWidth(380);
-    left->setContentsMargins(0, 0, 0, 0);
     auto *whole = new QHBoxLayout(this);
     whole->addWidget(leftPanel);
     whole->addLayout(right, 1);
@@ -540,7 +543,6 @@ void BacktestWindow::cmdStart_Click()
         refuse(*refusal);
         return;
     }
-    saveChoices();
     // The run plays the rules of the folder shown, as --rules does.
     RuleFiles::setRuleDirectory(ruleFolder());
     const BacktestChoices c = choices();
@@ -550,7 +552,10 @@ void BacktestWindow::cmdStart_Click()
     request.shoeFile = QDir::fromNativeSeparators(c.shoeFile.trimmed());
     request.typedRoads = c.typedRoads;
     m_job->start(request);
-    barProgress->setValue(0);
+    // Written while the run goes on: the file is synced to the disk, which
+    // the run need not wait for.
+    saveChoices();
+    showBar(0);
     lblProgress->setText(QStringLiteral("正在读规则和牌靴…"));
     m_progressTimer->start();
     enableControls();
@@ -569,7 +574,7 @@ void BacktestWindow::showProgress()
     if (p.planned == 0)
         return;
     const double share = std::min(1.0, double(p.shoes) / double(p.planned));
-    barProgress->setValue(int(std::lround(share * 1000)));
+    showBar(int(std::lround(share * 1000)));
     QString left;
     if (p.shoes > 0 && p.shoes < p.planned)
         left = QStringLiteral("，还要约 %1").arg(seconds(p.seconds * double(p.planned - p.shoes) / double(p.shoes)));
@@ -580,13 +585,23 @@ void BacktestWindow::showProgress()
                              .arg(seconds(p.seconds), left));
 }
 
+void BacktestWindow::showBar(int value)
+{
+    // Painted with the rest of the window: on a large step the bar paints
+    // itself, and with it all the window has to paint, at once, and then
+    // again for what changes after it.
+    barProgress->setUpdatesEnabled(false);
+    barProgress->setValue(value);
+    barProgress->setUpdatesEnabled(true);
+}
+
 void BacktestWindow::runFinished(std::shared_ptr<const RunOutcome> outcome)
 {
     m_progressTimer->stop();
     // The program's folder is the main program's again.
     RuleFiles::setRuleDirectory(m_mainRulesDir);
     if (!outcome->error.isEmpty()) {
-        barProgress->setValue(0);
+        showBar(0);
         lblProgress->clear();
         enableControls();
         if (outcome->errorLine > 0) {
@@ -613,7 +628,7 @@ void BacktestWindow::runFinished(std::shared_ptr<const RunOutcome> outcome)
     m_answer = outcome;
     m_savedReport.clear();
     const Summary &s = outcome->summary;
-    barProgress->setValue(s.shoesPlanned ? int(std::lround(1000.0 * double(s.shoes) / double(s.shoesPlanned))) : 1000);
+    showBar(s.shoesPlanned ? int(std::lround(1000.0 * double(s.shoes) / double(s.shoesPlanned))) : 1000);
     const quint64 hands = s.hands[0] + s.hands[1] + s.hands[2];
     lblProgress->setText((s.interrupted ? QStringLiteral("已停止：打了 %1 手，%2 / %3 靴，用了 %4")
                                         : QStringLiteral("打完了：%1 手，%2 / %3 靴，用了 %4"))
@@ -629,6 +644,30 @@ void BacktestWindow::showAnswer()
 {
     const RunOutcome &o = *m_answer;
     const Summary &s = o.summary;
+    // The pictures first: the one on show is drawn on a thread of its own
+    // while the rest is laid out. They keep the answer they draw.
+    const std::shared_ptr<const RunOutcome> keep = m_answer;
+    picCumulative->setPicture([keep](QPainter &p, const QRectF &r) { drawCumulative(p, r, keep->charts.cumulative); },
+                              QSize(900, 480), ChartView::Fit::Fill);
+    picPerShoe->setPicture([keep](QPainter &p, const QRectF &r) { drawHistogram(p, r, keep->charts.perShoe); },
+                           QSize(900, 420), ChartView::Fit::Fill);
+    const int sessionTab = tabPictures->indexOf(picPerSession);
+    if (o.charts.perSession) {
+        picPerSession->setPicture([keep](QPainter &p, const QRectF &r) { drawHistogram(p, r, *keep->charts.perSession); },
+                                  QSize(900, 420), ChartView::Fit::Fill);
+    } else {
+        picPerSession->clear();
+    }
+    // Only a change: the tabs lay themselves out and paint again at every call.
+    if (tabPictures->isTabVisible(sessionTab) != o.charts.perSession.has_value())
+        tabPictures->setTabVisible(sessionTab, o.charts.perSession.has_value());
+    if (o.charts.firstShoe) {
+        picFirstShoe->setPicture([keep](QPainter &p, const QRectF &r) { drawShoeRoads(p, r, *keep->charts.firstShoe); },
+                                 shoeChartSize(*o.charts.firstShoe), ChartView::Fit::KeepShape);
+    } else {
+        picFirstShoe->clear();
+    }
+
     const quint64 hands = s.hands[0] + s.hands[1] + s.hands[2];
     QString html;
     const auto paragraph = [&html](const QString &text, bool bold = false) {
@@ -657,27 +696,9 @@ void BacktestWindow::showAnswer()
 
     m_figures->setSummary(s);
     grdFigures->resizeColumnsToContents();
-
-    // The pictures keep the answer they draw.
-    const std::shared_ptr<const RunOutcome> keep = m_answer;
-    picCumulative->setPicture([keep](QPainter &p, const QRectF &r) { drawCumulative(p, r, keep->charts.cumulative); },
-                              QSize(900, 480), ChartView::Fit::Fill);
-    picPerShoe->setPicture([keep](QPainter &p, const QRectF &r) { drawHistogram(p, r, keep->charts.perShoe); },
-                           QSize(900, 420), ChartView::Fit::Fill);
-    const int sessionTab = tabPictures->indexOf(picPerSession);
-    if (o.charts.perSession) {
-        picPerSession->setPicture([keep](QPainter &p, const QRectF &r) { drawHistogram(p, r, *keep->charts.perSession); },
-                                  QSize(900, 420), ChartView::Fit::Fill);
-    } else {
-        picPerSession->clear();
-    }
-    tabPictures->setTabVisible(sessionTab, o.charts.perSession.has_value());
-    if (o.charts.firstShoe) {
-        picFirstShoe->setPicture([keep](QPainter &p, const QRectF &r) { drawShoeRoads(p, r, *keep->charts.firstShoe); },
-                                 shoeChartSize(*o.charts.firstShoe), ChartView::Fit::KeepShape);
-    } else {
-        picFirstShoe->clear();
-    }
+    // Its scroll bars now, which the view would work out only after the
+    // answer is painted, and then paint it again.
+    grdFigures->doItemsLayout();
 }
 
 QString BacktestWindow::ruleFolder() const

@@ -77,6 +77,7 @@ private:
     void cmdStart_Click();
     void cmdStop_Click();
     void showProgress();
+    void showBar(int value);
     void runFinished(std::shared_ptr<const RunOutcome> outcome);
     void showAnswer();
     void cmdSaveReport_Click();

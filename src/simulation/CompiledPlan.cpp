@@ -258,7 +258,11 @@ void RuleSet::buildAutomaton()
         m_nextSmall.assign(m_next.begin(), m_next.end());
     // Two hands a step halve the chain of look-ups while the road waits.
     m_pairs.clear();
+    m_roadInPairs = false;
     if (order.size() * 9 < kPairMatch) {
+        // Where the places leave the top bit free, a signal's entry says
+        // where the road is then, so that finding it takes no look-up.
+        m_roadInPairs = order.size() * 9 <= kPairSignal;
         m_pairs.resize(order.size() * 9);
         const auto signal = [this](quint32 state, int hand) { return state >= m_firstNamed && hand != 2; };
         for (size_t at = 0; at < order.size(); ++at) {
@@ -266,8 +270,15 @@ void RuleSet::buildAutomaton()
                 const quint32 one = m_next[at * 3 + size_t(first)];
                 for (int second = 0; second < 3; ++second) {
                     const quint32 two = m_next[one + quint32(second)];
-                    m_pairs[at * 9 + size_t(first * 3 + second)] =
-                        signal(one, first) || signal(two, second) ? kPairMatch : quint16(pairPlace(two));
+                    quint16 &to = m_pairs[at * 9 + size_t(first * 3 + second)];
+                    if (!signal(one, first) && !signal(two, second))
+                        to = quint16(pairPlace(two));
+                    else if (!m_roadInPairs)
+                        to = kPairMatch;
+                    else if (signal(one, first))
+                        to = quint16(kPairSignal | kSignalFirst | (one / 3));
+                    else
+                        to = quint16(kPairSignal | (two / 3));
                 }
             }
         }

@@ -135,11 +135,18 @@ public:
     quint32 firstNamed() const { return m_firstNamed; }
     // Two hands a step, where the automaton is small: nine moves a state,
     // by the first hand and the second (3 x first + second), each to the
-    // place of the next state's nine, or kPairMatch where a name ends with
-    // either hand (a signal then, which single steps find). Null where the
-    // states are too many; the compact table is there whenever this is.
+    // place of the next state's nine, or, where a name ends with either
+    // hand (a signal then), an entry from signalInPairs() up: where the
+    // road ends with a name then when roadInPairs() (kPairSignal, plus
+    // kSignalFirst when the first hand made it, plus the number of that
+    // state, its place among the single moves / 3), else kPairMatch, and
+    // single steps find it. Null where the states are too many; the
+    // compact table is there whenever this is.
     const quint16 *pairMoves() const { return m_pairs.empty() ? nullptr : m_pairs.data(); }
     static constexpr quint16 kPairMatch = 0xffff;
+    static constexpr quint16 kPairSignal = 0x8000, kSignalFirst = 0x4000, kSignalState = 0x3fff;
+    bool roadInPairs() const { return m_roadInPairs; }
+    quint16 signalInPairs() const { return m_roadInPairs ? kPairSignal : kPairMatch; }
     // A state's place among the single moves from its place among the pairs.
     static quint32 singlePlace(quint32 pairPlace) { return pairPlace / 9 * 3; }
     static quint32 pairPlace(quint32 singlePlace) { return singlePlace / 3 * 9; }
@@ -173,6 +180,7 @@ private:
     std::vector<quint16> m_nextSmall;
     quint32 m_firstNamed = 0; // the place of the first state that ends with a name
     std::vector<quint16> m_pairs;
+    bool m_roadInPairs = false;
     std::vector<qint32> m_rule; // by place, at the first of a state's three
 };
 

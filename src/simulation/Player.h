@@ -284,6 +284,8 @@ void Player::playHands(const Move *moves, const quint16 *pairs, const Shoe &shoe
             sixes += dealt.bankerWinsOnSix();
     const Payout payout = m_payout;
     const quint32 firstNamed = m_rules.firstNamed();
+    const bool roadInPairs = m_rules.roadInPairs();
+    const quint16 signalInPairs = m_rules.signalInPairs();
     // Each pair's move is found through the row of its pair of hands, so
     // that the chain from one step to the next is one look-up.
     const quint16 *rows[9] = {};
@@ -383,15 +385,21 @@ void Player::playHands(const Move *moves, const quint16 *pairs, const Shoe &shoe
                 const quint8 first = quint8(hands[index].result), second = quint8(hands[index + 1].result);
                 const unsigned pair = 3u * first + second;
                 const quint32 to = rows[pair][place];
-                if (to == RuleSet::kPairMatch) {
+                if (to >= signalInPairs) {
                     // A signal with the first hand of the pair or the second.
-                    const quint32 one = moves[RuleSet::singlePlace(place) + first];
-                    const quint32 two = moves[one + second];
-                    // Without a branch: which of the two it was is as
-                    // random as the hands.
-                    const quint32 early = quint32(one >= firstNamed) & quint32(first != quint8(Result::Tie));
-                    const quint32 mask = 0u - early;
-                    road = (one & mask) | (two & ~mask);
+                    quint32 early;
+                    if (roadInPairs) {
+                        early = quint32(to & RuleSet::kSignalFirst) / RuleSet::kSignalFirst;
+                        road = quint32(to & RuleSet::kSignalState) * 3;
+                    } else {
+                        const quint32 one = moves[RuleSet::singlePlace(place) + first];
+                        const quint32 two = moves[one + second];
+                        // Without a branch: which of the two it was is as
+                        // random as the hands.
+                        early = quint32(one >= firstNamed) & quint32(first != quint8(Result::Tie));
+                        const quint32 mask = 0u - early;
+                        road = (one & mask) | (two & ~mask);
+                    }
                     const quint64 wide = 0 - quint64(early);
                     tally += (kHandCount[first] & wide) | (kPairCount[pair] & ~wide);
                     index += 2 - early;

@@ -30,8 +30,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -143,6 +146,8 @@ private slots:
 
     void answerIsTheCommandLines_data();
     void answerIsTheCommandLines();
+    void pictureOnScreenIsTheLastAnswers_data();
+    void pictureOnScreenIsTheLastAnswers();
     void stopShowsWhatWasPlayed();
     void badRoadShowsItsPlace_data();
     void badRoadShowsItsPlace();
@@ -424,6 +429,49 @@ void TestBacktestWindow::answerIsTheCommandLines()
         QVERIFY(sameAsReport("picPerSession", "per-session.png"));
     // Nothing is written until asked.
     QCOMPARE(QDir(m_rules->parentPath()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"Rules"});
+}
+
+void TestBacktestWindow::pictureOnScreenIsTheLastAnswers_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::newRow("cumulative result") << QStringLiteral("picCumulative");
+    QTest::newRow("result per shoe") << QStringLiteral("picPerShoe");
+    QTest::newRow("first shoe's roads, scaled to fit") << QStringLiteral("picFirstShoe");
+}
+
+void TestBacktestWindow::pictureOnScreenIsTheLastAnswers()
+{
+    QFETCH(QString, view);
+    openWindow();
+    MessageCapture messages;
+    auto *tabs = control<QTabWidget>("tabPictures");
+    auto *picture = control<QWidget>(view.toLatin1().constData());
+    auto *bar = tabs->findChild<QTabBar *>();
+    QVERIFY(bar);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tabs->indexOf(picture)).center());
+    QCOMPARE(tabs->currentWidget(), picture);
+    type("txtShoes", QStringLiteral("2000"));
+    // Two runs on other shoes: the picture of the first must not stay.
+    for (const QString &seed : {QStringLiteral("3"), QStringLiteral("4")}) {
+        type("txtSeed", seed);
+        press("cmdStart");
+        QVERIFY(waitForAnswer());
+    }
+    QCOMPARE(messages.texts(), QStringList());
+
+    // What the window shows of it, against the picture drawn afresh at its
+    // size (a copy of the widget draws it as it is painted).
+    const QImage drawn = picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint at = picture->mapTo(m_window.get(), QPoint(0, 0));
+    const auto shown = [&] {
+        return m_window->screen()
+            ->grabWindow(m_window->winId(), at.x(), at.y(), picture->width(), picture->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    if (shown().isNull())
+        QSKIP("this platform does not read a window back from the screen");
+    QTRY_COMPARE(shown(), drawn);
 }
 
 void TestBacktestWindow::stopShowsWhatWasPlayed()

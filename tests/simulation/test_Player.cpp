@@ -521,6 +521,9 @@ void TestPlayer::tallyAsThePlainPlayer_data()
     // Hundreds of names: the matcher's states still take two hands a step.
     QTest::newRow("300 names of 13 letters and short ones")
         << quint64(9) << 300 << 3 << 13 << 40 << 80 << false << 0 << 0 << false << 0.095;
+    // A thousand: still two hands a step, but too many states for a pair's
+    // entry to say where the road is at a signal.
+    QTest::newRow("1,000 names of 12 to 16 letters") << quint64(13) << 1000 << 12 << 16 << 40 << 80 << false << 0 << 0 << false << 0.095;
     // Thousands of long names: more states than two hands a step allow,
     // then more than the compact table holds.
     QTest::newRow("2,500 names of 12 to 18 letters") << quint64(10) << 2500 << 12 << 18 << 10 << 80 << true << 2 << 0 << false << 0.095;
