@@ -133,6 +133,8 @@ public:
     const quint16 *smallMoves() const { return m_nextSmall.empty() ? nullptr : m_nextSmall.data(); }
     const quint32 *moves() const { return m_next.data(); }
     quint32 firstNamed() const { return m_firstNamed; }
+    // The end of the places: three a state.
+    quint32 placeCount() const { return quint32(m_next.size()); }
     // Two hands a step, where the automaton is small: nine moves a state,
     // by the first hand and the second (3 x first + second), each to the
     // place of the next state's nine, or, where a name ends with either

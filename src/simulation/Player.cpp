@@ -14,6 +14,12 @@ Player::Player(const RuleSet &rules, const PlayOptions &options)
     // A place for every rule, and one more: a stretch of bets writes its
     // rule at the end of the list before it knows whether it counts.
     m_touched.resize(size_t(rules.ruleCount()) + 1);
+    m_signals.reserve((rules.placeCount() - rules.firstNamed()) / 3);
+    for (quint32 place = rules.firstNamed(); place < rules.placeCount(); place += 3) {
+        const qint32 rule = rules.ruleAt(place);
+        const std::vector<PlanNode> &nodes = rules.rules()[size_t(rule)].plan.nodes;
+        m_signals.push_back({nodes.empty() ? nullptr : nodes.data(), rule});
+    }
     const int banker = int(BetOn::Banker), player = int(BetOn::Player);
     for (const int six : {0, 1}) {
         m_payout.units[banker][0][six] = six && options.noCommission6 ? 0.5 : m_bankerWin;
@@ -34,11 +40,6 @@ void Player::startBlock(Tally &tally)
         tally.rules.resize(size_t(m_rules.ruleCount()));
     tally.shoeMoneyTrail.reserve(1024);
     tally.shoeExpectedTrail.reserve(1024);
-    m_lanes.clear();
-    for (size_t r = 0; r < size_t(m_rules.ruleCount()); ++r) {
-        const std::vector<PlanNode> &nodes = m_rules.rules()[r].plan.nodes;
-        m_lanes.push_back({nodes.empty() ? nullptr : nodes.data(), &tally.rules[r]});
-    }
     resetPlay();
     m_openGames.clear();
     startSession();

@@ -175,12 +175,13 @@ private:
         }
     };
 
-    // A rule as play reaches it from a signal: its plan (null when the
-    // window refuses it) and its figures.
-    struct Lane
+    // A signal as play reaches it from a state that ends with a name: the
+    // rule of the longest name and its plan (null when the window refuses
+    // it), one look-up away by the state's place among the named ones.
+    struct Signal
     {
         const PlanNode *plan;
-        RuleTally *tally;
+        qint32 rule;
     };
 
     // The banker and player hands of a shoe counted in one word, a half
@@ -220,7 +221,7 @@ private:
     Payout m_payout = {};
     bool m_sessions = false; // sessions are counted
     Tally *m_tally = nullptr;
-    std::vector<Lane> m_lanes;
+    std::vector<Signal> m_signals; // by (place - first named place) / 3
 
     // The window's state; the road as the matcher's state.
     quint32 m_road = 0;
@@ -293,6 +294,7 @@ void Player::playHands(const Move *moves, const quint16 *pairs, const Shoe &shoe
         for (int pair = 0; pair < 9; ++pair)
             rows[pair] = pairs + pair;
     ShoeFigures &all = m_shoeTotal;
+    RuleTally *const ruleTallies = m_tally->rules.data();
     LosingRun &allRun = m_tally->total.losingRun;
 
     // The rule whose figures are held in `figures`, none yet.
@@ -423,18 +425,18 @@ void Player::playHands(const Move *moves, const quint16 *pairs, const Shoe &shoe
             break;
         // The signal's hand is read; the next one settles the bet. A rule
         // the window refuses starts nothing; the road goes on.
-        const int signal = m_rules.ruleAt(road);
-        const Lane &lane = m_lanes[size_t(signal)];
-        ++lane.tally->signalsSeen;
-        if (!lane.plan)
+        const Signal &signal = m_signals[(road - firstNamed) / 3];
+        RuleTally &signalled = ruleTallies[signal.rule];
+        ++signalled.signalsSeen;
+        if (!signal.plan)
             continue;
-        ++lane.tally->games;
-        rule = signal;
-        plan = lane.plan;
-        t = lane.tally;
+        ++signalled.games;
+        rule = signal.rule;
+        plan = signal.plan;
+        t = &signalled;
         node = 0;
         pending = true;
-        events.gameStarted(signal);
+        events.gameStarted(rule);
     }
     if (loaded >= 0)
         figures.store(m_tally->rules[size_t(loaded)], m_shoeRules[size_t(loaded)], allRun);

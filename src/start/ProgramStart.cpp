@@ -64,24 +64,28 @@ QString likelyRuleFolder(int argc, char *argv[])
     return QDir::cleanPath(QDir(named).absolutePath());
 }
 
-// Reads the rule names on a thread of its own: those of the rule folder, or
-// of a folder named before the rule folder is chosen. They are handed over
-// the moment they are read, so that the window never waits for the thread
-// to end; the thread is joined when the start is over. It runs on another
-// processor than the window's thread, where there is one: sharing one, the
-// window would be drawn only in the turns the reading leaves it.
-class NameReader
+// The names of `folder`, a folder named before the rule folder is chosen,
+// or of the rule folder when `folder` is "".
+PlayEngine::ReadNames readNames(const QString &folder)
+{
+    // The names' strings take about twice the folder's own size.
+    ThreadHeap::reserve(2 * QFileInfo(folder.isEmpty() ? RuleFiles::ruleDirectory() : folder).size());
+    return folder.isEmpty() ? PlayEngine::readRuleNames() : PlayEngine::readFolderNames(folder);
+}
+
+// Makes the rule names with `read` on a thread of its own and hands them
+// over the moment they are made, so that the window never waits for the
+// thread to end; the thread is joined when the start is over. It runs on
+// another processor than the window's thread, where there is one: sharing
+// one, the window would be drawn only in the turns the reading leaves it.
+class NameThread
 {
 public:
-    explicit NameReader(const QString &named = QString())
-        : m_named(named)
-        , m_thread([this] {
+    template <typename Read>
+    explicit NameThread(Read read)
+        : m_thread([this, read = std::move(read)]() mutable {
             try {
-                const QString folder = m_named.isEmpty() ? RuleFiles::ruleDirectory() : m_named;
-                // The names' strings take about twice the folder's own size.
-                ThreadHeap::reserve(2 * QFileInfo(folder).size());
-                m_read.set_value(m_named.isEmpty() ? PlayEngine::readRuleNames()
-                                                   : PlayEngine::readFolderNames(m_named));
+                m_read.set_value(read());
             } catch (...) {
                 m_read.set_exception(std::current_exception());
             }
@@ -89,16 +93,13 @@ public:
     {
         ThreadPlace::keepOffCallersProcessor(m_thread);
     }
-    ~NameReader() { m_thread.join(); }
-    NameReader(const NameReader &) = delete;
-    NameReader &operator=(const NameReader &) = delete;
+    ~NameThread() { m_thread.join(); }
+    NameThread(const NameThread &) = delete;
+    NameThread &operator=(const NameThread &) = delete;
 
-    // The folder named, "" for the rule folder.
-    const QString &named() const { return m_named; }
     std::future<PlayEngine::ReadNames> names() { return m_read.get_future(); }
 
 private:
-    const QString m_named;
     std::promise<PlayEngine::ReadNames> m_read;
     std::thread m_thread; // made last, and joined before the rest goes
 };
@@ -112,11 +113,12 @@ int run(int argc, char *argv[], const std::function<void()> &whenReady)
     // The rule folder the start will most likely choose is read while Qt
     // starts, when it is a folder: its names are taken if it is the rule
     // folder the start then chooses.
-    std::optional<NameReader> early;
+    QString likely;
+    std::optional<NameThread> early;
     if (!textOnly) {
-        const QString named = likelyRuleFolder(argc, argv);
-        if (!named.isEmpty() && QFileInfo(named).isDir())
-            early.emplace(named);
+        likely = likelyRuleFolder(argc, argv);
+        if (!likely.isEmpty() && QFileInfo(likely).isDir())
+            early.emplace([likely] { return readNames(likely); });
     }
     const std::unique_ptr<QCoreApplication> app(textOnly ? new QCoreApplication(argc, argv)
                                                          : new QApplication(argc, argv));
@@ -140,7 +142,9 @@ int run(int argc, char *argv[], const std::function<void()> &whenReady)
         return 2;
     }
     RuleFiles::useRuleFolder(parser.value(rulesDirOption));
-    if (parser.isSet(helpOption)) {
+    // --help-all, which the parser adds with --help, answers as --help does:
+    // the program has no options of Qt's to add.
+    if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all"))) {
         parser.setApplicationDescription(
             QStringLiteral("跟踪百家乐路单、按自己的规则下注的助手。\n\n正在使用的规则文件夹：%1\n"
                            "（没有指定时，是程序旁边的 Rules 文件夹；那里不能写入时，是用户自己的数据文件夹中的 Rules。）")
@@ -150,16 +154,22 @@ int run(int argc, char *argv[], const std::function<void()> &whenReady)
     if (parser.isSet(versionOption))
         parser.showVersion();
 
-    // The rule folder is read on a worker thread while the window is made
-    // and drawn, unless it is being read already.
-    std::optional<NameReader> late;
-    std::future<PlayEngine::ReadNames> names;
-    if (early && early->named() == RuleFiles::ruleDirectory()) {
-        names = early->names();
-    } else {
-        late.emplace();
-        names = late->names();
-    }
+    // The rule folder is chosen, and read unless it is being read already,
+    // on a thread of its own while the window is made and drawn: choosing
+    // may try the folder for real, which writes to the file system and would
+    // hold the window's thread up.
+    std::future<PlayEngine::ReadNames> ahead;
+    if (early)
+        ahead = early->names();
+    NameThread chosen([likely, ahead = std::move(ahead)]() mutable {
+        // The window sets its icon right after its first paint, before it
+        // takes the names: its picture is read here first.
+        UiStyle::readAppIconAhead();
+        if (ahead.valid() && likely == RuleFiles::ruleDirectory())
+            return ahead.get();
+        return readNames(QString());
+    });
+    std::future<PlayEngine::ReadNames> names = chosen.names();
 
     // Ties the windows to the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.example.dorvanequillet"));
