@@ -33,6 +33,12 @@ Player::Player(const RuleSet &rules, const PlayOptions &options)
     m_payout.variance[player] = options.playerBet().variance;
 }
 
+void Player::playShoe(const Shoe &shoe)
+{
+    NoEvents none;
+    playShoe(shoe, none);
+}
+
 void Player::startBlock(Tally &tally)
 {
     m_tally = &tally;

@@ -62,11 +62,9 @@ public:
     void startBlock(Tally &tally);
     template<class Events = NoEvents>
     void playShoe(const Shoe &shoe, Events &events);
-    void playShoe(const Shoe &shoe)
-    {
-        NoEvents none;
-        playShoe(shoe, none);
-    }
+    // Without events: compiled once, with the player, so that every caller
+    // plays the same code.
+    void playShoe(const Shoe &shoe);
     // Ends the block: a game still open is unfinished, and left out of the
     // game figures with those played on from earlier shoes.
     template<class Events = NoEvents>
