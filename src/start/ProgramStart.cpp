@@ -162,9 +162,6 @@ int run(int argc, char *argv[], const std::function<void()> &whenReady)
     if (early)
         ahead = early->names();
     NameThread chosen([likely, ahead = std::move(ahead)]() mutable {
-        // The window sets its icon right after its first paint, before it
-        // takes the names: its picture is read here first.
-        UiStyle::readAppIconAhead();
         if (ahead.valid() && likely == RuleFiles::ruleDirectory())
             return ahead.get();
         return readNames(QString());

@@ -19,35 +19,17 @@ QFont songFont(qreal pointSize, bool bold)
     return font;
 }
 
-namespace {
-
-// The icon's picture, read by whichever thread first asks; the others wait
-// for it.
-const QImage &appIconImage()
+QIcon appIcon()
 {
     // A picture in the program's resources, read as PNG, which QtGui reads
     // itself: telling the format and not asking the image plugins spares
     // loading them all, and drawing the picture at start.
-    static const QImage image = [] {
+    static const QIcon icon = [] {
         QImageReader reader(QStringLiteral(":/ui/app-32.png"), "png");
         reader.setAutoDetectImageFormat(false);
-        return reader.read();
+        return QIcon(QPixmap::fromImage(reader.read()));
     }();
-    return image;
-}
-
-} // namespace
-
-QIcon appIcon()
-{
-    // A pixmap only the windows' thread may make.
-    static const QIcon icon(QPixmap::fromImage(appIconImage()));
     return icon;
-}
-
-void readAppIconAhead()
-{
-    (void)appIconImage();
 }
 
 void centreOver(QWidget *window, const QWidget *over)

@@ -23,10 +23,6 @@ QFont songFont(qreal pointSize, bool bold = false);
 // blue player chip.
 QIcon appIcon();
 
-// Reads the icon's picture, once, so that appIcon() need not: for a thread
-// other than the windows' own, while they are made and drawn.
-void readAppIconAhead();
-
 // Centres `window` over `over`, or on the screen when `over` is null.
 void centreOver(QWidget *window, const QWidget *over);
 
