@@ -4,6 +4,7 @@
 // closing the plan editor on a large plan. Each compares with its floor in
 // the same run.
 // Runs headless (offscreen) unless QT_QPA_PLATFORM says otherwise.
+#include "fixtures/Arguments.h"
 #include "rules/RuleFolder.h"
 #include "ui/Messages.h"
 #include "Measure.h"
@@ -687,13 +688,7 @@ struct ProcessRun
 ProcessRun runProbe(const QStringList &arguments)
 {
     const QByteArray program = QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/dq_startup_probe"));
-    std::vector<QByteArray> args{program};
-    for (const QString &a : arguments)
-        args.push_back(QFile::encodeName(a));
-    std::vector<char *> argv;
-    for (QByteArray &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    Arguments argv(program, arguments);
     ProcessRun run;
     QTemporaryFile out;
     if (!out.open())
@@ -706,7 +701,7 @@ ProcessRun runProbe(const QStringList &arguments)
     posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
     const auto start = BenchClock::now();
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.constData(), &files, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, program.constData(), &files, nullptr, argv.argv(), environ);
     posix_spawn_file_actions_destroy(&files);
     if (spawned != 0)
         return run;

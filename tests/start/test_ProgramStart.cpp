@@ -3,6 +3,7 @@
 // threads while the window is drawn and taken before the first input; a
 // folder that cannot be used told to the user; the options answered in text.
 
+#include "fixtures/Arguments.h"
 #include "fixtures/RuleFolder.h"
 #include "support/MessageCapture.h"
 #include "rules/RuleFolder.h"
@@ -17,7 +18,6 @@
 #include <QtTest>
 
 #include <optional>
-#include <vector>
 
 namespace {
 
@@ -36,15 +36,9 @@ struct Started
 // enters B, P and B and notes the bet shown, then closes the window.
 Started start(const QStringList &arguments)
 {
-    std::vector<QByteArray> bytes{QByteArrayLiteral("DorvaneQuillet")};
-    for (const QString &argument : arguments)
-        bytes.push_back(QFile::encodeName(argument));
-    std::vector<char *> argv;
-    for (QByteArray &argument : bytes)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    Arguments argv(QByteArrayLiteral("DorvaneQuillet"), arguments);
     Started started;
-    started.exitCode = ProgramStart::run(int(bytes.size()), argv.data(), [&started] {
+    started.exitCode = ProgramStart::run(argv.argc(), argv.argv(), [&started] {
         QMainWindow *window = nullptr;
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (widget->objectName() == QLatin1String("frmMain"))
