@@ -31,6 +31,306 @@ Player::Player(const RuleSet &rules, const PlayOptions &options)
     m_payout.edge[player] = options.playerExpectation();
     m_payout.variance[banker] = options.bankerBet().variance;
     m_payout.variance[player] = options.playerBet().variance;
+    buildTwoPasses();
+}
+
+void Player::buildTwoPasses()
+{
+    // Only where nothing asks for the bets one by one.
+    if (m_options.carryOver || m_sessions || m_options.noCommission6)
+        return;
+    const quint32 places = m_rules.placeCount();
+    const quint32 firstNamed = m_rules.firstNamed();
+    size_t nodes = 0;
+    for (const Rule &rule : m_rules.rules())
+        nodes += rule.plan.nodes.size();
+    // The figures of every way a game can go take room by the node, and
+    // the joint moves by the place: the two passes are for rule sets of a
+    // size that keeps them small, each move in 16 bits.
+    constexpr size_t kMostNodes = 1 << 14;
+    constexpr quint64 kMostPlaces = quint64(1) << 16;
+    if (nodes > kMostNodes || places + 3 * quint64(nodes) > kMostPlaces)
+        return;
+    m_firstBet = places;
+    m_planPlace.assign(size_t(m_rules.ruleCount()), 0);
+    m_betPlaces.reserve(nodes);
+    m_beforeBet.resize(nodes);
+    quint32 end = places;
+    for (int rule = 0; rule < m_rules.ruleCount(); ++rule) {
+        const std::vector<PlanNode> &plan = m_rules.rules()[size_t(rule)].plan.nodes;
+        m_planPlace[size_t(rule)] = end;
+        for (size_t i = 0; i < plan.size(); ++i)
+            m_betPlaces.push_back({&plan[i], rule, qint32(i), {-1, -1}});
+        end += quint32(3 * plan.size());
+    }
+    std::vector<quint32> joint(end);
+    m_notes.assign(end, 0);
+    for (quint32 place = 0; place < places; place += 3) {
+        for (quint8 hand = 0; hand < 3; ++hand) {
+            quint32 to = m_rules.nextState(place, hand);
+            if (hand != quint8(Result::Tie) && to >= firstNamed) {
+                // A signal whose plan the window plays starts its first bet.
+                const Signal &signal = m_signals[(to - firstNamed) / 3];
+                m_notes[place + hand] = NoteCounted;
+                m_notedPlaces.push_back(
+                    {place + hand, signal.rule, NotedPlace::Signal, signal.plan != nullptr, -1});
+                if (signal.plan)
+                    to = m_planPlace[size_t(signal.rule)];
+            }
+            joint[place + hand] = to;
+        }
+    }
+    // Every game from its first bet, each node reached by one path: the
+    // figures before each bet, and those of every end.
+    for (int rule = 0; rule < m_rules.ruleCount(); ++rule) {
+        const std::vector<PlanNode> &plan = m_rules.rules()[size_t(rule)].plan.nodes;
+        const quint32 first = m_planPlace[size_t(rule)];
+        const size_t base = (first - m_firstBet) / 3;
+        for (size_t i = 0; i < plan.size(); ++i) {
+            // Nodes come after the bet that leads to them.
+            const PlanNode &node = plan[i];
+            const quint32 place = first + quint32(3 * i);
+            for (quint8 hand = 0; hand < 2; ++hand) {
+                GameSums after = m_beforeBet[base + i];
+                if (node.counted)
+                    after.settle(m_payout, node, unsigned(quint8(node.side) != hand));
+                const qint32 next = node.onHand[hand];
+                if (next >= 0) {
+                    Q_ASSERT(size_t(next) > i);
+                    m_beforeBet[base + size_t(next)] = after;
+                    joint[place + hand] = first + quint32(3 * next);
+                } else {
+                    // A game's end empties the road.
+                    joint[place + hand] = 0;
+                    m_notes[place + hand] = NoteGameOver;
+                    m_betPlaces[base + i].over[hand] = qint32(m_gameOvers.size());
+                    m_notedPlaces.push_back(
+                        {place + hand, rule, NotedPlace::GameOver, false, qint32(m_gameOvers.size())});
+                    m_gameOvers.push_back({after, rule, GameEnd(~next), node.endScore[hand]});
+                }
+            }
+            joint[place + quint8(Result::Tie)] = place;
+            m_notes[place + quint8(Result::Tie)] = NoteCounted;
+            m_notedPlaces.push_back({place + quint8(Result::Tie), rule, NotedPlace::Push, node.atTable, -1});
+        }
+    }
+    std::vector<quint32> pairs(3 * size_t(end));
+    for (quint32 place = 0; place < end; place += 3) {
+        for (quint32 first = 0; first < 3; ++first) {
+            for (quint32 second = 0; second < 3; ++second)
+                pairs[3 * place + 3 * first + second] = joint[joint[place + first] + second];
+        }
+    }
+    m_joint.assign(joint.begin(), joint.end());
+    m_pairs.assign(pairs.begin(), pairs.end());
+    m_placeCounts.assign(end, 0);
+    m_openCounts.assign(m_betPlaces.size(), 0);
+    m_twoPasses = true;
+}
+
+quint32 Player::walk(const Shoe &shoe, quint64 &tally)
+{
+    const quint16 *joint = m_joint.data(), *pairs = m_pairs.data();
+    const quint8 *notes = m_notes.data();
+    quint32 *out = m_shoeNotes.data();
+    size_t noted = 0;
+    // Written down always, kept when it matters: no branch.
+    const auto note = [&](quint32 at) {
+        out[noted] = at;
+        noted += notes[at] != 0;
+    };
+    const Hand *hands = shoe.data();
+    const size_t count = shoe.size();
+    quint64 handCounts = 0;
+    // Between shoes the road is empty and no bet is pending.
+    quint32 state = 0;
+    size_t i = 0;
+    // Two hands a step: the chain from one step to the next is one look-up;
+    // the first hand's place, for its note, is read beside it.
+    for (; i + 2 <= count; i += 2) {
+        const quint32 first = quint8(hands[i].result), second = quint8(hands[i + 1].result);
+        handCounts += kPairCount[3 * first + second];
+        const quint32 at = state + first;
+        note(at);
+        note(quint32(joint[at]) + second);
+        state = pairs[3 * state + 3 * first + second];
+    }
+    if (i < count) {
+        const quint32 hand = quint8(hands[i].result);
+        handCounts += kHandCount[hand];
+        note(state + hand);
+        state = joint[state + hand];
+    }
+    tally = handCounts;
+    m_shoeNoteCount = noted;
+    return state;
+}
+
+void Player::playInTwoPasses(const Shoe &shoe)
+{
+    if (m_shoeNotes.size() < shoe.size() + 1)
+        m_shoeNotes.resize(shoe.size() + 1);
+    quint64 tally = 0;
+    const quint32 state = walk(shoe, tally);
+    // Games still open from earlier shoes read this one's hands as before.
+    if (!m_openGames.empty())
+        playOpenGames(shoe);
+    addUp(shoe.size(), state, tally);
+}
+
+void Player::addUp(size_t count, quint32 state, quint64 tally)
+{
+    RuleTally *const ruleTallies = m_tally->rules.data();
+    const quint32 firstBet = m_firstBet;
+    const BetPlace *betPlaces = m_betPlaces.data();
+    // The shoe's figures and the losing runs follow the shoe's games one
+    // by one, in locals: the whole set's, and the rule's whose games follow
+    // one another, stored when another rule's game comes or the shoe ends.
+    // What the games bring to the block's counts and sums is counted by
+    // the place + hand each ended at, and added up when the block ends.
+    ShoeFigures total = m_shoeTotal;
+    LosingRun allRun = m_tally->total.losingRun;
+    ShoeFigures figures;
+    LosingRun run;
+    int loaded = -1;
+    // The shoe's figures are those of the one rule that bets in it, until
+    // another does; the whole set's losing run takes each rule's stretch
+    // as it is stored (runs merge the same in any grouping).
+    bool follows = true;
+    const auto store = [&] {
+        if (loaded < 0)
+            return;
+        m_shoeRules[size_t(loaded)] = figures;
+        ruleTallies[loaded].losingRun.merge(run);
+        allRun.merge(run);
+    };
+    const auto game = [&](int rule, const GameSums &g) {
+        if (rule != loaded) {
+            if (loaded >= 0 && follows) {
+                total = figures;
+                follows = false;
+            }
+            store();
+            touch(rule);
+            figures = m_shoeRules[size_t(rule)];
+            run = LosingRun();
+            loaded = rule;
+        }
+        addShoe(figures, g);
+        if (!follows)
+            addShoe(total, g);
+        run.merge(g.run);
+    };
+    // Every note counted by its place; the games' ends kept, in order, in
+    // the front of the list.
+    quint32 *notes = m_shoeNotes.data();
+    quint64 *placeCounts = m_placeCounts.data();
+    size_t ends = 0;
+    for (size_t i = 0; i < m_shoeNoteCount; ++i) {
+        const quint32 at = notes[i];
+        ++placeCounts[at];
+        notes[ends] = at;
+        ends += m_notes[at] >> 1;
+    }
+    const GameOver *overs = m_gameOvers.data();
+    for (size_t i = 0; i < ends; ++i) {
+        const quint32 at = notes[i] - firstBet;
+        const GameOver &over = overs[size_t(betPlaces[at / 3].over[at % 3])];
+        game(over.rule, over.sums);
+    }
+    if (state >= firstBet) {
+        // A game still open: its bets so far.
+        const size_t at = (state - firstBet) / 3;
+        const BetPlace &bet = betPlaces[at];
+        const GameSums &before = m_beforeBet[at];
+        ++m_openCounts[at];
+        game(bet.rule, before);
+        m_pending = true;
+        m_rule = bet.rule;
+        m_plan = m_rules.rules()[size_t(bet.rule)].plan.nodes.data();
+        m_ruleTally = &ruleTallies[bet.rule];
+        m_node = bet.index;
+        m_gameMoney = before.money;
+    } else {
+        m_pending = false;
+        m_road = state;
+        m_gameMoney = 0;
+    }
+    store();
+    if (follows && loaded >= 0)
+        total = figures;
+    m_shoeTotal = total;
+    m_tally->total.losingRun = allRun;
+    const quint64 bankers = tally & 0xffffffffu, players = tally >> 32;
+    const quint64 counts[3] = {bankers, players, quint64(count) - bankers - players};
+    endShoe(counts, 0);
+}
+
+void Player::addUpBlock()
+{
+    static constexpr quint64 RuleTally::*ends[] = {&RuleTally::overWithResult, &RuleTally::overWithoutResult,
+                                                   &RuleTally::stakeNoNumber, &RuleTally::scoreOutOfRange};
+    static constexpr quint64 RuleTally::GameFigures::*gameEnds[] = {
+        &RuleTally::GameFigures::withResult, &RuleTally::GameFigures::withoutResult,
+        &RuleTally::GameFigures::stakeNoNumber, &RuleTally::GameFigures::scoreOutOfRange};
+    RuleTally *const ruleTallies = m_tally->rules.data();
+    const auto add = [](RuleTally &t, const GameSums &g, quint64 times) {
+        const double n = double(times);
+        t.bets += times * g.bets;
+        t.wins += times * (g.bets - g.losses);
+        t.losses += times * g.losses;
+        t.bankerBets += times * g.bankerBets;
+        t.playerBets += times * (g.bets - g.bankerBets);
+        if (g.bets)
+            t.largestStake = std::max(t.largestStake, g.largestStake);
+        t.staked += n * g.staked;
+        t.money += n * g.money;
+        t.expected += n * g.expected;
+        t.nullVariance += n * g.nullVariance;
+        t.flatUnits += n * g.flatUnits;
+    };
+    quint64 *counts = m_placeCounts.data();
+    for (const NotedPlace &noted : m_notedPlaces) {
+        const quint64 times = counts[noted.at];
+        if (!times)
+            continue;
+        counts[noted.at] = 0;
+        RuleTally &t = ruleTallies[noted.rule];
+        if (noted.kind == NotedPlace::Signal) {
+            t.signalsSeen += times;
+            t.games += noted.counts ? times : 0;
+            continue;
+        }
+        if (noted.kind == NotedPlace::Push) {
+            t.pushes += noted.counts ? times : 0;
+            continue;
+        }
+        const GameOver &over = m_gameOvers[size_t(noted.over)];
+        add(t, over.sums, times);
+        t.*ends[int(over.end)] += times;
+        // As countGame, `times` over.
+        RuleTally::GameFigures &g = t.game;
+        const double n = double(times), score = over.score, money = over.sums.money;
+        g.ended += times;
+        g.*gameEnds[int(over.end)] += times;
+        g.ahead += over.score > 0 ? times : 0;
+        g.score.sum += n * score;
+        g.score.sumSq += n * (score * score);
+        g.money.sum += n * money;
+        g.money.sumSq += n * (money * money);
+        if (g.atWorst == 0 || money < g.worstMoney) {
+            g.worstMoney = money;
+            g.atWorst = 0;
+        }
+        g.atWorst += money == g.worstMoney ? times : 0;
+    }
+    for (size_t at = 0; at < m_openCounts.size(); ++at) {
+        const quint64 times = m_openCounts[at];
+        if (!times)
+            continue;
+        m_openCounts[at] = 0;
+        add(ruleTallies[m_betPlaces[at].rule], m_beforeBet[at], times);
+    }
 }
 
 void Player::playShoe(const Shoe &shoe)
@@ -42,6 +342,8 @@ void Player::playShoe(const Shoe &shoe)
 void Player::startBlock(Tally &tally)
 {
     m_tally = &tally;
+    std::fill(m_placeCounts.begin(), m_placeCounts.end(), 0);
+    std::fill(m_openCounts.begin(), m_openCounts.end(), 0);
     if (tally.rules.size() < size_t(m_rules.ruleCount()))
         tally.rules.resize(size_t(m_rules.ruleCount()));
     tally.shoeMoneyTrail.reserve(1024);

@@ -14,6 +14,8 @@
 #include "simulation/Tally.h"
 
 #include <algorithm>
+#include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace backtest {
@@ -66,7 +68,9 @@ public:
     // plays the same code.
     void playShoe(const Shoe &shoe);
     // Ends the block: a game still open is unfinished, and left out of the
-    // game figures with those played on from earlier shoes.
+    // game figures with those played on from earlier shoes. The tally holds
+    // the block's figures from then on: play in two passes (below) adds up
+    // part of them only here.
     template<class Events = NoEvents>
     void endBlock(Events &events);
     void endBlock()
@@ -76,6 +80,8 @@ public:
     }
 
     bool betPending() const { return m_pending; }
+    // Whether play without events takes two passes over a shoe (see below).
+    bool playsInTwoPasses() const { return m_twoPasses; }
     // The window's score: that of the bet pending, 0 between games.
     qint16 score() const { return m_pending ? m_plan[m_node].score : qint16(0); }
 
@@ -104,18 +110,45 @@ private:
         double variance[2]; // squared
     };
 
+    // The counts and sums of bets settled one by one.
+    struct BetSums
+    {
+        quint64 bets = 0, losses = 0, bankerBets = 0;
+        double largestStake = 0, staked = 0, money = 0, expected = 0, nullVariance = 0, flatUnits = 0;
+        LosingRun run;
+        // The bet of `node` settled, won or lost; `m`, `e` and `u` are what
+        // it brought in money, in expected money and in units. Without a
+        // branch: wins and losses are as random as the hands.
+        void settle(const Payout &payout, const PlanNode &node, unsigned lost, bool six, double &m, double &e,
+                    double &u)
+        {
+            const unsigned side = unsigned(node.side);
+            u = payout.units[side][lost][six];
+            const double stake = node.stake;
+            m = stake * u;
+            e = stake * payout.edge[side];
+            ++bets;
+            losses += lost;
+            bankerBets += side == unsigned(BetOn::Banker);
+            largestStake = std::max(largestStake, stake);
+            staked += stake;
+            money += m;
+            expected += e;
+            nullVariance += stake * stake * payout.variance[side];
+            flatUnits += u;
+            run.settle(!lost);
+        }
+    };
+
     // The figures of the rule whose games are in play, held in locals while
     // its games follow one another and stored when another rule's game
     // starts or the shoe ends, so that no bet waits on memory that might
     // alias. Every sum is still added bet by bet in the same order; its
     // losing run since it was loaded is one stretch, added to the rule's and
     // the whole set's when stored (runs merge the same in any grouping).
-    struct RuleFigures
+    struct RuleFigures : BetSums
     {
-        quint64 bets = 0, losses = 0, bankerBets = 0;
-        double largestStake = 0, staked = 0, money = 0, expected = 0, nullVariance = 0, flatUnits = 0;
         ShoeFigures shoe;
-        LosingRun run;
 
         void load(const RuleTally &t, const ShoeFigures &f)
         {
@@ -147,25 +180,11 @@ private:
             allRun.merge(run);
         }
         // The bet of `node` settled, won or lost, also into the shoe's
-        // figures `all` unless null; returns the money. Without a branch:
-        // wins and losses are as random as the hands.
+        // figures `all` unless null; returns the money.
         double settle(const Payout &payout, const PlanNode &node, unsigned lost, bool six, ShoeFigures *all)
         {
-            const unsigned side = unsigned(node.side);
-            const double u = payout.units[side][lost][six];
-            const double stake = node.stake;
-            const double m = stake * u;
-            const double e = stake * payout.edge[side];
-            ++bets;
-            losses += lost;
-            bankerBets += side == unsigned(BetOn::Banker);
-            largestStake = std::max(largestStake, stake);
-            staked += stake;
-            money += m;
-            expected += e;
-            nullVariance += stake * stake * payout.variance[side];
-            flatUnits += u;
-            run.settle(!lost);
+            double m, e, u;
+            BetSums::settle(payout, node, lost, six, m, e, u);
             shoe.settle(m, e, u);
             if (all)
                 all->settle(m, e, u);
@@ -189,6 +208,55 @@ private:
     static constexpr quint64 kPairCount[9] = {2, kHandCount[1] + 1, 1, kHandCount[1] + 1, 2 * kHandCount[1],
                                               kHandCount[1], 1, kHandCount[1], 0};
 
+    // The figures of a game's bets from its first, as they add up bet by
+    // bet: what a game brings to its rule's figures, worked out once for
+    // every way a game can go. The money in the game after each bet: its
+    // highest, its lowest and the most it fell below an earlier high.
+    struct GameSums : BetSums
+    {
+        double highest = -std::numeric_limits<double>::infinity();
+        double lowest = std::numeric_limits<double>::infinity();
+        double fall = 0;
+        void settle(const Payout &payout, const PlanNode &node, unsigned lost)
+        {
+            double m, e, u;
+            BetSums::settle(payout, node, lost, false, m, e, u);
+            highest = std::max(highest, money);
+            lowest = std::min(lowest, money);
+            fall = std::max(fall, highest - money);
+        }
+    };
+    // A game that ends with the hand of a bet: its figures and how it ends.
+    struct GameOver
+    {
+        GameSums sums;
+        qint32 rule;
+        GameEnd end;
+        qint16 score;
+    };
+    // Where the two passes find a bet's node: by (place - m_firstBet) / 3.
+    struct BetPlace
+    {
+        const PlanNode *node;
+        qint32 rule;
+        qint32 index; // the node's among its plan's
+        qint32 over[2]; // by the hand that settles it: its game's end in m_gameOvers, or -1
+    };
+    // What the first pass writes down of a hand, by the place it leaves and
+    // the hand: a signal, or a tie that pushes a bet; the end of a game,
+    // which the shoe's figures follow. The block counts them all by place.
+    enum HandNote : quint8 { NoteCounted = 1, NoteGameOver = 2 };
+    // A place + hand with a note, and what each time it was reached brings.
+    struct NotedPlace
+    {
+        enum Kind : quint8 { Signal, Push, GameOver };
+        quint32 at;
+        qint32 rule;
+        Kind kind;
+        bool counts; // a signal that starts a game; a push of a bet at the table
+        qint32 over;  // a game's end: its way in m_gameOvers
+    };
+
     // A game still open at a shoe's end, played on over the next shoes'
     // hands for the game figures only.
     struct OpenGame
@@ -200,6 +268,38 @@ private:
 
     template<class Move, class Events>
     void playHands(const Move *moves, const quint16 *pairs, const Shoe &shoe, Events &events);
+    // Play in two passes, where no figure has to follow the bets one by one
+    // (no events, sessions, banker sixes paid 1:2 or games carried over to
+    // the next shoe) and the places fit: the first steps one table a hand
+    // through the matcher's states and every plan's nodes as one state
+    // space, with no branch, writing down the signals, the pushes and the
+    // games' ends; the second adds up what they bring, a whole game at once.
+    void buildTwoPasses();
+    void playInTwoPasses(const Shoe &shoe);
+    // The first pass over the shoe's hands, two a step, from the empty road:
+    // the notes, and the place where it ends, with `tally` the hands
+    // counted as playHands counts them.
+    quint32 walk(const Shoe &shoe, quint64 &tally);
+    // The second: what the notes of the shoe's `count` hands bring.
+    void addUp(size_t count, quint32 state, quint64 tally);
+    // What the block's games brought, counted by the way each went.
+    void addUpBlock();
+    // The shoe's figures as if the game's bets had come one by one.
+    static void addShoe(ShoeFigures &s, const GameSums &g)
+    {
+        s.drawdown = std::max(std::max(s.drawdown, s.peak - (s.money + g.lowest)), g.fall);
+        s.peak = std::max(s.peak, s.money + g.highest);
+        s.money += g.money;
+        s.expected += g.expected;
+        s.flat += g.flatUnits;
+    }
+    void touch(int rule)
+    {
+        ShoeFigures &f = m_shoeRules[size_t(rule)];
+        m_touched[m_touchedCount] = rule;
+        m_touchedCount += !f.touched;
+        f.touched = true;
+    }
     template<class Events>
     void endPlay(Events &events);
     void playOpenGames(const Shoe &shoe);
@@ -220,6 +320,24 @@ private:
     bool m_sessions = false; // sessions are counted
     Tally *m_tally = nullptr;
     std::vector<Signal> m_signals; // by (place - first named place) / 3
+
+    bool m_twoPasses = false;
+    quint32 m_firstBet = 0; // the place of the first node in the joint states
+    std::vector<quint32> m_planPlace; // by rule: the place of its first node
+    // The joint moves by place + hand, and by 3 * place + 3 * first hand +
+    // second for two hands at once.
+    std::vector<quint16> m_joint, m_pairs;
+    std::vector<quint8> m_notes; // HandNote by place + hand
+    std::vector<BetPlace> m_betPlaces;
+    std::vector<GameSums> m_beforeBet; // by node as m_betPlaces: the game's bets before it
+    std::vector<GameOver> m_gameOvers;
+    std::vector<NotedPlace> m_notedPlaces;
+    // What the first pass wrote down of the shoe, as places + hands.
+    std::vector<quint32> m_shoeNotes;
+    size_t m_shoeNoteCount = 0;
+    // How often in the block: by place + hand, every note; by node, a game
+    // left open at a shoe's end.
+    std::vector<quint64> m_placeCounts, m_openCounts;
 
     // The window's state; the road as the matcher's state.
     quint32 m_road = 0;
@@ -254,13 +372,22 @@ void Player::playShoe(const Shoe &shoe, Events &events)
 {
     if (!m_options.carryOver) {
         resetPlay();
-        if (!m_openGames.empty())
+        // In two passes they follow the walk, before the games are added up.
+        if (!m_openGames.empty() && (!std::is_same_v<Events, NoEvents> || !m_twoPasses))
             playOpenGames(shoe);
     }
-    if (const quint16 *moves = m_rules.smallMoves())
+    if constexpr (std::is_same_v<Events, NoEvents>) {
+        if (m_twoPasses)
+            playInTwoPasses(shoe);
+        else if (const quint16 *moves = m_rules.smallMoves())
+            playHands(moves, m_rules.pairMoves(), shoe, events);
+        else
+            playHands(m_rules.moves(), nullptr, shoe, events);
+    } else if (const quint16 *moves = m_rules.smallMoves()) {
         playHands(moves, m_rules.pairMoves(), shoe, events);
-    else
+    } else {
         playHands(m_rules.moves(), nullptr, shoe, events);
+    }
     if (!m_options.carryOver) {
         if (m_pending)
             m_openGames.push_back({m_rule, m_node, m_gameMoney});
@@ -479,6 +606,8 @@ void Player::endPlay(Events &events)
 template<class Events>
 void Player::endBlock(Events &events)
 {
+    if (m_twoPasses)
+        addUpBlock();
     if (m_pending)
         ++m_ruleTally->game.leftOpen;
     endPlay(events);

@@ -173,6 +173,7 @@ void TestBacktest::payouts()
     Tally tally(rules.ruleCount());
     player.startBlock(tally);
     player.playShoe(shoe);
+    player.endBlock();
     QCOMPARE(tally.rules[0].bets, quint64(3));
     QCOMPARE(tally.rules[0].money, money);
     QCOMPARE(tally.shoeBankerUnits.sum, bankerUnits);

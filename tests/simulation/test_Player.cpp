@@ -4,7 +4,9 @@
 // order of the bets. Random rule sets (names of many lengths, overlapping,
 // repeated, some refused), random plans and random shoes, with and without
 // carry-over, commission, the no-commission game and sessions, must give
-// the same tallies to the last bit.
+// the same tallies: to the last bit where the player plays hand by hand, and
+// where it plays in two passes, which add a game's money at once rather
+// than bet by bet, every count the same and every sum within rounding.
 
 #include "simulation/CompiledPlan.h"
 #include "simulation/Player.h"
@@ -505,29 +507,33 @@ void TestPlayer::tallyAsThePlainPlayer_data()
     QTest::addColumn<int>("sessions"); // shoes per session, 0 none
     QTest::addColumn<bool>("whole");   // one block: the curve and histograms as shoes end
     QTest::addColumn<double>("ties");  // the chance of a tie
+    QTest::addColumn<bool>("twoPasses"); // how the player plays them
 
     // A handful of short names: several match at once, the longest wins.
-    QTest::newRow("short names") << quint64(1) << 6 << 1 << 4 << 60 << 80 << false << 0 << 0 << false << 0.095;
+    QTest::newRow("short names") << quint64(1) << 6 << 1 << 4 << 60 << 80 << false << 0 << 0 << false << 0.095 << true;
     // Every rule bets in a shoe, again and again.
-    QTest::newRow("two names of one letter") << quint64(12) << 2 << 1 << 1 << 30 << 80 << false << 0 << 0 << false << 0.095;
-    QTest::newRow("short names, carried over") << quint64(2) << 6 << 1 << 4 << 60 << 80 << true << 0 << 0 << false << 0.095;
-    QTest::newRow("no commission, 6 pays half") << quint64(3) << 8 << 2 << 6 << 60 << 80 << false << 2 << 0 << true << 0.095;
+    QTest::newRow("two names of one letter") << quint64(12) << 2 << 1 << 1 << 30 << 80 << false << 0 << 0 << false << 0.095 << true;
+    QTest::newRow("short names, carried over") << quint64(2) << 6 << 1 << 4 << 60 << 80 << true << 0 << 0 << false << 0.095 << false;
+    QTest::newRow("no commission, 6 pays half") << quint64(3) << 8 << 2 << 6 << 60 << 80 << false << 2 << 0 << true << 0.095 << false;
     QTest::newRow("commission 1%, carried over, whole run")
-        << quint64(4) << 8 << 2 << 6 << 60 << 80 << true << 1 << 0 << true << 0.095;
-    QTest::newRow("many ties under bets") << quint64(5) << 5 << 1 << 3 << 60 << 60 << false << 0 << 0 << false << 0.4;
-    QTest::newRow("sessions with stops") << quint64(6) << 6 << 1 << 5 << 80 << 80 << false << 0 << 7 << false << 0.095;
-    QTest::newRow("sessions carried over") << quint64(7) << 6 << 1 << 5 << 80 << 80 << true << 2 << 5 << true << 0.095;
-    QTest::newRow("shoes of one or two hands") << quint64(8) << 4 << 1 << 2 << 200 << 2 << true << 0 << 0 << false << 0.2;
+        << quint64(4) << 8 << 2 << 6 << 60 << 80 << true << 1 << 0 << true << 0.095 << false;
+    QTest::newRow("many ties under bets") << quint64(5) << 5 << 1 << 3 << 60 << 60 << false << 0 << 0 << false << 0.4 << true;
+    QTest::newRow("sessions with stops") << quint64(6) << 6 << 1 << 5 << 80 << 80 << false << 0 << 7 << false << 0.095 << false;
+    QTest::newRow("sessions carried over") << quint64(7) << 6 << 1 << 5 << 80 << 80 << true << 2 << 5 << true << 0.095 << false;
+    // Enough shoes that the signals and pushes written down are counted
+    // several times in a block.
+    QTest::newRow("many shoes in a block") << quint64(14) << 6 << 1 << 4 << 1500 << 80 << false << 1 << 0 << false << 0.095 << true;
+    QTest::newRow("shoes of one or two hands") << quint64(8) << 4 << 1 << 2 << 200 << 2 << true << 0 << 0 << false << 0.2 << false;
     // Hundreds of names: the matcher's states still take two hands a step.
     QTest::newRow("300 names of 13 letters and short ones")
-        << quint64(9) << 300 << 3 << 13 << 40 << 80 << false << 0 << 0 << false << 0.095;
+        << quint64(9) << 300 << 3 << 13 << 40 << 80 << false << 0 << 0 << false << 0.095 << true;
     // A thousand: still two hands a step, but too many states for a pair's
     // entry to say where the road is at a signal.
-    QTest::newRow("1,000 names of 12 to 16 letters") << quint64(13) << 1000 << 12 << 16 << 40 << 80 << false << 0 << 0 << false << 0.095;
+    QTest::newRow("1,000 names of 12 to 16 letters") << quint64(13) << 1000 << 12 << 16 << 40 << 80 << false << 0 << 0 << false << 0.095 << true;
     // Thousands of long names: more states than two hands a step allow,
     // then more than the compact table holds.
-    QTest::newRow("2,500 names of 12 to 18 letters") << quint64(10) << 2500 << 12 << 18 << 10 << 80 << true << 2 << 0 << false << 0.095;
-    QTest::newRow("6,000 names of 8 to 24 letters") << quint64(11) << 6000 << 8 << 24 << 6 << 80 << false << 0 << 0 << false << 0.095;
+    QTest::newRow("2,500 names of 12 to 18 letters") << quint64(10) << 2500 << 12 << 18 << 10 << 80 << true << 2 << 0 << false << 0.095 << false;
+    QTest::newRow("6,000 names of 8 to 24 letters") << quint64(11) << 6000 << 8 << 24 << 6 << 80 << false << 0 << 0 << false << 0.095 << false;
 }
 
 void TestPlayer::tallyAsThePlainPlayer()
@@ -543,6 +549,7 @@ void TestPlayer::tallyAsThePlainPlayer()
     QFETCH(int, sessions);
     QFETCH(bool, whole);
     QFETCH(double, ties);
+    QFETCH(bool, twoPasses);
     std::mt19937_64 random(seed);
 
     // A few plans read as the program reads them, one of them refused.
@@ -580,6 +587,7 @@ void TestPlayer::tallyAsThePlainPlayer()
         options.goal = 60;
     }
     Player player(set, options);
+    QCOMPARE(player.playsInTwoPasses(), twoPasses);
     PlainPlayer plain(set, options);
     Tally fast(set.ruleCount()), slow(set.ruleCount());
     fast.whole = slow.whole = whole;
@@ -601,7 +609,7 @@ void TestPlayer::tallyAsThePlainPlayer()
     for (const RuleTally &t : fast.rules)
         bets += t.bets;
     QVERIFY(bets > 0);
-    Differences differences;
+    Differences differences(twoPasses ? 1e-9 : 0.0);
     differences.tally(fast, slow);
     QVERIFY2(differences.list().isEmpty(), qPrintable(differences.list().mid(0, 10).join(QLatin1Char('\n'))));
 }

@@ -1,7 +1,10 @@
 #pragma once
 
-// Where two tallies of play differ, field by field, numbers to the bit: for
-// tests that require the same figures of two ways of playing the same shoes.
+// Where two tallies of play differ, field by field: for tests that require
+// the same figures of two ways of playing the same shoes. Numbers to the bit,
+// or, given a relative tolerance, counts to the unit, sums within that share
+// of the larger of the two (or of 1, near zero) and histograms' shares
+// within a bin.
 
 #include "simulation/Tally.h"
 
@@ -9,16 +12,27 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <type_traits>
 
 class Differences
 {
 public:
+    explicit Differences(double relative = 0) : m_relative(relative) {}
+
     template<class T>
     void same(const QString &what, const T &a, const T &b)
     {
-        if (std::memcmp(&a, &b, sizeof(T)) != 0)
+        if (std::memcmp(&a, &b, sizeof(T)) == 0)
+            return;
+        if constexpr (std::is_floating_point_v<T>) {
+            if (std::fabs(a - b) <= m_relative * std::max({std::fabs(a), std::fabs(b), T(1)}))
+                return;
+            m_list.append(QStringLiteral("%1: %2 != %3").arg(what).arg(a, 0, 'g', 17).arg(b, 0, 'g', 17));
+        } else {
             m_list.append(QStringLiteral("%1: %2 != %3").arg(what).arg(a).arg(b));
+        }
     }
     void moments(const QString &what, const backtest::Moments &a, const backtest::Moments &b)
     {
@@ -28,6 +42,16 @@ public:
     void histogram(const QString &what, const backtest::LogHistogram &a, const backtest::LogHistogram &b)
     {
         same(what + QStringLiteral(".counted"), a.counted(), b.counted());
+        if (m_relative > 0) {
+            // A draw on the edge of a bin may fall either side of it: each
+            // share within a bin's width (at most 3.1%) of the other.
+            for (const double q : {0.0, 0.05, 0.5, 0.95, 1.0}) {
+                const double x = a.quantile(q, a.counted()), y = b.quantile(q, b.counted());
+                if (std::fabs(x - y) > 0.032 * std::max({std::fabs(x), std::fabs(y), 1.0}))
+                    m_list.append(QStringLiteral("%1.quantile %2: %3 != %4").arg(what).arg(q).arg(x).arg(y));
+            }
+            return;
+        }
         const std::vector<backtest::LogHistogram::Bin> x = a.bins(), y = b.bins();
         same(what + QStringLiteral(".bins"), x.size(), y.size());
         for (size_t i = 0; i < std::min(x.size(), y.size()); ++i)
@@ -124,5 +148,6 @@ public:
     const QStringList &list() const { return m_list; }
 
 private:
+    double m_relative;
     QStringList m_list;
 };
