@@ -60,7 +60,7 @@ void Player::buildTwoPasses()
         const std::vector<PlanNode> &plan = m_rules.rules()[size_t(rule)].plan.nodes;
         m_planPlace[size_t(rule)] = end;
         for (size_t i = 0; i < plan.size(); ++i)
-            m_betPlaces.push_back({&plan[i], rule, qint32(i), {-1, -1}});
+            m_betPlaces.push_back({rule, qint32(i), {-1, -1}});
         end += quint32(3 * plan.size());
     }
     std::vector<quint32> joint(end);

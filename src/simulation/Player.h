@@ -237,7 +237,6 @@ private:
     // Where the two passes find a bet's node: by (place - m_firstBet) / 3.
     struct BetPlace
     {
-        const PlanNode *node;
         qint32 rule;
         qint32 index; // the node's among its plan's
         qint32 over[2]; // by the hand that settles it: its game's end in m_gameOvers, or -1
@@ -270,10 +269,11 @@ private:
     void playHands(const Move *moves, const quint16 *pairs, const Shoe &shoe, Events &events);
     // Play in two passes, where no figure has to follow the bets one by one
     // (no events, sessions, banker sixes paid 1:2 or games carried over to
-    // the next shoe) and the places fit: the first steps one table a hand
-    // through the matcher's states and every plan's nodes as one state
-    // space, with no branch, writing down the signals, the pushes and the
-    // games' ends; the second adds up what they bring, a whole game at once.
+    // the next shoe) and the places fit: the first steps one table per two
+    // hands through the matcher's states and every plan's nodes as one
+    // state space, with no branch, writing down the signals, the pushes and
+    // the games' ends; the second adds up what they bring, a whole game at
+    // once.
     void buildTwoPasses();
     void playInTwoPasses(const Shoe &shoe);
     // The first pass over the shoe's hands, two a step, from the empty road:
@@ -282,7 +282,7 @@ private:
     quint32 walk(const Shoe &shoe, quint64 &tally);
     // The second: what the notes of the shoe's `count` hands bring.
     void addUp(size_t count, quint32 state, quint64 tally);
-    // What the block's games brought, counted by the way each went.
+    // What the block's notes brought, counted by the place of each.
     void addUpBlock();
     // The shoe's figures as if the game's bets had come one by one.
     static void addShoe(ShoeFigures &s, const GameSums &g)
