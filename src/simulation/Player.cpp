@@ -172,10 +172,37 @@ void Player::playInTwoPasses(const Shoe &shoe)
         m_shoeNotes.resize(shoe.size() + 1);
     quint64 tally = 0;
     const quint32 state = walk(shoe, tally);
-    // Games still open from earlier shoes read this one's hands as before.
     if (!m_openGames.empty())
-        playOpenGames(shoe);
+        playOpenGamesInTwoPasses(shoe);
     addUp(shoe.size(), state, tally);
+}
+
+void Player::playOpenGamesInTwoPasses(const Shoe &shoe)
+{
+    // As playOpenGames, through the joint moves: a game ends where a hand
+    // has its end's note, with the figures of that way of ending, which
+    // hold the game's money from its first bet as play bet by bet adds it.
+    size_t kept = 0;
+    for (OpenGame g : m_openGames) {
+        quint32 place = m_planPlace[size_t(g.rule)] + 3 * quint32(g.node);
+        bool open = true;
+        for (const Hand &dealt : shoe) {
+            const quint32 at = place + quint8(dealt.result);
+            if (m_notes[at] == NoteGameOver) {
+                const quint32 bet = at - m_firstBet;
+                const GameOver &over = m_gameOvers[size_t(m_betPlaces[bet / 3].over[bet % 3])];
+                countGame(m_tally->rules[size_t(g.rule)].game, over.end, over.score, over.sums.money);
+                open = false;
+                break;
+            }
+            place = m_joint[at];
+        }
+        if (open) {
+            g.node = qint32((place - m_planPlace[size_t(g.rule)]) / 3);
+            m_openGames[kept++] = g;
+        }
+    }
+    m_openGames.resize(kept);
 }
 
 void Player::addUp(size_t count, quint32 state, quint64 tally)

@@ -303,6 +303,7 @@ private:
     template<class Events>
     void endPlay(Events &events);
     void playOpenGames(const Shoe &shoe);
+    void playOpenGamesInTwoPasses(const Shoe &shoe);
     static void countGame(RuleTally::GameFigures &g, GameEnd end, qint16 score, double money);
     double unitsFor(const PlanNode &node, bool won, const Hand &dealt) const;
     void sessionMoney(double m);
