@@ -73,7 +73,7 @@ void Player::buildTwoPasses()
                 const Signal &signal = m_signals[(to - firstNamed) / 3];
                 m_notes[place + hand] = NoteCounted;
                 m_notedPlaces.push_back(
-                    {place + hand, signal.rule, NotedPlace::Signal, signal.plan != nullptr, -1});
+                    {place + hand, signal.rule, NotedPlace::Signal, signal.plan != nullptr});
                 if (signal.plan)
                     to = m_planPlace[size_t(signal.rule)];
             }
@@ -104,14 +104,13 @@ void Player::buildTwoPasses()
                     joint[place + hand] = 0;
                     m_notes[place + hand] = NoteGameOver;
                     m_betPlaces[base + i].over[hand] = qint32(m_gameOvers.size());
-                    m_notedPlaces.push_back(
-                        {place + hand, rule, NotedPlace::GameOver, false, qint32(m_gameOvers.size())});
+                    m_notedPlaces.push_back({place + hand, rule, NotedPlace::GameOver, false});
                     m_gameOvers.push_back({after, rule, GameEnd(~next), node.endScore[hand]});
                 }
             }
             joint[place + quint8(Result::Tie)] = place;
             m_notes[place + quint8(Result::Tie)] = NoteCounted;
-            m_notedPlaces.push_back({place + quint8(Result::Tie), rule, NotedPlace::Push, node.atTable, -1});
+            m_notedPlaces.push_back({place + quint8(Result::Tie), rule, NotedPlace::Push, node.atTable});
         }
     }
     std::vector<quint32> pairs(3 * size_t(end));
@@ -189,8 +188,7 @@ void Player::playOpenGamesInTwoPasses(const Shoe &shoe)
         for (const Hand &dealt : shoe) {
             const quint32 at = place + quint8(dealt.result);
             if (m_notes[at] == NoteGameOver) {
-                const quint32 bet = at - m_firstBet;
-                const GameOver &over = m_gameOvers[size_t(m_betPlaces[bet / 3].over[bet % 3])];
+                const GameOver &over = gameOverAt(at);
                 countGame(m_tally->rules[size_t(g.rule)].game, over.end, over.score, over.sums.money);
                 open = false;
                 break;
@@ -259,10 +257,8 @@ void Player::addUp(size_t count, quint32 state, quint64 tally)
         notes[ends] = at;
         ends += m_notes[at] >> 1;
     }
-    const GameOver *overs = m_gameOvers.data();
     for (size_t i = 0; i < ends; ++i) {
-        const quint32 at = notes[i] - firstBet;
-        const GameOver &over = overs[size_t(betPlaces[at / 3].over[at % 3])];
+        const GameOver &over = gameOverAt(notes[i]);
         game(over.rule, over.sums);
     }
     if (state >= firstBet) {
@@ -332,7 +328,7 @@ void Player::addUpBlock()
             t.pushes += noted.counts ? times : 0;
             continue;
         }
-        const GameOver &over = m_gameOvers[size_t(noted.over)];
+        const GameOver &over = gameOverAt(noted.at);
         add(t, over.sums, times);
         t.*ends[int(over.end)] += times;
         // As countGame, `times` over.

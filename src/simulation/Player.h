@@ -253,7 +253,6 @@ private:
         qint32 rule;
         Kind kind;
         bool counts; // a signal that starts a game; a push of a bet at the table
-        qint32 over;  // a game's end: its way in m_gameOvers
     };
 
     // A game still open at a shoe's end, played on over the next shoes'
@@ -292,6 +291,12 @@ private:
         s.money += g.money;
         s.expected += g.expected;
         s.flat += g.flatUnits;
+    }
+    // The way a game ends at place + hand `at`, which has a game's end.
+    const GameOver &gameOverAt(quint32 at) const
+    {
+        const quint32 bet = at - m_firstBet;
+        return m_gameOvers[size_t(m_betPlaces[bet / 3].over[bet % 3])];
     }
     void touch(int rule)
     {
