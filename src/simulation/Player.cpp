@@ -14,6 +14,7 @@ Player::Player(const RuleSet &rules, const PlayOptions &options)
     // A place for every rule, and one more: a stretch of bets writes its
     // rule at the end of the list before it knows whether it counts.
     m_touched.resize(size_t(rules.ruleCount()) + 1);
+    m_ruleTouched.resize(size_t(rules.ruleCount()));
     m_signals.reserve((rules.placeCount() - rules.firstNamed()) / 3);
     for (quint32 place = rules.firstNamed(); place < rules.placeCount(); place += 3) {
         const qint32 rule = rules.ruleAt(place);
@@ -509,6 +510,7 @@ void Player::endShoe(const quint64 (&counts)[3], quint64 bankerSixes)
     for (size_t i = 0; i < m_touchedCount; ++i) {
         const size_t r = size_t(m_touched[i]);
         closeShoe(tally.rules[r], m_shoeRules[r], tally.whole);
+        m_ruleTouched[r] = 0;
     }
     m_touchedCount = 0;
     tally.shoeResults.add(m_shoeTotal.money);

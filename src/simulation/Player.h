@@ -89,7 +89,6 @@ private:
     struct ShoeFigures
     {
         double money = 0, peak = 0, drawdown = 0, expected = 0, flat = 0;
-        bool touched = false;
         void settle(double m, double e, double u)
         {
             money += m;
@@ -300,10 +299,9 @@ private:
     }
     void touch(int rule)
     {
-        ShoeFigures &f = m_shoeRules[size_t(rule)];
         m_touched[m_touchedCount] = rule;
-        m_touchedCount += !f.touched;
-        f.touched = true;
+        m_touchedCount += !m_ruleTouched[size_t(rule)];
+        m_ruleTouched[size_t(rule)] = 1;
     }
     template<class Events>
     void endPlay(Events &events);
@@ -358,6 +356,10 @@ private:
 
     std::vector<ShoeFigures> m_shoeRules;
     std::vector<int> m_touched; // the rules with a shoe to close, the first m_touchedCount
+    // By rule: whether it is among them, kept apart from the rule's figures,
+    // which are copied whole as the rule in play changes: a copy that holds
+    // the flag just set waits on it.
+    std::vector<quint8> m_ruleTouched;
     size_t m_touchedCount = 0;
     ShoeFigures m_shoeTotal;
     // The shoe's figures are those of the one rule that bets in it, until
@@ -451,8 +453,8 @@ void Player::playHands(const Move *moves, const quint16 *pairs, const Shoe &shoe
             // The rule's shoe is closed at the shoe's end once, however
             // many of its games bet in it.
             m_touched[m_touchedCount] = rule;
-            m_touchedCount += !f.touched;
-            f.touched = true;
+            m_touchedCount += !m_ruleTouched[size_t(rule)];
+            m_ruleTouched[size_t(rule)] = 1;
             if (rule != loaded) {
                 if (loaded >= 0)
                     figures.store(m_tally->rules[size_t(loaded)], m_shoeRules[size_t(loaded)], allRun);
