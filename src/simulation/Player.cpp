@@ -56,6 +56,10 @@ void Player::buildTwoPasses()
     m_planPlace.assign(size_t(m_rules.ruleCount()), 0);
     m_betPlaces.reserve(nodes);
     m_beforeBet.resize(nodes);
+    // At most a signal for each of a state's two hands, a push for each bet
+    // and a game's end for each of its two.
+    m_gameOvers.reserve(2 * nodes);
+    m_notedPlaces.reserve(2 * (places / 3) + 3 * nodes);
     quint32 end = places;
     for (int rule = 0; rule < m_rules.ruleCount(); ++rule) {
         const std::vector<PlanNode> &plan = m_rules.rules()[size_t(rule)].plan.nodes;
