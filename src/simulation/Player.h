@@ -452,9 +452,7 @@ void Player::playHands(const Move *moves, const quint16 *pairs, const Shoe &shoe
             ShoeFigures &f = m_shoeRules[size_t(rule)];
             // The rule's shoe is closed at the shoe's end once, however
             // many of its games bet in it.
-            m_touched[m_touchedCount] = rule;
-            m_touchedCount += !m_ruleTouched[size_t(rule)];
-            m_ruleTouched[size_t(rule)] = 1;
+            touch(rule);
             if (rule != loaded) {
                 if (loaded >= 0)
                     figures.store(m_tally->rules[size_t(loaded)], m_shoeRules[size_t(loaded)], allRun);
