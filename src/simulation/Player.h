@@ -378,24 +378,20 @@ private:
 template<class Events>
 void Player::playShoe(const Shoe &shoe, Events &events)
 {
+    // Events follow the bets one by one.
+    const bool twoPasses = std::is_same_v<Events, NoEvents> && m_twoPasses;
     if (!m_options.carryOver) {
         resetPlay();
         // In two passes they follow the walk, before the games are added up.
-        if (!m_openGames.empty() && (!std::is_same_v<Events, NoEvents> || !m_twoPasses))
+        if (!m_openGames.empty() && !twoPasses)
             playOpenGames(shoe);
     }
-    if constexpr (std::is_same_v<Events, NoEvents>) {
-        if (m_twoPasses)
-            playInTwoPasses(shoe);
-        else if (const quint16 *moves = m_rules.smallMoves())
-            playHands(moves, m_rules.pairMoves(), shoe, events);
-        else
-            playHands(m_rules.moves(), nullptr, shoe, events);
-    } else if (const quint16 *moves = m_rules.smallMoves()) {
+    if (twoPasses)
+        playInTwoPasses(shoe);
+    else if (const quint16 *moves = m_rules.smallMoves())
         playHands(moves, m_rules.pairMoves(), shoe, events);
-    } else {
+    else
         playHands(m_rules.moves(), nullptr, shoe, events);
-    }
     if (!m_options.carryOver) {
         if (m_pending)
             m_openGames.push_back({m_rule, m_node, m_gameMoney});
