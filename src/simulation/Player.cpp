@@ -298,9 +298,6 @@ void Player::addUpBlock()
 {
     static constexpr quint64 RuleTally::*ends[] = {&RuleTally::overWithResult, &RuleTally::overWithoutResult,
                                                    &RuleTally::stakeNoNumber, &RuleTally::scoreOutOfRange};
-    static constexpr quint64 RuleTally::GameFigures::*gameEnds[] = {
-        &RuleTally::GameFigures::withResult, &RuleTally::GameFigures::withoutResult,
-        &RuleTally::GameFigures::stakeNoNumber, &RuleTally::GameFigures::scoreOutOfRange};
     RuleTally *const ruleTallies = m_tally->rules.data();
     const auto add = [](RuleTally &t, const GameSums &g, quint64 times) {
         const double n = double(times);
@@ -336,21 +333,7 @@ void Player::addUpBlock()
         const GameOver &over = gameOverAt(noted.at);
         add(t, over.sums, times);
         t.*ends[int(over.end)] += times;
-        // As countGame, `times` over.
-        RuleTally::GameFigures &g = t.game;
-        const double n = double(times), score = over.score, money = over.sums.money;
-        g.ended += times;
-        g.*gameEnds[int(over.end)] += times;
-        g.ahead += over.score > 0 ? times : 0;
-        g.score.sum += n * score;
-        g.score.sumSq += n * (score * score);
-        g.money.sum += n * money;
-        g.money.sumSq += n * (money * money);
-        if (g.atWorst == 0 || money < g.worstMoney) {
-            g.worstMoney = money;
-            g.atWorst = 0;
-        }
-        g.atWorst += money == g.worstMoney ? times : 0;
+        countGame(t.game, over.end, over.score, over.sums.money, times);
     }
     for (size_t at = 0; at < m_openCounts.size(); ++at) {
         const quint64 times = m_openCounts[at];

@@ -307,7 +307,8 @@ private:
     void endPlay(Events &events);
     void playOpenGames(const Shoe &shoe);
     void playOpenGamesInTwoPasses(const Shoe &shoe);
-    static void countGame(RuleTally::GameFigures &g, GameEnd end, qint16 score, double money);
+    // A game's end, `times` over.
+    static void countGame(RuleTally::GameFigures &g, GameEnd end, qint16 score, double money, quint64 times = 1);
     double unitsFor(const PlanNode &node, bool won, const Hand &dealt) const;
     void sessionMoney(double m);
     void resetPlay();
@@ -579,17 +580,17 @@ void Player::playHands(const Move *moves, const quint16 *pairs, const Shoe &shoe
     endShoe(counts, sixes);
 }
 
-inline void Player::countGame(RuleTally::GameFigures &g, GameEnd end, qint16 score, double money)
+inline void Player::countGame(RuleTally::GameFigures &g, GameEnd end, qint16 score, double money, quint64 times)
 {
     static constexpr quint64 RuleTally::GameFigures::*ends[] = {
         &RuleTally::GameFigures::withResult, &RuleTally::GameFigures::withoutResult,
         &RuleTally::GameFigures::stakeNoNumber, &RuleTally::GameFigures::scoreOutOfRange};
-    ++g.ended;
-    ++(g.*ends[int(end)]);
-    g.ahead += score > 0;
-    g.score.add(score);
-    g.money.add(money);
-    g.addMoney(money);
+    g.ended += times;
+    g.*ends[int(end)] += times;
+    g.ahead += score > 0 ? times : 0;
+    g.score.add(score, times);
+    g.money.add(money, times);
+    g.addMoney(money, times);
 }
 
 template<class Events>

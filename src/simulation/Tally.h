@@ -21,6 +21,13 @@ struct Moments
     double sum = 0;
     double sumSq = 0;
     void add(double v) { sum += v; sumSq += v * v; }
+    // The same draw `times` over.
+    void add(double v, quint64 times)
+    {
+        const double n = double(times);
+        sum += n * v;
+        sumSq += n * (v * v);
+    }
     void merge(const Moments &o) { sum += o.sum; sumSq += o.sumSq; }
     double mean(quint64 n) const;
     // Standard error of the mean over n draws, and the draws' standard
@@ -120,13 +127,13 @@ struct RuleTally
         // The lowest money a game ended with, and how many games ended so.
         double worstMoney = 0;
         quint64 atWorst = 0;
-        void addMoney(double m)
+        void addMoney(double m, quint64 times = 1)
         {
             if (atWorst == 0 || m < worstMoney) {
                 worstMoney = m;
                 atWorst = 0;
             }
-            atWorst += m == worstMoney;
+            atWorst += m == worstMoney ? times : 0;
         }
         void merge(const GameFigures &o);
     } game;
