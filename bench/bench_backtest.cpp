@@ -46,13 +46,7 @@ private:
 
 ShoeSupply simulated(quint64 shoes)
 {
-    ShoeSupply supply;
-    supply.count = shoes;
-    supply.makeDealer = [] {
-        auto dealer = std::make_shared<Dealer>(ShoeRules());
-        return DealShoe([dealer](quint64 n, Shoe &hands) { dealer->deal(5, n, hands); });
-    };
-    return supply;
+    return simulatedShoes(ShoeRules(), 5, shoes);
 }
 
 // Hands played per second, dealing included; the floor is dealing the same
@@ -77,8 +71,7 @@ void BM_PlayHands(benchmark::State &state)
         const auto t0 = Clock::now();
         player.startBlock(tally);
         for (int i = 0; i < kBatch; ++i) {
-            dealer.deal(1, shoe + quint64(i), hands);
-            player.playShoe(hands);
+            player.dealAndPlay(dealer, 1, shoe + quint64(i), hands);
             played += qint64(hands.size());
         }
         player.endBlock();

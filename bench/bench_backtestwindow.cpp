@@ -279,7 +279,7 @@ void BM_ProgressCost(benchmark::State &state)
                 return;
             const RuleSet &ruleSet = loaded.value;
             ShoeSupply supply = source.value.supply();
-            supply.makeDealer = [make = supply.makeDealer] {
+            supply.makePlayingDealer = [make = playingDealer(supply)] {
                 backtestwindow::yieldToWindow();
                 return make();
             };

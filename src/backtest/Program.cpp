@@ -201,12 +201,7 @@ ShoeSupply ShoeSource::supply() const
             return DealShoe([recorded](quint64 n, Shoe &hands) { hands = recorded->shoes[size_t(n)]; });
         };
     } else {
-        const ShoeRules rules = m_rules;
-        const quint64 seed = m_seed;
-        supply.makeDealer = [rules, seed] {
-            auto dealer = std::make_shared<Dealer>(rules);
-            return DealShoe([dealer, seed](quint64 n, Shoe &hands) { dealer->deal(seed, n, hands); });
-        };
+        supply = simulatedShoes(m_rules, m_seed, m_count);
     }
     return supply;
 }

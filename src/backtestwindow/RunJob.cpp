@@ -221,13 +221,13 @@ void RunJob::work(RunRequest request)
     // The players count what they are dealt, for the progress bar.
     ShoeSupply supply = outcome->shoes->supply();
     counters->planned.store(supply.count);
-    const std::function<DealShoe()> makeDealer = supply.makeDealer;
-    supply.makeDealer = [makeDealer, counters] {
+    const std::function<DealAndPlay()> makePlayingDealer = playingDealer(supply);
+    supply.makePlayingDealer = [makePlayingDealer, counters] {
         // Made once on each player's thread, as it starts.
         yieldToWindow();
         auto local = std::make_shared<LocalCount>();
-        return DealShoe([deal = makeDealer(), counters, local](quint64 n, Shoe &hands) {
-            deal(n, hands);
+        return DealAndPlay([play = makePlayingDealer(), counters, local](quint64 n, Shoe &hands, Player &player) {
+            play(n, hands, player);
             local->hands += hands.size();
             if (++local->shoes == kShoesPerCount) {
                 counters->shoes.fetch_add(local->shoes, std::memory_order_relaxed);

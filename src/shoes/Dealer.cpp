@@ -1,11 +1,10 @@
-// Shuffling and dealing one simulated shoe.
+// The simulated shoes' rules checked, and the decks a dealer starts each
+// shoe from; the dealing itself is in the header, compiled into whoever
+// follows the hands as they are dealt.
 
 #include "shoes/Dealer.h"
 
 #include "shoes/BacktestText.h"
-#include "shoes/Random.h"
-
-#include <cstring>
 
 namespace backtest {
 
@@ -44,54 +43,7 @@ Dealer::Dealer(const ShoeRules &rules) : m_rules(rules)
 
 DealtShoe Dealer::deal(quint64 seed, quint64 shoeNumber, Shoe &hands, std::vector<quint8> *cards)
 {
-    Xoshiro256 random(shoeSeed(seed, shoeNumber));
-    const int count = int(m_cards.size());
-    // Every shoe starts from the same order, so it depends on its own
-    // stream alone.
-    std::memcpy(m_cards.data(), m_ordered.data(), m_cards.size());
-    quint8 *c = m_cards.data();
-    shuffleCards(c, count, random);
-    // Values (kCardValue) ahead of the coups take a table look-up per card
-    // off the chain from one coup's cards to where the next one starts.
-    quint8 *values = m_values.data();
-    for (int i = 0; i < count; ++i)
-        values[i] = c[i] < 10 ? c[i] : 0;
-
-    DealtShoe shoe;
-    shoe.cutCard = count - m_rules.cutMin - int(random.below(quint32(m_rules.cutMax - m_rules.cutMin + 1)));
-    shoe.turnedCard = c[0];
-    const int turnedValue = kCardValue[c[0]];
-    shoe.burned = 1 + (turnedValue == 0 ? 10 : turnedValue);
-
-    hands.clear();
-    int next = shoe.burned;
-    int used = 0;
-    // The cut card comes out with the first card drawn from behind it. Drawn
-    // in a coup, it leaves that coup to be finished; drawn as a coup's first
-    // card, it finds no coup in progress. Either way one more coup follows,
-    // and then the shoe ends.
-    while (next < shoe.cutCard) {
-        if (count - next >= 6) {
-            next += detail::coupOfSixValues(values + next, hands.emplace_back());
-            continue;
-        }
-        const Hand hand = playCoup(c + next, count - next, &used);
-        if (used == 0)
-            break;
-        hands.push_back(hand);
-        next += used;
-    }
-    if (m_rules.oneMoreCoupAfterCut && next >= shoe.cutCard) {
-        const Hand hand = playCoup(c + next, count - next, &used);
-        if (used != 0) {
-            hands.push_back(hand);
-            next += used;
-        }
-    }
-    shoe.end = next;
-    if (cards)
-        cards->assign(c + shoe.burned, c + next);
-    return shoe;
+    return dealEach(seed, shoeNumber, hands, cards, [](const Hand &) {});
 }
 
 } // namespace backtest

@@ -6,11 +6,12 @@
 // depends on how shoes are spread over threads.
 
 #include "shoes/Hand.h"
+#include "shoes/Random.h"
 
 #include <QString>
 
+#include <cstring>
 #include <optional>
-
 #include <vector>
 
 namespace backtest {
@@ -162,6 +163,13 @@ public:
     // receives the cards of the coups in dealt order, burn excluded, so that
     // playing them through playCoup gives `hands` again.
     DealtShoe deal(quint64 seed, quint64 shoeNumber, Shoe &hands, std::vector<quint8> *cards = nullptr);
+    // The same, handing each hand to `onHand(const Hand &)` as it is dealt,
+    // so that whoever follows the hands does so beside the chain from one
+    // coup to where the next one starts, rather than after it.
+    template<class OnHand>
+    DealtShoe dealEach(quint64 seed, quint64 shoeNumber, Shoe &hands, std::vector<quint8> *cards, OnHand &&onHand);
+    // The most hands a shoe can give: a coup takes at least four cards.
+    size_t mostHands() const { return m_cards.size() / 4; }
 
 private:
     ShoeRules m_rules;
@@ -169,5 +177,62 @@ private:
     std::vector<quint8> m_cards;   // the shoe being dealt
     std::vector<quint8> m_values;  // its cards' values, for the coups
 };
+
+template<class OnHand>
+inline DealtShoe Dealer::dealEach(quint64 seed, quint64 shoeNumber, Shoe &hands, std::vector<quint8> *cards, OnHand &&onHand)
+{
+    Xoshiro256 random(shoeSeed(seed, shoeNumber));
+    const int count = int(m_cards.size());
+    // Every shoe starts from the same order, so it depends on its own
+    // stream alone.
+    std::memcpy(m_cards.data(), m_ordered.data(), m_cards.size());
+    quint8 *c = m_cards.data();
+    shuffleCards(c, count, random);
+    // Values (kCardValue) ahead of the coups take a table look-up per card
+    // off the chain from one coup's cards to where the next one starts.
+    quint8 *values = m_values.data();
+    for (int i = 0; i < count; ++i)
+        values[i] = c[i] < 10 ? c[i] : 0;
+
+    DealtShoe shoe;
+    shoe.cutCard = count - m_rules.cutMin - int(random.below(quint32(m_rules.cutMax - m_rules.cutMin + 1)));
+    shoe.turnedCard = c[0];
+    const int turnedValue = kCardValue[c[0]];
+    shoe.burned = 1 + (turnedValue == 0 ? 10 : turnedValue);
+
+    hands.clear();
+    int next = shoe.burned;
+    int used = 0;
+    // The cut card comes out with the first card drawn from behind it. Drawn
+    // in a coup, it leaves that coup to be finished; drawn as a coup's first
+    // card, it finds no coup in progress. Either way one more coup follows,
+    // and then the shoe ends.
+    while (next < shoe.cutCard) {
+        if (count - next >= 6) {
+            Hand &hand = hands.emplace_back();
+            next += detail::coupOfSixValues(values + next, hand);
+            onHand(hand);
+            continue;
+        }
+        const Hand hand = playCoup(c + next, count - next, &used);
+        if (used == 0)
+            break;
+        hands.push_back(hand);
+        onHand(hand);
+        next += used;
+    }
+    if (m_rules.oneMoreCoupAfterCut && next >= shoe.cutCard) {
+        const Hand hand = playCoup(c + next, count - next, &used);
+        if (used != 0) {
+            hands.push_back(hand);
+            onHand(hand);
+            next += used;
+        }
+    }
+    shoe.end = next;
+    if (cards)
+        cards->assign(c + shoe.burned, c + next);
+    return shoe;
+}
 
 } // namespace backtest

@@ -132,53 +132,57 @@ void Player::buildTwoPasses()
     m_twoPasses = true;
 }
 
-quint32 Player::walk(const Shoe &shoe, quint64 &tally)
+Player::Walk Player::startWalk(size_t hands)
 {
-    const quint16 *joint = m_joint.data(), *pairs = m_pairs.data();
-    const quint8 *notes = m_notes.data();
-    quint32 *out = m_shoeNotes.data();
-    size_t noted = 0;
-    // Written down always, kept when it matters: no branch.
-    const auto note = [&](quint32 at) {
-        out[noted] = at;
-        noted += notes[at] != 0;
-    };
+    if (m_shoeNotes.size() < hands + 1)
+        m_shoeNotes.resize(hands + 1);
+    return Walk{m_joint.data(), m_notes.data(), m_shoeNotes.data()};
+}
+
+void Player::walkInPairs(const Shoe &shoe, Walk &walk)
+{
+    // A copy, held in registers for the shoe.
+    Walk w = walk;
+    const quint16 *pairs = m_pairs.data();
     const Hand *hands = shoe.data();
     const size_t count = shoe.size();
-    quint64 handCounts = 0;
-    // Between shoes the road is empty and no bet is pending.
-    quint32 state = 0;
     size_t i = 0;
     // Two hands a step: the chain from one step to the next is one look-up;
     // the first hand's place, for its note, is read beside it.
     for (; i + 2 <= count; i += 2) {
         const quint32 first = quint8(hands[i].result), second = quint8(hands[i + 1].result);
-        handCounts += kPairCount[3 * first + second];
-        const quint32 at = state + first;
-        note(at);
-        note(quint32(joint[at]) + second);
-        state = pairs[3 * state + 3 * first + second];
+        w.handCounts += kPairCount[3 * first + second];
+        const quint32 at = w.state + first;
+        w.note(at);
+        w.note(quint32(w.joint[at]) + second);
+        w.state = pairs[3 * w.state + 3 * first + second];
     }
-    if (i < count) {
-        const quint32 hand = quint8(hands[i].result);
-        handCounts += kHandCount[hand];
-        note(state + hand);
-        state = joint[state + hand];
-    }
-    tally = handCounts;
-    m_shoeNoteCount = noted;
-    return state;
+    if (i < count)
+        w.hand(quint8(hands[i].result));
+    walk = w;
 }
 
 void Player::playInTwoPasses(const Shoe &shoe)
 {
-    if (m_shoeNotes.size() < shoe.size() + 1)
-        m_shoeNotes.resize(shoe.size() + 1);
-    quint64 tally = 0;
-    const quint32 state = walk(shoe, tally);
-    if (!m_openGames.empty())
-        playOpenGamesInTwoPasses(shoe);
-    addUp(shoe.size(), state, tally);
+    Walk walked = startWalk(shoe.size());
+    walkInPairs(shoe, walked);
+    addUp(shoe, walked);
+}
+
+void Player::dealAndPlay(Dealer &dealer, quint64 seed, quint64 shoeNumber, Shoe &hands)
+{
+    if (!m_twoPasses) {
+        dealer.deal(seed, shoeNumber, hands);
+        playShoe(hands);
+        return;
+    }
+    // As playShoe plays in two passes, which never carry a shoe over.
+    resetPlay();
+    Walk walk = startWalk(dealer.mostHands());
+    dealer.dealEach(seed, shoeNumber, hands, nullptr, [&walk](const Hand &dealt) { walk.hand(quint8(dealt.result)); });
+    addUp(hands, walk);
+    NoEvents none;
+    leaveShoe(none);
 }
 
 void Player::playOpenGamesInTwoPasses(const Shoe &shoe)
@@ -208,8 +212,12 @@ void Player::playOpenGamesInTwoPasses(const Shoe &shoe)
     m_openGames.resize(kept);
 }
 
-void Player::addUp(size_t count, quint32 state, quint64 tally)
+void Player::addUp(const Shoe &shoe, const Walk &walk)
 {
+    // The games played on from earlier shoes follow the walk, and nothing
+    // of this shoe's figures depends on them.
+    if (!m_openGames.empty())
+        playOpenGamesInTwoPasses(shoe);
     RuleTally *const ruleTallies = m_tally->rules.data();
     const quint32 firstBet = m_firstBet;
     const BetPlace *betPlaces = m_betPlaces.data();
@@ -256,7 +264,7 @@ void Player::addUp(size_t count, quint32 state, quint64 tally)
     quint32 *notes = m_shoeNotes.data();
     quint64 *placeCounts = m_placeCounts.data();
     size_t ends = 0;
-    for (size_t i = 0; i < m_shoeNoteCount; ++i) {
+    for (size_t i = 0; i < walk.noted; ++i) {
         const quint32 at = notes[i];
         ++placeCounts[at];
         notes[ends] = at;
@@ -266,6 +274,7 @@ void Player::addUp(size_t count, quint32 state, quint64 tally)
         const GameOver &over = gameOverAt(notes[i]);
         game(over.rule, over.sums);
     }
+    const quint32 state = walk.state;
     if (state >= firstBet) {
         // A game still open: its bets so far.
         const size_t at = (state - firstBet) / 3;
@@ -289,8 +298,8 @@ void Player::addUp(size_t count, quint32 state, quint64 tally)
         total = figures;
     m_shoeTotal = total;
     m_tally->total.losingRun = allRun;
-    const quint64 bankers = tally & 0xffffffffu, players = tally >> 32;
-    const quint64 counts[3] = {bankers, players, quint64(count) - bankers - players};
+    const quint64 bankers = walk.handCounts & 0xffffffffu, players = walk.handCounts >> 32;
+    const quint64 counts[3] = {bankers, players, quint64(shoe.size()) - bankers - players};
     endShoe(counts, 0);
 }
 

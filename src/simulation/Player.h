@@ -9,6 +9,7 @@
 
 #include "simulation/CompiledPlan.h"
 #include "simulation/NullModel.h"
+#include "shoes/Dealer.h"
 #include "shoes/Hand.h"
 #include "shoes/Odds.h"
 #include "simulation/Tally.h"
@@ -67,6 +68,11 @@ public:
     // Without events: compiled once, with the player, so that every caller
     // plays the same code.
     void playShoe(const Shoe &shoe);
+    // Deals shoe `shoeNumber` of the run `seed` into `hands` and plays it,
+    // as dealer.deal() and then playShoe() do. In two passes the first
+    // follows the hands as they are dealt, beside the dealer's chain from
+    // one coup to the next, rather than over the shoe once it is dealt.
+    void dealAndPlay(Dealer &dealer, quint64 seed, quint64 shoeNumber, Shoe &hands);
     // Ends the block: a game still open is unfinished, and left out of the
     // game figures with those played on from earlier shoes. The tally holds
     // the block's figures from then on: play in two passes (below) adds up
@@ -263,6 +269,33 @@ private:
         double money;
     };
 
+    // The first of the two passes (below) as it follows a shoe's hands
+    // from the empty road, one at a time or two: the notes written down,
+    // and the hands counted as playHands counts them.
+    struct Walk
+    {
+        const quint16 *joint;
+        const quint8 *notes;
+        quint32 *out;
+        size_t noted = 0;
+        quint64 handCounts = 0;
+        // Between shoes the road is empty and no bet is pending.
+        quint32 state = 0;
+
+        // Written down always, kept when it matters: no branch.
+        void note(quint32 at)
+        {
+            out[noted] = at;
+            noted += notes[at] != 0;
+        }
+        void hand(quint32 hand)
+        {
+            handCounts += kHandCount[hand];
+            note(state + hand);
+            state = joint[state + hand];
+        }
+    };
+
     template<class Move, class Events>
     void playHands(const Move *moves, const quint16 *pairs, const Shoe &shoe, Events &events);
     // Play in two passes, where no figure has to follow the bets one by one
@@ -274,12 +307,12 @@ private:
     // once.
     void buildTwoPasses();
     void playInTwoPasses(const Shoe &shoe);
-    // The first pass over the shoe's hands, two a step, from the empty road:
-    // the notes, and the place where it ends, with `tally` the hands
-    // counted as playHands counts them.
-    quint32 walk(const Shoe &shoe, quint64 &tally);
-    // The second: what the notes of the shoe's `count` hands bring.
-    void addUp(size_t count, quint32 state, quint64 tally);
+    // A walk with room for the notes of `hands` hands.
+    Walk startWalk(size_t hands);
+    // The first pass over the shoe's hands, two a step.
+    void walkInPairs(const Shoe &shoe, Walk &walk);
+    // The second: what the walk's notes of the shoe bring.
+    void addUp(const Shoe &shoe, const Walk &walk);
     // What the block's notes brought, counted by the place of each.
     void addUpBlock();
     // The shoe's figures as if the game's bets had come one by one.
@@ -303,6 +336,10 @@ private:
         m_touchedCount += !m_ruleTouched[size_t(rule)];
         m_ruleTouched[size_t(rule)] = 1;
     }
+    // Play leaves the shoe: a game still pending is played on over the
+    // next shoes for the game figures.
+    template<class Events>
+    void leaveShoe(Events &events);
     template<class Events>
     void endPlay(Events &events);
     void playOpenGames(const Shoe &shoe);
@@ -339,7 +376,6 @@ private:
     std::vector<NotedPlace> m_notedPlaces;
     // What the first pass wrote down of the shoe, as places + hands.
     std::vector<quint32> m_shoeNotes;
-    size_t m_shoeNoteCount = 0;
     // How often in the block: by place + hand, every note; by node, a game
     // left open at a shoe's end.
     std::vector<quint64> m_placeCounts, m_openCounts;
@@ -393,11 +429,8 @@ void Player::playShoe(const Shoe &shoe, Events &events)
         playHands(moves, m_rules.pairMoves(), shoe, events);
     else
         playHands(m_rules.moves(), nullptr, shoe, events);
-    if (!m_options.carryOver) {
-        if (m_pending)
-            m_openGames.push_back({m_rule, m_node, m_gameMoney});
-        endPlay(events);
-    }
+    if (!m_options.carryOver)
+        leaveShoe(events);
 }
 
 // Every hand of the shoe, read once: by the road while it waits for a
@@ -591,6 +624,14 @@ inline void Player::countGame(RuleTally::GameFigures &g, GameEnd end, qint16 sco
     g.score.add(score, times);
     g.money.add(money, times);
     g.addMoney(money, times);
+}
+
+template<class Events>
+void Player::leaveShoe(Events &events)
+{
+    if (m_pending)
+        m_openGames.push_back({m_rule, m_node, m_gameMoney});
+    endPlay(events);
 }
 
 template<class Events>

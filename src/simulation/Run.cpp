@@ -24,6 +24,34 @@ struct alignas(64) ShoeCount
 
 } // namespace
 
+ShoeSupply simulatedShoes(const ShoeRules &rules, quint64 seed, quint64 count)
+{
+    ShoeSupply supply;
+    supply.count = count;
+    supply.makeDealer = [rules, seed] {
+        auto dealer = std::make_shared<Dealer>(rules);
+        return DealShoe([dealer, seed](quint64 n, Shoe &hands) { dealer->deal(seed, n, hands); });
+    };
+    supply.makePlayingDealer = [rules, seed] {
+        auto dealer = std::make_shared<Dealer>(rules);
+        return DealAndPlay(
+            [dealer, seed](quint64 n, Shoe &hands, Player &player) { player.dealAndPlay(*dealer, seed, n, hands); });
+    };
+    return supply;
+}
+
+std::function<DealAndPlay()> playingDealer(const ShoeSupply &supply)
+{
+    if (supply.makePlayingDealer)
+        return supply.makePlayingDealer;
+    return [makeDealer = supply.makeDealer] {
+        return DealAndPlay([deal = makeDealer()](quint64 n, Shoe &hands, Player &player) {
+            deal(n, hands);
+            player.playShoe(hands);
+        });
+    };
+}
+
 quint64 blockShoes(const ShoeSupply &supply, const PlayOptions &options)
 {
     if (supply.blockShoes)
@@ -66,10 +94,11 @@ RunResult runShoes(const RuleSet &rules, const PlayOptions &options, const ShoeS
     int running = workers;
     std::vector<ShoeCount> played(static_cast<size_t>(workers));
     const auto stopped = [&] { return control.stop && control.stop->load(std::memory_order_relaxed); };
+    const std::function<DealAndPlay()> makePlayingDealer = playingDealer(supply);
 
     const auto work = [&](ShoeCount &count) {
         quint64 shoesPlayed = 0;
-        const DealShoe deal = supply.makeDealer();
+        const DealAndPlay play = makePlayingDealer();
         Player player(rules, options);
         Shoe hands;
         hands.reserve(128);
@@ -95,8 +124,7 @@ RunResult runShoes(const RuleSet &rules, const PlayOptions &options, const ShoeS
                     cut = true;
                     break;
                 }
-                deal(shoe, hands);
-                player.playShoe(hands);
+                play(shoe, hands, player);
                 count.shoes.store(++shoesPlayed, std::memory_order_relaxed);
             }
             player.endBlock();

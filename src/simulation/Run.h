@@ -15,14 +15,25 @@ namespace backtest {
 
 // Deals the shoe with this number into `hands`; one per thread.
 using DealShoe = std::function<void(quint64 shoeNumber, Shoe &hands)>;
+// Deals it into `hands` and plays it through `player`; one per thread.
+using DealAndPlay = std::function<void(quint64 shoeNumber, Shoe &hands, Player &player)>;
 
 struct ShoeSupply
 {
     quint64 count = 0;
     std::function<DealShoe()> makeDealer;
+    // Where the shoes can be played as they are dealt, what a run plays
+    // them with in place of makeDealer's; null where there is no such way.
+    std::function<DealAndPlay()> makePlayingDealer;
     // Shoes per block; 0 picks about 1000, a whole number of sessions.
     quint64 blockShoes = 0;
 };
+
+// Simulated shoes 0 to count - 1 of the run `seed`, played as they are dealt.
+ShoeSupply simulatedShoes(const ShoeRules &rules, quint64 seed, quint64 count);
+// What a run plays each thread's shoes with: the supply's playing dealer,
+// or else the shoes of its dealer, played once they are dealt.
+std::function<DealAndPlay()> playingDealer(const ShoeSupply &supply);
 
 struct RunResult
 {

@@ -42,19 +42,23 @@ void TestRun::figuresOfTheBlocksMergedInOrder_data()
     QTest::addColumn<bool>("carryOver");
     QTest::addColumn<int>("sessions"); // shoes per session, 0 none
     QTest::addColumn<int>("names");    // more rules, of long names
+    // The shoes played as they are dealt, as simulated shoes are; or dealt
+    // first, as shoes read are.
+    QTest::addColumn<bool>("asDealt");
 
     // One thread plays block after block into the tallies merged before.
-    QTest::newRow("one thread, a short last block") << 1 << quint64(5300) << quint64(0) << false << 0 << 0;
-    QTest::newRow("eight threads, a short last block") << 8 << quint64(5300) << quint64(0) << false << 0 << 0;
-    QTest::newRow("more threads than blocks") << 8 << quint64(2500) << quint64(0) << false << 0 << 0;
-    QTest::newRow("three threads, sessions of 7 shoes") << 3 << quint64(6000) << quint64(0) << false << 7 << 0;
-    QTest::newRow("four threads, carried over in blocks of 300") << 4 << quint64(3000) << quint64(300) << true << 0 << 0;
+    QTest::newRow("one thread, a short last block") << 1 << quint64(5300) << quint64(0) << false << 0 << 0 << true;
+    QTest::newRow("eight threads, a short last block") << 8 << quint64(5300) << quint64(0) << false << 0 << 0 << true;
+    QTest::newRow("more threads than blocks") << 8 << quint64(2500) << quint64(0) << false << 0 << 0 << true;
+    QTest::newRow("three threads, sessions of 7 shoes") << 3 << quint64(6000) << quint64(0) << false << 7 << 0 << true;
+    QTest::newRow("four threads, carried over in blocks of 300") << 4 << quint64(3000) << quint64(300) << true << 0 << 0 << true;
     // Blocks of a few shoes over thousands of rules: the merging, in block
     // order, lags behind the players, which then clear the merged tallies
     // they play into again.
-    QTest::newRow("eight threads, blocks of 20 shoes, 3,000 rules") << 8 << quint64(4000) << quint64(20) << false << 0 << 3000;
+    QTest::newRow("eight threads, blocks of 20 shoes, 3,000 rules") << 8 << quint64(4000) << quint64(20) << false << 0 << 3000 << true;
     // The whole run one block: its curve and histograms fill as shoes end.
-    QTest::newRow("one block, four threads") << 4 << quint64(1500) << quint64(1500) << false << 0 << 0;
+    QTest::newRow("one block, four threads") << 4 << quint64(1500) << quint64(1500) << false << 0 << 0 << true;
+    QTest::newRow("eight threads, dealt first") << 8 << quint64(5300) << quint64(0) << false << 0 << 0 << false;
 }
 
 void TestRun::figuresOfTheBlocksMergedInOrder()
@@ -65,6 +69,7 @@ void TestRun::figuresOfTheBlocksMergedInOrder()
     QFETCH(bool, carryOver);
     QFETCH(int, sessions);
     QFETCH(int, names);
+    QFETCH(bool, asDealt);
     // Short signals, so that most rules bet in most shoes.
     RuleFolder dir;
     QVERIFY(dir.write(QStringLiteral("BPB"), {"B,10", "1 P,20", "1.1 B,40", "1.2 P,20", "2 B,20", "2.2 B,40"}));
@@ -91,9 +96,14 @@ void TestRun::figuresOfTheBlocksMergedInOrder()
         options.goal = 40;
     }
     ShoeSupply supply;
-    supply.count = shoes;
+    if (asDealt) {
+        supply = simulatedShoes(ShoeRules(), 3, shoes);
+        QVERIFY(supply.makePlayingDealer);
+    } else {
+        supply.count = shoes;
+        supply.makeDealer = dealer;
+    }
     supply.blockShoes = blockShoes;
-    supply.makeDealer = dealer;
 
     std::mutex reports;
     QList<quint64> reported;
