@@ -17,6 +17,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <random>
 
 using namespace backtest;
@@ -544,7 +545,7 @@ void TestPlayer::tallyAsThePlainPlayer_data()
     QTest::newRow("dealt from 8 decks, 300 names") << quint64(15) << 300 << 3 << 13 << 40 << 0 << false << 0 << 0 << false << 0.0 << true << 8;
     QTest::newRow("dealt from one deck, short names") << quint64(16) << 6 << 1 << 4 << 200 << 0 << false << 1 << 0 << true << 0.0 << true << 1;
     // Play hand by hand deals first and plays then.
-    QTest::newRow("dealt, 6 pays half") << quint64(17) << 8 << 2 << 6 << 60 << 0 << false << 2 << 0 << false << 0.0 << false << 8;
+    QTest::newRow("dealt, 6 pays half") << quint64(19) << 8 << 2 << 6 << 60 << 0 << false << 2 << 0 << false << 0.0 << false << 8;
     QTest::newRow("dealt, sessions") << quint64(18) << 6 << 1 << 5 << 80 << 0 << false << 0 << 7 << false << 0.0 << false << 6;
 }
 
@@ -575,10 +576,14 @@ void TestPlayer::tallyAsThePlainPlayer()
     QCOMPARE(read.ruleCount(), plans + 1);
 
     // Names over them: repeated ones (the first wins), a few that can never
-    // match, and a refused plan among them.
+    // match, and a refused plan among them. The rules are picked by name,
+    // so that the sets are the same whatever order the system lists the
+    // folder in.
+    std::vector<Rule> byName = read.rules();
+    std::sort(byName.begin(), byName.end(), [](const Rule &a, const Rule &b) { return a.name < b.name; });
     std::vector<Rule> rules;
     for (int i = 0; i < names; ++i) {
-        Rule rule = read.rules()[size_t(random() % quint64(read.ruleCount()))];
+        Rule rule = byName[size_t(random() % quint64(byName.size()))];
         rule.name = randomName(random, shortest, longest);
         if (i > 0 && random() % 10 == 0)
             rule.name = rules[size_t(random() % quint64(i))].name;
