@@ -98,7 +98,7 @@ class Axes
 {
 public:
     Axes(const QRectF &rect, double xLow, double xHigh, double yLow, double yHigh)
-        : m_plot(rect.adjusted(78, 70, -24, -56)), m_xLow(xLow), m_xHigh(xHigh), m_yLow(yLow), m_yHigh(yHigh)
+        : m_plot(plotIn(rect)), m_xLow(xLow), m_xHigh(xHigh), m_yLow(yLow), m_yHigh(yHigh)
     {
         if (m_xHigh <= m_xLow)
             m_xHigh = m_xLow + 1;
@@ -108,6 +108,8 @@ public:
         }
     }
 
+    // The plot area of any axes in `rect`, whatever their values.
+    static QRectF plotIn(const QRectF &rect) { return rect.adjusted(78, 70, -24, -56); }
     const QRectF &plot() const { return m_plot; }
     double x(double v) const { return m_plot.left() + (v - m_xLow) / (m_xHigh - m_xLow) * m_plot.width(); }
     double y(double v) const { return m_plot.bottom() - (v - m_yLow) / (m_yHigh - m_yLow) * m_plot.height(); }
@@ -162,6 +164,58 @@ private:
     QRectF m_plot;
     double m_xLow, m_xHigh, m_yLow, m_yHigh;
 };
+
+// The first places of the lowest and of the highest of values[from, to), as
+// a scan from the front finds them. Four strands take every fourth value,
+// so that no comparison waits on the one before it, and the strands' finds
+// are then merged, the earlier place first among equal values.
+struct Extremes
+{
+    size_t lowAt, highAt;
+};
+Extremes extremes(const double *values, size_t from, size_t to)
+{
+    constexpr size_t kStrands = 4;
+    Extremes found{from, from};
+    if (to - from < 2 * kStrands) {
+        for (size_t k = from; k < to; ++k) {
+            if (values[k] < values[found.lowAt])
+                found.lowAt = k;
+            if (values[k] > values[found.highAt])
+                found.highAt = k;
+        }
+        return found;
+    }
+    size_t lowAt[kStrands], highAt[kStrands];
+    double low[kStrands], high[kStrands];
+    for (size_t s = 0; s < kStrands; ++s) {
+        lowAt[s] = highAt[s] = from + s;
+        low[s] = high[s] = values[from + s];
+    }
+    const auto take = [&](size_t s, size_t k) {
+        const double v = values[k];
+        const bool lower = v < low[s], higher = v > high[s];
+        low[s] = lower ? v : low[s];
+        lowAt[s] = lower ? k : lowAt[s];
+        high[s] = higher ? v : high[s];
+        highAt[s] = higher ? k : highAt[s];
+    };
+    size_t k = from + kStrands;
+    for (; k + kStrands <= to; k += kStrands) {
+        for (size_t s = 0; s < kStrands; ++s)
+            take(s, k + s);
+    }
+    for (size_t s = 0; k < to; ++k, ++s)
+        take(s, k);
+    found = {lowAt[0], highAt[0]};
+    for (size_t s = 1; s < kStrands; ++s) {
+        if (low[s] < values[found.lowAt] || (low[s] == values[found.lowAt] && lowAt[s] < found.lowAt))
+            found.lowAt = lowAt[s];
+        if (high[s] > values[found.highAt] || (high[s] == values[found.highAt] && highAt[s] < found.highAt))
+            found.highAt = highAt[s];
+    }
+    return found;
+}
 
 void drawNoData(QPainter &p, const QRectF &rect, const QString &title)
 {
@@ -259,6 +313,29 @@ bool picturesHaveSvg()
 #endif
 }
 
+std::vector<size_t> cumulativePoints(const std::vector<double> &values, int columns)
+{
+    const size_t n = values.size();
+    std::vector<size_t> points;
+    if (n <= size_t(columns) * 2) {
+        for (size_t i = 0; i < n; ++i)
+            points.push_back(i);
+        return points;
+    }
+    points.reserve(2 * size_t(columns));
+    size_t i = 0;
+    for (int c = 0; c < columns; ++c) {
+        const size_t end = size_t(double(n) * (c + 1) / columns);
+        if (i >= end)
+            continue;
+        const Extremes column = extremes(values.data(), i, end);
+        points.push_back(std::min(column.lowAt, column.highAt));
+        points.push_back(std::max(column.lowAt, column.highAt));
+        i = end;
+    }
+    return points;
+}
+
 void drawCumulative(QPainter &p, const QRectF &rect, const CumulativeChart &chart)
 {
     const size_t n = chart.cumulative.size();
@@ -268,11 +345,14 @@ void drawCumulative(QPainter &p, const QRectF &rect, const CumulativeChart &char
     }
     const double shoes = double(n);
     const double e = chart.expectedPerShoe, sd = chart.sdPerShoe;
+    // The line's points hold every column's lowest and highest value, and
+    // so the lowest and the highest of all.
+    const std::vector<size_t> points = cumulativePoints(chart.cumulative, std::max(1, int(Axes::plotIn(rect).width())));
     double low = std::min({0.0, e * shoes - 3 * sd * std::sqrt(shoes)});
     double high = std::max({0.0, e * shoes + 3 * sd * std::sqrt(shoes)});
-    for (double v : chart.cumulative) {
-        low = std::min(low, v);
-        high = std::max(high, v);
+    for (size_t k : points) {
+        low = std::min(low, chart.cumulative[k]);
+        high = std::max(high, chart.cumulative[k]);
     }
     const double pad = (high - low) * 0.05;
     const Axes axes(rect, 0, shoes, low - pad, high + pad);
@@ -304,33 +384,11 @@ void drawCumulative(QPainter &p, const QRectF &rect, const CumulativeChart &char
     p.setPen(expectation);
     p.drawLine(axes.at(0, 0), axes.at(shoes, e * shoes));
 
-    // The result, as at most two points per pixel column: the lowest and
-    // the highest value the column covers, so a million shoes draw fast
-    // and no swing is lost.
     QPolygonF line;
+    line.reserve(qsizetype(points.size()) + 1);
     line << axes.at(0, 0);
-    const int columns = std::max(1, int(axes.plot().width()));
-    if (n <= size_t(columns) * 2) {
-        for (size_t i = 0; i < n; ++i)
-            line << axes.at(double(i + 1), chart.cumulative[i]);
-    } else {
-        size_t i = 0;
-        for (int c = 0; c < columns; ++c) {
-            const size_t end = size_t(double(n) * (c + 1) / columns);
-            if (i >= end)
-                continue;
-            size_t lowAt = i, highAt = i;
-            for (size_t k = i; k < end; ++k) {
-                if (chart.cumulative[k] < chart.cumulative[lowAt])
-                    lowAt = k;
-                if (chart.cumulative[k] > chart.cumulative[highAt])
-                    highAt = k;
-            }
-            for (size_t k : {std::min(lowAt, highAt), std::max(lowAt, highAt)})
-                line << axes.at(double(k + 1), chart.cumulative[k]);
-            i = end;
-        }
-    }
+    for (size_t k : points)
+        line << axes.at(double(k + 1), chart.cumulative[k]);
     const QPen result(kResultLine, 2);
     p.setPen(result);
     p.setBrush(Qt::NoBrush);

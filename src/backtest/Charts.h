@@ -39,6 +39,11 @@ struct CumulativeChart
     QString yLabel = QStringLiteral("结果");
 };
 void drawCumulative(QPainter &painter, const QRectF &rect, const CumulativeChart &chart);
+// The shoes (from 0) where the cumulative line bends, in order: every shoe
+// when there are at most two for each of `columns` pixel columns, else, in
+// each column, the first place of the lowest and of the highest value it
+// covers, the earlier first.
+std::vector<size_t> cumulativePoints(const std::vector<double> &cumulative, int columns);
 
 struct HistogramChart
 {

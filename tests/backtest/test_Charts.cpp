@@ -46,6 +46,8 @@ private slots:
     void cumulativeBandsAndExpectation();
     void cumulativeOfFewShoes_data();
     void cumulativeOfFewShoes();
+    void cumulativePointsAsAPlainScan_data();
+    void cumulativePointsAsAPlainScan();
 
 private:
     QString base(const QString &name) const { return m_dir.filePath(name); }
@@ -397,6 +399,65 @@ void TestCharts::cumulativeOfFewShoes()
         line += near(png.pixel(477, py), kResultLine, 20);
     QCOMPARE(line > 0, shoes > 0);
     QCOMPARE(QFile::exists(path + QStringLiteral(".svg")), picturesHaveSvg());
+}
+
+void TestCharts::cumulativePointsAsAPlainScan_data()
+{
+    QTest::addColumn<int>("shoes");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("levels"); // values on so many levels, many equal; 0 for a random walk
+
+    QTest::newRow("two shoes a column, every one") << 1600 << 800 << 0;
+    QTest::newRow("one shoe more") << 1601 << 800 << 0;
+    // Columns of 7 and 8 shoes, scanned one by one and in strands.
+    QTest::newRow("columns of 7 or 8") << 6000 << 798 << 0;
+    QTest::newRow("columns of 7 or 8, three levels") << 6000 << 798 << 3;
+    QTest::newRow("a hundred thousand on two levels") << 100000 << 798 << 2;
+    QTest::newRow("a million") << 1000000 << 798 << 0;
+    QTest::newRow("one column") << 50 << 1 << 5;
+}
+
+void TestCharts::cumulativePointsAsAPlainScan()
+{
+    // Against a scan of each column from its front, the earliest lowest and
+    // highest kept: on ties the strands must find the same places.
+    QFETCH(int, shoes);
+    QFETCH(int, columns);
+    QFETCH(int, levels);
+    Xoshiro256 random(quint64(shoes) * 31 + quint64(levels));
+    std::vector<double> values;
+    double walk = 0;
+    for (int i = 0; i < shoes; ++i) {
+        walk += random.next() % 2 ? 10.0 : -10.5;
+        values.push_back(levels ? double(random.below(quint32(levels))) - 1 : walk);
+    }
+    std::vector<size_t> plain;
+    const size_t n = values.size();
+    if (n <= size_t(columns) * 2) {
+        for (size_t i = 0; i < n; ++i)
+            plain.push_back(i);
+    } else {
+        size_t i = 0;
+        for (int c = 0; c < columns; ++c) {
+            const size_t end = size_t(double(n) * (c + 1) / columns);
+            if (i >= end)
+                continue;
+            size_t lowAt = i, highAt = i;
+            for (size_t k = i; k < end; ++k) {
+                if (values[k] < values[lowAt])
+                    lowAt = k;
+                if (values[k] > values[highAt])
+                    highAt = k;
+            }
+            plain.push_back(std::min(lowAt, highAt));
+            plain.push_back(std::max(lowAt, highAt));
+            i = end;
+        }
+    }
+    const std::vector<size_t> points = cumulativePoints(values, columns);
+    QCOMPARE(points.size(), plain.size());
+    for (size_t i = 0; i < points.size(); ++i)
+        QVERIFY2(points[i] == plain[i], qPrintable(QStringLiteral("point %1: %2, not %3").arg(i).arg(points[i]).arg(plain[i])));
 }
 
 QTEST_MAIN(TestCharts)
