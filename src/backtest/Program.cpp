@@ -182,6 +182,8 @@ ShoeSource ShoeSource::dealt(const ShoeRules &rules, quint64 seed, quint64 count
 
 ShoeSupply ShoeSource::supply() const
 {
+    if (m_file.isEmpty() && !m_recorded)
+        return simulatedShoes(m_rules, m_seed, m_count);
     ShoeSupply supply;
     supply.count = m_count;
     if (!m_file.isEmpty()) {
@@ -193,15 +195,13 @@ ShoeSupply ShoeSource::supply() const
             auto shoes = std::make_shared<FileShoes>(path);
             return DealShoe([shoes](quint64 n, Shoe &hands) { shoes->shoe(n, hands, nullptr); });
         };
-    } else if (m_recorded) {
+    } else {
         // One block: with --carry-over the whole file is one sitting.
         supply.blockShoes = qMax<quint64>(1, m_count);
         const std::shared_ptr<const RecordedShoes> recorded = m_recorded;
         supply.makeDealer = [recorded] {
             return DealShoe([recorded](quint64 n, Shoe &hands) { hands = recorded->shoes[size_t(n)]; });
         };
-    } else {
-        supply = simulatedShoes(m_rules, m_seed, m_count);
     }
     return supply;
 }
