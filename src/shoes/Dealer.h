@@ -103,6 +103,14 @@ inline int coupOfSixValues(const quint8 *values, Hand &hand)
     return 4 + playerDrew + bankerDrew;
 }
 
+// The coup that would start at every card of `values` (`count` of them,
+// and 21 more that may be read), as coupOfSixValues plays it: its hand's
+// bytes and the cards it takes, in rows of `coups` `stride` apart, one row
+// a field (kCoup*) and one byte a card; rows end on a multiple of 16 cards.
+// Where fewer than six cards are left the bytes mean nothing.
+enum CoupRow { kCoupResult, kCoupPlayerTotal, kCoupBankerTotal, kCoupPlayerCards, kCoupBankerCards, kCoupTaken, kCoupRows };
+void coupsAtEveryCard(const quint8 *values, int count, quint8 *coups, size_t stride);
+
 inline int coupOfSix(const quint8 *cards, Hand &hand)
 {
     const quint8 values[6] = {kCardValue[cards[0]], kCardValue[cards[1]], kCardValue[cards[2]],
@@ -175,7 +183,9 @@ private:
     ShoeRules m_rules;
     std::vector<quint8> m_ordered; // the decks in rank order
     std::vector<quint8> m_cards;   // the shoe being dealt
-    std::vector<quint8> m_values;  // its cards' values, for the coups
+    std::vector<quint8> m_values;  // its cards' values, for the coups, and zeros the last ones read
+    std::vector<quint8> m_coups;   // the coup at every card, by row (coupsAtEveryCard)
+    size_t m_coupStride = 0;
 };
 
 template<class OnHand>
@@ -193,6 +203,12 @@ inline DealtShoe Dealer::dealEach(quint64 seed, quint64 shoeNumber, Shoe &hands,
     quint8 *values = m_values.data();
     for (int i = 0; i < count; ++i)
         values[i] = c[i] < 10 ? c[i] : 0;
+    // The coup that would start at every card, sixteen cards at a time:
+    // the chain from one coup to where the next one starts is then one
+    // look-up of the cards it takes.
+    const quint8 *coups = m_coups.data();
+    const size_t stride = m_coupStride;
+    detail::coupsAtEveryCard(values, count, m_coups.data(), stride);
 
     DealtShoe shoe;
     shoe.cutCard = count - m_rules.cutMin - int(random.below(quint32(m_rules.cutMax - m_rules.cutMin + 1)));
@@ -210,7 +226,14 @@ inline DealtShoe Dealer::dealEach(quint64 seed, quint64 shoeNumber, Shoe &hands,
     while (next < shoe.cutCard) {
         if (count - next >= 6) {
             Hand &hand = hands.emplace_back();
-            next += detail::coupOfSixValues(values + next, hand);
+            const quint8 *at = coups + next;
+            hand.result = Result(at[0]);
+            hand.totalsKnown = true;
+            hand.playerTotal = at[detail::kCoupPlayerTotal * stride];
+            hand.bankerTotal = at[detail::kCoupBankerTotal * stride];
+            hand.playerCards = at[detail::kCoupPlayerCards * stride];
+            hand.bankerCards = at[detail::kCoupBankerCards * stride];
+            next += at[detail::kCoupTaken * stride];
             onHand(hand);
             continue;
         }

@@ -27,6 +27,7 @@ private slots:
     void coup();
     void coupWithTooFewCards_data();
     void coupWithTooFewCards();
+    void coupsAtEveryCardAgreeWithOneCoup();
     void enumerationGivesThePublishedCounts_data();
     void enumerationGivesThePublishedCounts();
     void burnAndCutCard_data();
@@ -129,6 +130,36 @@ void TestDealer::coupWithTooFewCards()
     int used = -1;
     playCoup(reinterpret_cast<const quint8 *>(cards.constData()), int(cards.size()), &used);
     QCOMPARE(used, 0);
+}
+
+void TestDealer::coupsAtEveryCardAgreeWithOneCoup()
+{
+    // Every six card values there are, each at a place of its own among
+    // sixteen worked out at once, against the coup played by itself.
+    constexpr int kRow = 16, kPad = 21;
+    std::array<quint8, kRow + 5 + kPad> values{};
+    std::array<quint8, detail::kCoupRows * kRow> coups{};
+    int mismatches = 0;
+    for (int combo = 0; combo < 1000000; ++combo) {
+        const int at = combo % kRow;
+        values.fill(0);
+        int digits = combo;
+        for (int k = 0; k < 6; ++k, digits /= 10)
+            values[size_t(at + k)] = quint8(digits % 10);
+        detail::coupsAtEveryCard(values.data(), kRow, coups.data(), kRow);
+        Hand hand;
+        const int taken = detail::coupOfSixValues(values.data() + at, hand);
+        const auto row = [&](int r) { return int(coups[size_t(r * kRow + at)]); };
+        if (row(detail::kCoupResult) != int(hand.result) || row(detail::kCoupPlayerTotal) != hand.playerTotal
+            || row(detail::kCoupBankerTotal) != hand.bankerTotal || row(detail::kCoupPlayerCards) != hand.playerCards
+            || row(detail::kCoupBankerCards) != hand.bankerCards || row(detail::kCoupTaken) != taken) {
+            if (++mismatches <= 5)
+                qWarning("values %06d at %d: worked out %d %d %d %d %d %d, played %d %d %d %d %d %d", combo, at,
+                         row(0), row(1), row(2), row(3), row(4), row(5), int(hand.result), hand.playerTotal,
+                         hand.bankerTotal, hand.playerCards, hand.bankerCards, taken);
+        }
+    }
+    QCOMPARE(mismatches, 0);
 }
 
 void TestDealer::enumerationGivesThePublishedCounts_data()
