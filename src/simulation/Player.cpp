@@ -65,18 +65,19 @@ void Player::buildTwoPasses()
         const std::vector<PlanNode> &plan = m_rules.rules()[size_t(rule)].plan.nodes;
         m_planPlace[size_t(rule)] = end;
         for (size_t i = 0; i < plan.size(); ++i)
-            m_betPlaces.push_back({rule, qint32(i), {-1, -1}});
+            m_betPlaces.push_back({rule, qint32(i)});
         end += quint32(3 * plan.size());
     }
     std::vector<quint32> joint(end);
-    m_notes.assign(end, 0);
+    std::vector<quint8> notes(end, 0); // by place + hand: whether it has a note
+    m_overAt.assign(end, 0);
     for (quint32 place = 0; place < places; place += 3) {
         for (quint8 hand = 0; hand < 3; ++hand) {
             quint32 to = m_rules.nextState(place, hand);
             if (hand != quint8(Result::Tie) && to >= firstNamed) {
                 // A signal whose plan the window plays starts its first bet.
                 const Signal &signal = m_signals[(to - firstNamed) / 3];
-                m_notes[place + hand] = NoteCounted;
+                notes[place + hand] = 1;
                 m_notedPlaces.push_back(
                     {place + hand, signal.rule, NotedPlace::Signal, signal.plan != nullptr});
                 if (signal.plan)
@@ -107,14 +108,14 @@ void Player::buildTwoPasses()
                 } else {
                     // A game's end empties the road.
                     joint[place + hand] = 0;
-                    m_notes[place + hand] = NoteGameOver;
-                    m_betPlaces[base + i].over[hand] = qint32(m_gameOvers.size());
+                    notes[place + hand] = 1;
+                    m_overAt[place + hand] = quint32(m_gameOvers.size()) + 1;
                     m_notedPlaces.push_back({place + hand, rule, NotedPlace::GameOver, false});
                     m_gameOvers.push_back({after, rule, GameEnd(~next), node.endScore[hand]});
                 }
             }
             joint[place + quint8(Result::Tie)] = place;
-            m_notes[place + quint8(Result::Tie)] = NoteCounted;
+            notes[place + quint8(Result::Tie)] = 1;
             m_notedPlaces.push_back({place + quint8(Result::Tie), rule, NotedPlace::Push, node.atTable});
         }
     }
@@ -125,7 +126,9 @@ void Player::buildTwoPasses()
                 pairs[3 * place + 3 * first + second] = joint[joint[place + first] + second];
         }
     }
-    m_joint.assign(joint.begin(), joint.end());
+    m_moves.resize(end);
+    for (quint32 at = 0; at < end; ++at)
+        m_moves[at] = joint[at] | quint32(notes[at]) << 16;
     m_pairs.assign(pairs.begin(), pairs.end());
     m_placeCounts.assign(end, 0);
     m_openCounts.assign(m_betPlaces.size(), 0);
@@ -136,7 +139,7 @@ Player::Walk Player::startWalk(size_t hands)
 {
     if (m_shoeNotes.size() < hands + 1)
         m_shoeNotes.resize(hands + 1);
-    return Walk{m_joint.data(), m_notes.data(), m_shoeNotes.data()};
+    return Walk{m_moves.data(), m_shoeNotes.data()};
 }
 
 void Player::walkInPairs(const Shoe &shoe, Walk &walk)
@@ -153,8 +156,10 @@ void Player::walkInPairs(const Shoe &shoe, Walk &walk)
         const quint32 first = quint8(hands[i].result), second = quint8(hands[i + 1].result);
         w.handCounts += kPairCount[3 * first + second];
         const quint32 at = w.state + first;
-        w.note(at);
-        w.note(quint32(w.joint[at]) + second);
+        const quint32 move = w.moves[at];
+        w.note(at, move);
+        const quint32 then = quint16(move) + second;
+        w.note(then, w.moves[then]);
         w.state = pairs[3 * w.state + 3 * first + second];
     }
     if (i < count)
@@ -179,7 +184,13 @@ void Player::dealAndPlay(Dealer &dealer, quint64 seed, quint64 shoeNumber, Shoe 
     // As playShoe plays in two passes, which never carry a shoe over.
     resetPlay();
     Walk walk = startWalk(dealer.mostHands());
-    dealer.dealEach(seed, shoeNumber, hands, nullptr, [&walk](const Hand &dealt) { walk.hand(quint8(dealt.result)); });
+    {
+        // A copy nothing outside takes the address of, so that it can stay
+        // in registers while the dealer writes the hands' bytes.
+        Walk w = walk;
+        dealer.dealEach(seed, shoeNumber, hands, nullptr, [&w](const Hand &dealt) { w.hand(quint8(dealt.result)); });
+        walk = w;
+    }
     addUp(hands, walk);
     NoEvents none;
     leaveShoe(none);
@@ -196,13 +207,13 @@ void Player::playOpenGamesInTwoPasses(const Shoe &shoe)
         bool open = true;
         for (const Hand &dealt : shoe) {
             const quint32 at = place + quint8(dealt.result);
-            if (m_notes[at] == NoteGameOver) {
+            if (m_overAt[at]) {
                 const GameOver &over = gameOverAt(at);
                 countGame(m_tally->rules[size_t(g.rule)].game, over.end, over.score, over.sums.money);
                 open = false;
                 break;
             }
-            place = m_joint[at];
+            place = quint16(m_moves[at]);
         }
         if (open) {
             g.node = qint32((place - m_planPlace[size_t(g.rule)]) / 3);
@@ -264,14 +275,18 @@ void Player::addUp(const Shoe &shoe, const Walk &walk)
     quint32 *notes = m_shoeNotes.data();
     quint64 *placeCounts = m_placeCounts.data();
     size_t ends = 0;
-    for (size_t i = 0; i < walk.noted; ++i) {
+    const size_t noted = size_t(walk.out - notes);
+    const quint32 *overAt = m_overAt.data();
+    const GameOver *gameOvers = m_gameOvers.data();
+    for (size_t i = 0; i < noted; ++i) {
         const quint32 at = notes[i];
         ++placeCounts[at];
-        notes[ends] = at;
-        ends += m_notes[at] >> 1;
+        const quint32 over = overAt[at];
+        notes[ends] = over - 1;
+        ends += over != 0;
     }
     for (size_t i = 0; i < ends; ++i) {
-        const GameOver &over = gameOverAt(notes[i]);
+        const GameOver &over = gameOvers[notes[i]];
         game(over.rule, over.sums);
     }
     const quint32 state = walk.state;

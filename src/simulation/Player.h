@@ -244,12 +244,10 @@ private:
     {
         qint32 rule;
         qint32 index; // the node's among its plan's
-        qint32 over[2]; // by the hand that settles it: its game's end in m_gameOvers, or -1
     };
     // What the first pass writes down of a hand, by the place it leaves and
     // the hand: a signal, or a tie that pushes a bet; the end of a game,
     // which the shoe's figures follow. The block counts them all by place.
-    enum HandNote : quint8 { NoteCounted = 1, NoteGameOver = 2 };
     // A place + hand with a note, and what each time it was reached brings.
     struct NotedPlace
     {
@@ -274,25 +272,26 @@ private:
     // and the hands counted as playHands counts them.
     struct Walk
     {
-        const quint16 *joint;
-        const quint8 *notes;
-        quint32 *out;
-        size_t noted = 0;
+        const quint32 *moves; // m_moves
+        quint32 *out;         // where the next note goes
         quint64 handCounts = 0;
         // Between shoes the road is empty and no bet is pending.
         quint32 state = 0;
 
-        // Written down always, kept when it matters: no branch.
-        void note(quint32 at)
+        // Written down always, kept when place + hand `at`, whose move is
+        // `move`, has a note: no branch.
+        void note(quint32 at, quint32 move)
         {
-            out[noted] = at;
-            noted += notes[at] != 0;
+            *out = at;
+            out += move >> 16;
         }
         void hand(quint32 hand)
         {
             handCounts += kHandCount[hand];
-            note(state + hand);
-            state = joint[state + hand];
+            const quint32 at = state + hand;
+            const quint32 move = moves[at];
+            note(at, move);
+            state = quint16(move);
         }
     };
 
@@ -325,11 +324,7 @@ private:
         s.flat += g.flatUnits;
     }
     // The way a game ends at place + hand `at`, which has a game's end.
-    const GameOver &gameOverAt(quint32 at) const
-    {
-        const quint32 bet = at - m_firstBet;
-        return m_gameOvers[size_t(m_betPlaces[bet / 3].over[bet % 3])];
-    }
+    const GameOver &gameOverAt(quint32 at) const { return m_gameOvers[m_overAt[at] - 1]; }
     void touch(int rule)
     {
         m_touched[m_touchedCount] = rule;
@@ -366,10 +361,13 @@ private:
     bool m_twoPasses = false;
     quint32 m_firstBet = 0; // the place of the first node in the joint states
     std::vector<quint32> m_planPlace; // by rule: the place of its first node
-    // The joint moves by place + hand, and by 3 * place + 3 * first hand +
-    // second for two hands at once.
-    std::vector<quint16> m_joint, m_pairs;
-    std::vector<quint8> m_notes; // HandNote by place + hand
+    // The joint moves by place + hand: the place they lead to, and 1 << 16
+    // where the hand has a note, so that a step reads one table. By
+    // 3 * place + 3 * first hand + second, the places two hands lead to.
+    std::vector<quint32> m_moves;
+    std::vector<quint16> m_pairs;
+    // By place + hand: 1 + the game's end in m_gameOvers, or 0.
+    std::vector<quint32> m_overAt;
     std::vector<BetPlace> m_betPlaces;
     std::vector<GameSums> m_beforeBet; // by node as m_betPlaces: the game's bets before it
     std::vector<GameOver> m_gameOvers;
