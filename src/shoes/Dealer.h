@@ -183,7 +183,7 @@ private:
     ShoeRules m_rules;
     std::vector<quint8> m_ordered; // the decks in rank order
     std::vector<quint8> m_cards;   // the shoe being dealt
-    std::vector<quint8> m_values;  // its cards' values, for the coups, and zeros the last ones read
+    std::vector<quint8> m_values;  // its cards' values, for the coups, then zeros: sixteen coups are read at once
     std::vector<quint8> m_coups;   // the coup at every card, by row (coupsAtEveryCard)
     size_t m_coupStride = 0;
 };
