@@ -136,9 +136,10 @@ void TestDealer::coupsAtEveryCardAgreeWithOneCoup()
 {
     // Every six card values there are, each at a place of its own among
     // sixteen worked out at once, against the coup played by itself.
-    constexpr int kRow = 16, kPad = 21;
-    std::array<quint8, kRow + 5 + kPad> values{};
-    std::array<quint8, detail::kCoupRows * kRow> coups{};
+    // Six cards from each of the sixteen places; rows on a multiple of 16.
+    constexpr int kRow = 16, kCount = kRow + 5, kPad = 21, kStride = 32;
+    std::array<quint8, kCount + kPad> values{};
+    std::array<quint8, detail::kCoupRows * kStride> coups{};
     int mismatches = 0;
     for (int combo = 0; combo < 1000000; ++combo) {
         const int at = combo % kRow;
@@ -146,10 +147,10 @@ void TestDealer::coupsAtEveryCardAgreeWithOneCoup()
         int digits = combo;
         for (int k = 0; k < 6; ++k, digits /= 10)
             values[size_t(at + k)] = quint8(digits % 10);
-        detail::coupsAtEveryCard(values.data(), kRow, coups.data(), kRow);
+        detail::coupsAtEveryCard(values.data(), kCount, coups.data(), kStride);
         Hand hand;
         const int taken = detail::coupOfSixValues(values.data() + at, hand);
-        const auto row = [&](int r) { return int(coups[size_t(r * kRow + at)]); };
+        const auto row = [&](int r) { return int(coups[size_t(r * kStride + at)]); };
         if (row(detail::kCoupResult) != int(hand.result) || row(detail::kCoupPlayerTotal) != hand.playerTotal
             || row(detail::kCoupBankerTotal) != hand.bankerTotal || row(detail::kCoupPlayerCards) != hand.playerCards
             || row(detail::kCoupBankerCards) != hand.bankerCards || row(detail::kCoupTaken) != taken) {
