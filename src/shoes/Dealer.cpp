@@ -1,6 +1,7 @@
-// The simulated shoes' rules checked, and the decks a dealer starts each
-// shoe from; the dealing itself is in the header, compiled into whoever
-// follows the hands as they are dealt.
+// The simulated shoes' rules checked, the decks a dealer starts each shoe
+// from, and the coup at every card of a shuffled shoe; the dealing itself
+// is in the header, compiled into whoever follows the hands as they are
+// dealt.
 
 #include "shoes/Dealer.h"
 

@@ -69,7 +69,6 @@ void Player::buildTwoPasses()
         end += quint32(3 * plan.size());
     }
     std::vector<quint32> joint(end);
-    std::vector<quint8> notes(end, 0); // by place + hand: whether it has a note
     m_overAt.assign(end, 0);
     for (quint32 place = 0; place < places; place += 3) {
         for (quint8 hand = 0; hand < 3; ++hand) {
@@ -77,7 +76,6 @@ void Player::buildTwoPasses()
             if (hand != quint8(Result::Tie) && to >= firstNamed) {
                 // A signal whose plan the window plays starts its first bet.
                 const Signal &signal = m_signals[(to - firstNamed) / 3];
-                notes[place + hand] = 1;
                 m_notedPlaces.push_back(
                     {place + hand, signal.rule, NotedPlace::Signal, signal.plan != nullptr});
                 if (signal.plan)
@@ -108,14 +106,12 @@ void Player::buildTwoPasses()
                 } else {
                     // A game's end empties the road.
                     joint[place + hand] = 0;
-                    notes[place + hand] = 1;
                     m_overAt[place + hand] = quint32(m_gameOvers.size()) + 1;
                     m_notedPlaces.push_back({place + hand, rule, NotedPlace::GameOver, false});
                     m_gameOvers.push_back({after, rule, GameEnd(~next), node.endScore[hand]});
                 }
             }
             joint[place + quint8(Result::Tie)] = place;
-            notes[place + quint8(Result::Tie)] = 1;
             m_notedPlaces.push_back({place + quint8(Result::Tie), rule, NotedPlace::Push, node.atTable});
         }
     }
@@ -126,9 +122,9 @@ void Player::buildTwoPasses()
                 pairs[3 * place + 3 * first + second] = joint[joint[place + first] + second];
         }
     }
-    m_moves.resize(end);
-    for (quint32 at = 0; at < end; ++at)
-        m_moves[at] = joint[at] | quint32(notes[at]) << 16;
+    m_moves.assign(joint.begin(), joint.end());
+    for (const NotedPlace &noted : m_notedPlaces)
+        m_moves[noted.at] |= quint32(1) << 16;
     m_pairs.assign(pairs.begin(), pairs.end());
     m_placeCounts.assign(end, 0);
     m_openCounts.assign(m_betPlaces.size(), 0);
