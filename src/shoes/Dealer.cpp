@@ -108,7 +108,11 @@ Dealer::Dealer(const ShoeRules &rules) : m_rules(rules)
 
 DealtShoe Dealer::deal(quint64 seed, quint64 shoeNumber, Shoe &hands, std::vector<quint8> *cards)
 {
-    return dealEach(seed, shoeNumber, hands, cards, [](const Hand &) {});
+    struct NoOne
+    {
+        void operator()(const Hand &) const {}
+    } none;
+    return dealEach(seed, shoeNumber, hands, cards, none);
 }
 
 } // namespace backtest

@@ -173,9 +173,11 @@ public:
     DealtShoe deal(quint64 seed, quint64 shoeNumber, Shoe &hands, std::vector<quint8> *cards = nullptr);
     // The same, handing each hand to `onHand(const Hand &)` as it is dealt,
     // so that whoever follows the hands does so beside the chain from one
-    // coup to where the next one starts, rather than after it.
+    // coup to where the next one starts, rather than after it. `onHand` is
+    // copied in and back out: the copy's address stays here, so what it
+    // keeps can stay in registers while the hands' bytes are written.
     template<class OnHand>
-    DealtShoe dealEach(quint64 seed, quint64 shoeNumber, Shoe &hands, std::vector<quint8> *cards, OnHand &&onHand);
+    DealtShoe dealEach(quint64 seed, quint64 shoeNumber, Shoe &hands, std::vector<quint8> *cards, OnHand &onHand);
     // The most hands a shoe can give: a coup takes at least four cards.
     size_t mostHands() const { return m_cards.size() / 4; }
 
@@ -189,8 +191,9 @@ private:
 };
 
 template<class OnHand>
-inline DealtShoe Dealer::dealEach(quint64 seed, quint64 shoeNumber, Shoe &hands, std::vector<quint8> *cards, OnHand &&onHand)
+inline DealtShoe Dealer::dealEach(quint64 seed, quint64 shoeNumber, Shoe &hands, std::vector<quint8> *cards, OnHand &follower)
 {
+    OnHand onHand = follower;
     Xoshiro256 random(shoeSeed(seed, shoeNumber));
     const int count = int(m_cards.size());
     // Every shoe starts from the same order, so it depends on its own
@@ -216,27 +219,33 @@ inline DealtShoe Dealer::dealEach(quint64 seed, quint64 shoeNumber, Shoe &hands,
     const int turnedValue = kCardValue[c[0]];
     shoe.burned = 1 + (turnedValue == 0 ? 10 : turnedValue);
 
-    hands.clear();
+    // Room for the most hands a shoe can give, written through a pointer
+    // and cut to those dealt: no check for room and no store of the list's
+    // end in each coup, which would take the registers of whoever follows
+    // the hands.
+    hands.resize(mostHands());
+    Hand *out = hands.data();
     int next = shoe.burned;
     int used = 0;
     // The cut card comes out with the first card drawn from behind it. Drawn
     // in a coup, it leaves that coup to be finished; drawn as a coup's first
     // card, it finds no coup in progress. Either way one more coup follows,
-    // and then the shoe ends.
+    // and then the shoe ends. The coups worked out ahead need six cards
+    // left; the last few take the cards one by one.
+    while (next < shoe.cutCard && count - next >= 6) {
+        Hand &hand = *out++;
+        const quint8 *at = coups + next;
+        hand.result = Result(at[0]);
+        hand.totalsKnown = true;
+        hand.playerTotal = at[detail::kCoupPlayerTotal * stride];
+        hand.bankerTotal = at[detail::kCoupBankerTotal * stride];
+        hand.playerCards = at[detail::kCoupPlayerCards * stride];
+        hand.bankerCards = at[detail::kCoupBankerCards * stride];
+        next += at[detail::kCoupTaken * stride];
+        onHand(hand);
+    }
+    hands.resize(size_t(out - hands.data()));
     while (next < shoe.cutCard) {
-        if (count - next >= 6) {
-            Hand &hand = hands.emplace_back();
-            const quint8 *at = coups + next;
-            hand.result = Result(at[0]);
-            hand.totalsKnown = true;
-            hand.playerTotal = at[detail::kCoupPlayerTotal * stride];
-            hand.bankerTotal = at[detail::kCoupBankerTotal * stride];
-            hand.playerCards = at[detail::kCoupPlayerCards * stride];
-            hand.bankerCards = at[detail::kCoupBankerCards * stride];
-            next += at[detail::kCoupTaken * stride];
-            onHand(hand);
-            continue;
-        }
         const Hand hand = playCoup(c + next, count - next, &used);
         if (used == 0)
             break;
@@ -253,6 +262,7 @@ inline DealtShoe Dealer::dealEach(quint64 seed, quint64 shoeNumber, Shoe &hands,
         }
     }
     shoe.end = next;
+    follower = onHand;
     if (cards)
         cards->assign(c + shoe.burned, c + next);
     return shoe;

@@ -124,24 +124,34 @@ void Player::buildTwoPasses()
     }
     m_moves.assign(joint.begin(), joint.end());
     for (const NotedPlace &noted : m_notedPlaces)
-        m_moves[noted.at] |= quint32(1) << 16;
+        m_moves[noted.at] |= quint32(1) << Walk<quint32>::kNoteBit;
+    if (end <= Walk<quint16>::kPlaceMask + 1) {
+        m_smallMoves.resize(end);
+        for (quint32 at = 0; at < end; ++at)
+            m_smallMoves[at] = quint16(joint[at] | (m_moves[at] >> Walk<quint32>::kNoteBit << Walk<quint16>::kNoteBit));
+    }
     m_pairs.assign(pairs.begin(), pairs.end());
     m_placeCounts.assign(end, 0);
     m_openCounts.assign(m_betPlaces.size(), 0);
     m_twoPasses = true;
 }
 
-Player::Walk Player::startWalk(size_t hands)
+template<class Move>
+Player::Walk<Move> Player::startWalk(const Move *moves, size_t hands)
 {
     if (m_shoeNotes.size() < hands + 1)
         m_shoeNotes.resize(hands + 1);
-    return Walk{m_moves.data(), m_shoeNotes.data()};
+    Walk<Move> walk;
+    walk.out = m_shoeNotes.data();
+    walk.moves = moves;
+    return walk;
 }
 
-void Player::walkInPairs(const Shoe &shoe, Walk &walk)
+template<class Move>
+void Player::walkInPairs(const Shoe &shoe, Walk<Move> &walk)
 {
     // A copy, held in registers for the shoe.
-    Walk w = walk;
+    Walk<Move> w = walk;
     const quint16 *pairs = m_pairs.data();
     const Hand *hands = shoe.data();
     const size_t count = shoe.size();
@@ -154,7 +164,7 @@ void Player::walkInPairs(const Shoe &shoe, Walk &walk)
         const quint32 at = w.state + first;
         const quint32 move = w.moves[at];
         w.note(at, move);
-        const quint32 then = quint16(move) + second;
+        const quint32 then = (move & Walk<Move>::kPlaceMask) + second;
         w.note(then, w.moves[then]);
         w.state = pairs[3 * w.state + 3 * first + second];
     }
@@ -163,11 +173,36 @@ void Player::walkInPairs(const Shoe &shoe, Walk &walk)
     walk = w;
 }
 
-void Player::playInTwoPasses(const Shoe &shoe)
+template<class Move>
+void Player::playInTwoPasses(const Shoe &shoe, const Move *moves)
 {
-    Walk walked = startWalk(shoe.size());
+    Walk<Move> walked = startWalk(moves, shoe.size());
     walkInPairs(shoe, walked);
     addUp(shoe, walked);
+}
+
+void Player::playInTwoPasses(const Shoe &shoe)
+{
+    if (!m_smallMoves.empty())
+        playInTwoPasses(shoe, m_smallMoves.data());
+    else
+        playInTwoPasses(shoe, m_moves.data());
+}
+
+template<class Move>
+void Player::dealAndPlayInTwoPasses(Dealer &dealer, quint64 seed, quint64 shoeNumber, Shoe &hands, const Move *moves)
+{
+    // As playShoe plays in two passes, which never carry a shoe over.
+    resetPlay();
+    struct Follow
+    {
+        Walk<Move> walk;
+        void operator()(const Hand &dealt) { walk.hand(quint8(dealt.result)); }
+    } follow{startWalk(moves, dealer.mostHands())};
+    dealer.dealEach(seed, shoeNumber, hands, nullptr, follow);
+    addUp(hands, follow.walk);
+    NoEvents none;
+    leaveShoe(none);
 }
 
 void Player::dealAndPlay(Dealer &dealer, quint64 seed, quint64 shoeNumber, Shoe &hands)
@@ -177,19 +212,10 @@ void Player::dealAndPlay(Dealer &dealer, quint64 seed, quint64 shoeNumber, Shoe 
         playShoe(hands);
         return;
     }
-    // As playShoe plays in two passes, which never carry a shoe over.
-    resetPlay();
-    Walk walk = startWalk(dealer.mostHands());
-    {
-        // A copy nothing outside takes the address of, so that it can stay
-        // in registers while the dealer writes the hands' bytes.
-        Walk w = walk;
-        dealer.dealEach(seed, shoeNumber, hands, nullptr, [&w](const Hand &dealt) { w.hand(quint8(dealt.result)); });
-        walk = w;
-    }
-    addUp(hands, walk);
-    NoEvents none;
-    leaveShoe(none);
+    if (!m_smallMoves.empty())
+        dealAndPlayInTwoPasses(dealer, seed, shoeNumber, hands, m_smallMoves.data());
+    else
+        dealAndPlayInTwoPasses(dealer, seed, shoeNumber, hands, m_moves.data());
 }
 
 void Player::playOpenGamesInTwoPasses(const Shoe &shoe)
@@ -209,7 +235,7 @@ void Player::playOpenGamesInTwoPasses(const Shoe &shoe)
                 open = false;
                 break;
             }
-            place = quint16(m_moves[at]);
+            place = m_moves[at] & Walk<quint32>::kPlaceMask;
         }
         if (open) {
             g.node = qint32((place - m_planPlace[size_t(g.rule)]) / 3);
@@ -219,7 +245,7 @@ void Player::playOpenGamesInTwoPasses(const Shoe &shoe)
     m_openGames.resize(kept);
 }
 
-void Player::addUp(const Shoe &shoe, const Walk &walk)
+void Player::addUp(const Shoe &shoe, const Walked &walk)
 {
     // The games played on from earlier shoes follow the walk, and nothing
     // of this shoe's figures depends on them.

@@ -88,6 +88,9 @@ public:
     bool betPending() const { return m_pending; }
     // Whether play without events takes two passes over a shoe (see below).
     bool playsInTwoPasses() const { return m_twoPasses; }
+    // The bits of each joint move the first pass reads: 16 or 32; 0
+    // without two passes.
+    int walkMoveBits() const { return !m_twoPasses ? 0 : m_smallMoves.empty() ? 32 : 16; }
     // The window's score: that of the bet pending, 0 between games.
     qint16 score() const { return m_pending ? m_plan[m_node].score : qint16(0); }
 
@@ -269,21 +272,31 @@ private:
 
     // The first of the two passes (below) as it follows a shoe's hands
     // from the empty road, one at a time or two: the notes written down,
-    // and the hands counted as playHands counts them.
-    struct Walk
+    // the hands counted as playHands counts them, and where it stands.
+    struct Walked
     {
-        const quint32 *moves; // m_moves
-        quint32 *out;         // where the next note goes
+        quint32 *out; // where the next note goes
         quint64 handCounts = 0;
         // Between shoes the road is empty and no bet is pending.
         quint32 state = 0;
+    };
+    // The walk through the joint moves, in 16 bits where the places fit in
+    // 15, else in 32: each step waits on its look-up, and the smaller table
+    // stays in the processor's nearest cache. A move is the place it leads
+    // to, with the top bit set where the hand has a note.
+    template<class Move>
+    struct Walk : Walked
+    {
+        static constexpr int kNoteBit = 8 * int(sizeof(Move)) - 1;
+        static constexpr quint32 kPlaceMask = (quint32(1) << kNoteBit) - 1;
+        const Move *moves;
 
         // Written down always, kept when place + hand `at`, whose move is
         // `move`, has a note: no branch.
         void note(quint32 at, quint32 move)
         {
             *out = at;
-            out += move >> 16;
+            out += move >> kNoteBit;
         }
         void hand(quint32 hand)
         {
@@ -291,7 +304,7 @@ private:
             const quint32 at = state + hand;
             const quint32 move = moves[at];
             note(at, move);
-            state = quint16(move);
+            state = move & kPlaceMask;
         }
     };
 
@@ -306,12 +319,18 @@ private:
     // once.
     void buildTwoPasses();
     void playInTwoPasses(const Shoe &shoe);
+    template<class Move>
+    void playInTwoPasses(const Shoe &shoe, const Move *moves);
+    template<class Move>
+    void dealAndPlayInTwoPasses(Dealer &dealer, quint64 seed, quint64 shoeNumber, Shoe &hands, const Move *moves);
     // A walk with room for the notes of `hands` hands.
-    Walk startWalk(size_t hands);
+    template<class Move>
+    Walk<Move> startWalk(const Move *moves, size_t hands);
     // The first pass over the shoe's hands, two a step.
-    void walkInPairs(const Shoe &shoe, Walk &walk);
+    template<class Move>
+    void walkInPairs(const Shoe &shoe, Walk<Move> &walk);
     // The second: what the walk's notes of the shoe bring.
-    void addUp(const Shoe &shoe, const Walk &walk);
+    void addUp(const Shoe &shoe, const Walked &walk);
     // What the block's notes brought, counted by the place of each.
     void addUpBlock();
     // The shoe's figures as if the game's bets had come one by one.
@@ -361,10 +380,11 @@ private:
     bool m_twoPasses = false;
     quint32 m_firstBet = 0; // the place of the first node in the joint states
     std::vector<quint32> m_planPlace; // by rule: the place of its first node
-    // The joint moves by place + hand: the place they lead to, and 1 << 16
-    // where the hand has a note, so that a step reads one table. By
-    // 3 * place + 3 * first hand + second, the places two hands lead to.
+    // The joint moves by place + hand, as a walk reads them, so that a step
+    // reads one table: in 32 bits, and in 16 where they fit. By 3 * place
+    // + 3 * first hand + second, the places two hands lead to.
     std::vector<quint32> m_moves;
+    std::vector<quint16> m_smallMoves;
     std::vector<quint16> m_pairs;
     // By place + hand: 1 + the game's end in m_gameOvers, or 0.
     std::vector<quint32> m_overAt;

@@ -509,44 +509,49 @@ void TestPlayer::tallyAsThePlainPlayer_data()
     QTest::addColumn<int>("sessions"); // shoes per session, 0 none
     QTest::addColumn<bool>("whole");   // one block: the curve and histograms as shoes end
     QTest::addColumn<double>("ties");  // the chance of a tie
-    QTest::addColumn<bool>("twoPasses"); // how the player plays them
+    // How the player plays them: in two passes, reading joint moves of
+    // 16 or 32 bits; 0 in one.
+    QTest::addColumn<int>("walkBits");
     // Shoes of independent hands when 0; otherwise shoes dealt from this
     // many decks, and played as they are dealt.
     QTest::addColumn<int>("decks");
 
     // A handful of short names: several match at once, the longest wins.
-    QTest::newRow("short names") << quint64(1) << 6 << 1 << 4 << 60 << 80 << false << 0 << 0 << false << 0.095 << true << 0;
+    QTest::newRow("short names") << quint64(1) << 6 << 1 << 4 << 60 << 80 << false << 0 << 0 << false << 0.095 << 16 << 0;
     // Every rule bets in a shoe, again and again.
-    QTest::newRow("two names of one letter") << quint64(12) << 2 << 1 << 1 << 30 << 80 << false << 0 << 0 << false << 0.095 << true << 0;
-    QTest::newRow("short names, carried over") << quint64(2) << 6 << 1 << 4 << 60 << 80 << true << 0 << 0 << false << 0.095 << false << 0;
-    QTest::newRow("no commission, 6 pays half") << quint64(3) << 8 << 2 << 6 << 60 << 80 << false << 2 << 0 << true << 0.095 << false << 0;
+    QTest::newRow("two names of one letter") << quint64(12) << 2 << 1 << 1 << 30 << 80 << false << 0 << 0 << false << 0.095 << 16 << 0;
+    QTest::newRow("short names, carried over") << quint64(2) << 6 << 1 << 4 << 60 << 80 << true << 0 << 0 << false << 0.095 << 0 << 0;
+    QTest::newRow("no commission, 6 pays half") << quint64(3) << 8 << 2 << 6 << 60 << 80 << false << 2 << 0 << true << 0.095 << 0 << 0;
     QTest::newRow("commission 1%, carried over, whole run")
-        << quint64(4) << 8 << 2 << 6 << 60 << 80 << true << 1 << 0 << true << 0.095 << false << 0;
-    QTest::newRow("many ties under bets") << quint64(5) << 5 << 1 << 3 << 60 << 60 << false << 0 << 0 << false << 0.4 << true << 0;
-    QTest::newRow("sessions with stops") << quint64(6) << 6 << 1 << 5 << 80 << 80 << false << 0 << 7 << false << 0.095 << false << 0;
-    QTest::newRow("sessions carried over") << quint64(7) << 6 << 1 << 5 << 80 << 80 << true << 2 << 5 << true << 0.095 << false << 0;
+        << quint64(4) << 8 << 2 << 6 << 60 << 80 << true << 1 << 0 << true << 0.095 << 0 << 0;
+    QTest::newRow("many ties under bets") << quint64(5) << 5 << 1 << 3 << 60 << 60 << false << 0 << 0 << false << 0.4 << 16 << 0;
+    QTest::newRow("sessions with stops") << quint64(6) << 6 << 1 << 5 << 80 << 80 << false << 0 << 7 << false << 0.095 << 0 << 0;
+    QTest::newRow("sessions carried over") << quint64(7) << 6 << 1 << 5 << 80 << 80 << true << 2 << 5 << true << 0.095 << 0 << 0;
     // Enough shoes that the signals and pushes written down are counted
     // several times in a block.
-    QTest::newRow("many shoes in a block") << quint64(14) << 6 << 1 << 4 << 1500 << 80 << false << 1 << 0 << false << 0.095 << true << 0;
-    QTest::newRow("shoes of one or two hands") << quint64(8) << 4 << 1 << 2 << 200 << 2 << true << 0 << 0 << false << 0.2 << false << 0;
+    QTest::newRow("many shoes in a block") << quint64(14) << 6 << 1 << 4 << 1500 << 80 << false << 1 << 0 << false << 0.095 << 16 << 0;
+    QTest::newRow("shoes of one or two hands") << quint64(8) << 4 << 1 << 2 << 200 << 2 << true << 0 << 0 << false << 0.2 << 0 << 0;
     // Hundreds of names: the matcher's states still take two hands a step.
     QTest::newRow("300 names of 13 letters and short ones")
-        << quint64(9) << 300 << 3 << 13 << 40 << 80 << false << 0 << 0 << false << 0.095 << true << 0;
+        << quint64(9) << 300 << 3 << 13 << 40 << 80 << false << 0 << 0 << false << 0.095 << 16 << 0;
     // A thousand: still two hands a step, but too many states for a pair's
     // entry to say where the road is at a signal.
-    QTest::newRow("1,000 names of 12 to 16 letters") << quint64(13) << 1000 << 12 << 16 << 40 << 80 << false << 0 << 0 << false << 0.095 << true << 0;
+    QTest::newRow("1,000 names of 12 to 16 letters") << quint64(13) << 1000 << 12 << 16 << 40 << 80 << false << 0 << 0 << false << 0.095 << 16 << 0;
+    // Two thousand: places beyond what a joint move of 16 bits holds.
+    QTest::newRow("2,000 names of 12 to 16 letters") << quint64(20) << 2000 << 12 << 16 << 20 << 80 << false << 0 << 0 << false << 0.095 << 32 << 0;
     // Thousands of long names: more states than two hands a step allow,
     // then more than the compact table holds.
-    QTest::newRow("2,500 names of 12 to 18 letters") << quint64(10) << 2500 << 12 << 18 << 10 << 80 << true << 2 << 0 << false << 0.095 << false << 0;
-    QTest::newRow("6,000 names of 8 to 24 letters") << quint64(11) << 6000 << 8 << 24 << 6 << 80 << false << 0 << 0 << false << 0.095 << false << 0;
+    QTest::newRow("2,500 names of 12 to 18 letters") << quint64(10) << 2500 << 12 << 18 << 10 << 80 << true << 2 << 0 << false << 0.095 << 0 << 0;
+    QTest::newRow("6,000 names of 8 to 24 letters") << quint64(11) << 6000 << 8 << 24 << 6 << 80 << false << 0 << 0 << false << 0.095 << 0 << 0;
     // Dealt shoes: their hands, their ties and their banker wins on 6. The
     // walk follows the dealer where the player plays in two passes; games
     // still open at a shoe's end go on in the next.
-    QTest::newRow("dealt from 8 decks, 300 names") << quint64(15) << 300 << 3 << 13 << 40 << 0 << false << 0 << 0 << false << 0.0 << true << 8;
-    QTest::newRow("dealt from one deck, short names") << quint64(16) << 6 << 1 << 4 << 200 << 0 << false << 1 << 0 << true << 0.0 << true << 1;
+    QTest::newRow("dealt from 8 decks, 300 names") << quint64(15) << 300 << 3 << 13 << 40 << 0 << false << 0 << 0 << false << 0.0 << 16 << 8;
+    QTest::newRow("dealt from 8 decks, 2,000 names") << quint64(21) << 2000 << 12 << 16 << 20 << 0 << false << 0 << 0 << false << 0.0 << 32 << 8;
+    QTest::newRow("dealt from one deck, short names") << quint64(16) << 6 << 1 << 4 << 200 << 0 << false << 1 << 0 << true << 0.0 << 16 << 1;
     // Play hand by hand deals first and plays then.
-    QTest::newRow("dealt, 6 pays half") << quint64(19) << 8 << 2 << 6 << 60 << 0 << false << 2 << 0 << false << 0.0 << false << 8;
-    QTest::newRow("dealt, sessions") << quint64(18) << 6 << 1 << 5 << 80 << 0 << false << 0 << 7 << false << 0.0 << false << 6;
+    QTest::newRow("dealt, 6 pays half") << quint64(19) << 8 << 2 << 6 << 60 << 0 << false << 2 << 0 << false << 0.0 << 0 << 8;
+    QTest::newRow("dealt, sessions") << quint64(18) << 6 << 1 << 5 << 80 << 0 << false << 0 << 7 << false << 0.0 << 0 << 6;
 }
 
 void TestPlayer::tallyAsThePlainPlayer()
@@ -562,7 +567,8 @@ void TestPlayer::tallyAsThePlainPlayer()
     QFETCH(int, sessions);
     QFETCH(bool, whole);
     QFETCH(double, ties);
-    QFETCH(bool, twoPasses);
+    QFETCH(int, walkBits);
+    const bool twoPasses = walkBits != 0;
     QFETCH(int, decks);
     std::mt19937_64 random(seed);
 
@@ -606,6 +612,7 @@ void TestPlayer::tallyAsThePlainPlayer()
     }
     Player player(set, options);
     QCOMPARE(player.playsInTwoPasses(), twoPasses);
+    QCOMPARE(player.walkMoveBits(), walkBits);
     PlainPlayer plain(set, options);
     Tally fast(set.ruleCount()), slow(set.ruleCount());
     fast.whole = slow.whole = whole;
