@@ -74,12 +74,15 @@ void Player::buildTwoPasses()
         for (quint8 hand = 0; hand < 3; ++hand) {
             quint32 to = m_rules.nextState(place, hand);
             if (hand != quint8(Result::Tie) && to >= firstNamed) {
-                // A signal whose plan the window plays starts its first bet.
+                // A signal whose plan the window plays starts its first bet,
+                // and every game ends or is open when its shoe ends: such
+                // signals are counted with the games' ends and the games
+                // left open, and only those of refused plans written down.
                 const Signal &signal = m_signals[(to - firstNamed) / 3];
-                m_notedPlaces.push_back(
-                    {place + hand, signal.rule, NotedPlace::Signal, signal.plan != nullptr});
                 if (signal.plan)
                     to = m_planPlace[size_t(signal.rule)];
+                else
+                    m_notedPlaces.push_back({place + hand, signal.rule, NotedPlace::Signal, false});
             }
             joint[place + hand] = to;
         }
@@ -369,7 +372,6 @@ void Player::addUpBlock()
         RuleTally &t = ruleTallies[noted.rule];
         if (noted.kind == NotedPlace::Signal) {
             t.signalsSeen += times;
-            t.games += noted.counts ? times : 0;
             continue;
         }
         if (noted.kind == NotedPlace::Push) {
@@ -377,6 +379,8 @@ void Player::addUpBlock()
             continue;
         }
         const GameOver &over = gameOverAt(noted.at);
+        t.signalsSeen += times;
+        t.games += times;
         add(t, over.sums, times);
         t.*ends[int(over.end)] += times;
         countGame(t.game, over.end, over.score, over.sums.money, times);
@@ -386,7 +390,10 @@ void Player::addUpBlock()
         if (!times)
             continue;
         m_openCounts[at] = 0;
-        add(ruleTallies[m_betPlaces[at].rule], m_beforeBet[at], times);
+        RuleTally &t = ruleTallies[m_betPlaces[at].rule];
+        t.signalsSeen += times;
+        t.games += times;
+        add(t, m_beforeBet[at], times);
     }
 }
 

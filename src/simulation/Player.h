@@ -249,16 +249,17 @@ private:
         qint32 index; // the node's among its plan's
     };
     // What the first pass writes down of a hand, by the place it leaves and
-    // the hand: a signal, or a tie that pushes a bet; the end of a game,
-    // which the shoe's figures follow. The block counts them all by place.
-    // A place + hand with a note, and what each time it was reached brings.
+    // the hand: a signal of a refused plan, or a tie that pushes a bet; the
+    // end of a game, which the shoe's figures follow. The block counts them
+    // all by place. A place + hand with a note, and what each time it was
+    // reached brings.
     struct NotedPlace
     {
         enum Kind : quint8 { Signal, Push, GameOver };
         quint32 at;
         qint32 rule;
         Kind kind;
-        bool counts; // a signal that starts a game; a push of a bet at the table
+        bool counts; // a push of a bet at the table
     };
 
     // A game still open at a shoe's end, played on over the next shoes'
