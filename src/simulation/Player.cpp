@@ -395,6 +395,8 @@ void Player::addUpBlock()
         t.games += times;
         add(t, m_beforeBet[at], times);
     }
+    // Every count is at a noted place or a node, and each read is cleared.
+    m_countsClear = true;
 }
 
 void Player::playShoe(const Shoe &shoe)
@@ -406,8 +408,13 @@ void Player::playShoe(const Shoe &shoe)
 void Player::startBlock(Tally &tally)
 {
     m_tally = &tally;
-    std::fill(m_placeCounts.begin(), m_placeCounts.end(), 0);
-    std::fill(m_openCounts.begin(), m_openCounts.end(), 0);
+    // The counts are left clear by the block before, unless it was cut off
+    // before its end.
+    if (!m_countsClear) {
+        std::fill(m_placeCounts.begin(), m_placeCounts.end(), 0);
+        std::fill(m_openCounts.begin(), m_openCounts.end(), 0);
+    }
+    m_countsClear = false;
     if (tally.rules.size() < size_t(m_rules.ruleCount()))
         tally.rules.resize(size_t(m_rules.ruleCount()));
     tally.shoeMoneyTrail.reserve(1024);

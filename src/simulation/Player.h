@@ -398,6 +398,7 @@ private:
     // How often in the block: by place + hand, every note; by node, a game
     // left open at a shoe's end.
     std::vector<quint64> m_placeCounts, m_openCounts;
+    bool m_countsClear = true; // both all zero
 
     // The window's state; the road as the matcher's state.
     quint32 m_road = 0;

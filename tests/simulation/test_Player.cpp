@@ -624,6 +624,18 @@ void TestPlayer::tallyAsThePlainPlayer()
     Dealer dealer(shoeRules), again(shoeRules);
     Shoe s, dealtAlone;
     quint64 shoeNumber = 0;
+    // A block left before its end, as a stopped run leaves one: nothing it
+    // counted may reach the next.
+    {
+        Tally left(set.ruleCount());
+        player.startBlock(left);
+        for (int shoe = 0; shoe < 5; ++shoe) {
+            if (decks)
+                player.dealAndPlay(dealer, seed + 1, quint64(shoe), s);
+            else
+                player.playShoe(randomShoe(dealt, random, 1 + int(random() % quint64(hands)), false));
+        }
+    }
     // Two blocks, the second starting afresh as a new block does.
     for (int block = 0; block < 2; ++block) {
         player.startBlock(fast);
