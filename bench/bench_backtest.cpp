@@ -66,8 +66,12 @@ void BM_PlayHands(benchmark::State &state)
     quint64 shoe = 0;
     double playSeconds = 0, dealSeconds = 0;
     qint64 played = 0, dealt = 0;
+    // Each batch is a block. Its tally is cleared and used again, as a run
+    // uses a block's tally again once it is merged: its lists keep their
+    // room.
+    Tally tally(rules.ruleCount());
     for (auto _ : state) {
-        Tally tally(rules.ruleCount());
+        tally.clear();
         const auto t0 = Clock::now();
         player.startBlock(tally);
         for (int i = 0; i < kBatch; ++i) {
