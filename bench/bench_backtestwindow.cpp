@@ -234,11 +234,15 @@ private:
     bool m_painted = false;
 };
 
-// The window's run from 开始 to the answer on the screen, against the
-// program's own steps on the same shoes and as many threads, without the
-// window and with no progress (the rules read, the shoes chosen, runShoes,
-// the figures summed up and the pictures' data), alternating so that a busy
-// neighbour slows both alike. Both run on threads that give way to the
+// What the window's progress costs: its run from 开始 to the answer on the
+// screen, against the same run in the same window with the progress turned
+// off (the timer that shows it stopped as the run starts), in turn, so that a
+// busy neighbour slows both alike. Beside them, the program's own steps on
+// the same shoes and as many threads, without the window (the rules read,
+// the shoes chosen, runShoes, the figures summed up and the pictures' data):
+// the window's run against them is the window's whole cost, and the run
+// without progress against them is what painting the answer costs, a fixed
+// time that no progress changes. All run on threads that give way to the
 // window, as the window's runs do: on a busy machine that costs them the same.
 void BM_ProgressCost(benchmark::State &state)
 {
@@ -250,17 +254,29 @@ void BM_ProgressCost(benchmark::State &state)
     setText(window.get(), "txtShoes", QString::number(shoes));
     setText(window.get(), "txtSeed", QStringLiteral("1"));
     auto *start = control<QPushButton>(window.get(), "cmdStart");
+    auto *progress = control<QTimer>(window.get(), "tmrProgress");
+    if (!progress) {
+        state.SkipWithError("the window has no progress timer");
+        return;
+    }
     // The window as the user finds it: shown and painted.
     waitFor([] { return false; }, 0.2);
 
-    std::vector<double> windowSeconds, bareSeconds;
-    for (auto _ : state) {
+    // Seconds from the click to the answer painted; 0 when none came.
+    const auto windowRun = [&](bool withProgress) {
         const auto t0 = BenchClock::now();
         start->click();
+        if (!withProgress)
+            progress->stop();
         // Watched from here: the click itself may paint before it disables 开始.
         AnswerWatch answer(window.get(), start);
-        windowSeconds.push_back(answer.wait(t0, 600));
-        if (windowSeconds.back() <= 0) {
+        return answer.wait(t0, 600);
+    };
+    std::vector<double> windowSeconds, quietSeconds, stepsSeconds;
+    for (auto _ : state) {
+        windowSeconds.push_back(windowRun(true));
+        quietSeconds.push_back(windowRun(false));
+        if (windowSeconds.back() <= 0 || quietSeconds.back() <= 0) {
             state.SkipWithError("the window showed no answer");
             return;
         }
@@ -293,17 +309,20 @@ void BM_ProgressCost(benchmark::State &state)
             played = !charts.cumulative.cumulative.empty();
         });
         bare.join();
-        bareSeconds.push_back(secondsSince(t1));
+        stepsSeconds.push_back(secondsSince(t1));
         if (!played) {
             state.SkipWithError("the program's steps failed");
             return;
         }
         state.SetIterationTime(windowSeconds.back());
     }
-    const double w = median(windowSeconds), b = median(bareSeconds);
+    const double w = median(windowSeconds), q = median(quietSeconds), b = median(stepsSeconds);
     state.counters["window_s"] = w;
-    state.counters["floor_s"] = b;
-    reportGoal(state, b > 0 ? w / b : 0, 1.05, Better::Lower);
+    state.counters["floor_s"] = q; // the window's run without progress
+    state.counters["steps_s"] = b;
+    state.counters["window_over_steps"] = b > 0 ? w / b : 0;
+    state.counters["answer_painted_ms"] = 1e3 * (q - b);
+    reportGoal(state, q > 0 ? w / q : 0, 1.05, Better::Lower);
 }
 // The shorter run alternates more often: its figure is the more easily
 // swayed by a neighbour.

@@ -102,6 +102,7 @@ BacktestWindow::BacktestWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     m_job = new RunJob(this);
     connect(m_job, &RunJob::finished, this, &BacktestWindow::runFinished);
     m_progressTimer = new QTimer(this);
+    m_progressTimer->setObjectName(QStringLiteral("tmrProgress"));
     // Twenty times a second: the bar moves smoothly, and reading the
     // counters costs nothing.
     m_progressTimer->setInterval(50);
