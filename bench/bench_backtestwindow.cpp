@@ -327,7 +327,7 @@ void BM_ProgressCost(benchmark::State &state)
 // The shorter run alternates more often: its figure is the more easily
 // swayed by a neighbour.
 BENCHMARK(BM_ProgressCost)->ArgName("shoes")->Arg(1000000)->Iterations(15)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_ProgressCost)->ArgName("shoes")->Arg(10000000)->Iterations(5)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_ProgressCost)->ArgName("shoes")->Arg(10000000)->Iterations(7)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 
