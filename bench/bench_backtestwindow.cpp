@@ -241,8 +241,9 @@ private:
 // the same shoes and as many threads, without the window (the rules read,
 // the shoes chosen, runShoes, the figures summed up and the pictures' data):
 // the window's run against them is the window's whole cost, and the run
-// without progress against them is what painting the answer costs, a fixed
-// time that no progress changes. All run on threads that give way to the
+// without progress against them what the window adds besides its progress,
+// chiefly painting the answer (at 10^7 shoes within the runs' own spread,
+// so either way). All run on threads that give way to the
 // window, as the window's runs do: on a busy machine that costs them the same.
 void BM_ProgressCost(benchmark::State &state)
 {
@@ -321,7 +322,7 @@ void BM_ProgressCost(benchmark::State &state)
     state.counters["floor_s"] = q; // the window's run without progress
     state.counters["steps_s"] = b;
     state.counters["window_over_steps"] = b > 0 ? w / b : 0;
-    state.counters["answer_painted_ms"] = 1e3 * (q - b);
+    state.counters["window_beside_progress_ms"] = 1e3 * (q - b);
     reportGoal(state, q > 0 ? w / q : 0, 1.05, Better::Lower);
 }
 // The shorter run alternates more often: its figure is the more easily
