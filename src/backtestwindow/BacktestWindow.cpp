@@ -32,6 +32,7 @@
 #include <QTableView>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -43,6 +44,28 @@ namespace backtestwindow {
 using namespace backtest;
 
 namespace {
+
+// The settings file, opened as it is: for the writer of the choices.
+std::unique_ptr<QSettings> openSettings()
+{
+    // A file of its own on every system, beside the user's other settings.
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("DorvaneQuillet"),
+                                       QStringLiteral("DorvaneQuilletBacktest"));
+}
+
+// The one thread that writes the choices, one save after another in the
+// order they were made: a write ends with the file synced to the disk, which
+// a busy disk can make a long wait, and the window's thread does not wait
+// for it while a run goes on.
+QThreadPool &settingsWriter()
+{
+    static QThreadPool *const pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text)
 {
@@ -123,9 +146,9 @@ BacktestWindow::~BacktestWindow()
 
 std::unique_ptr<QSettings> BacktestWindow::settings()
 {
-    // A file of its own on every system, beside the user's other settings.
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("DorvaneQuillet"),
-                                       QStringLiteral("DorvaneQuilletBacktest"));
+    // Every save made so far is in the file first.
+    settingsWriter().waitForDone();
+    return openSettings();
 }
 
 void BacktestWindow::buildControls()
@@ -392,8 +415,7 @@ BacktestChoices BacktestWindow::choices() const
 
 void BacktestWindow::saveChoices() const
 {
-    const std::unique_ptr<QSettings> s = settings();
-    choices().save(*s);
+    settingsWriter().start([c = choices()] { c.save(*openSettings()); });
 }
 
 void BacktestWindow::showRuleFolder()
@@ -553,8 +575,8 @@ void BacktestWindow::cmdStart_Click()
     request.shoeFile = QDir::fromNativeSeparators(c.shoeFile.trimmed());
     request.typedRoads = c.typedRoads;
     m_job->start(request);
-    // Written while the run goes on: the file is synced to the disk, which
-    // the run need not wait for.
+    // Written on a thread of its own while the run goes on: the file is
+    // synced to the disk, which neither the run nor the window waits for.
     saveChoices();
     showBar(0);
     lblProgress->setText(QStringLiteral("正在读规则和牌靴…"));
@@ -809,6 +831,8 @@ void BacktestWindow::cmdOpenReport_Click()
 void BacktestWindow::closeEvent(QCloseEvent *event)
 {
     saveChoices();
+    // In the file before the window is gone.
+    settingsWriter().waitForDone();
     m_job->stop();
     QWidget::closeEvent(event);
 }

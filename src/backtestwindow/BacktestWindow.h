@@ -43,7 +43,8 @@ public:
     explicit BacktestWindow(QWidget *parent = nullptr);
     ~BacktestWindow() override;
 
-    // The settings the window remembers its choices in.
+    // The settings the window remembers its choices in, once every save
+    // made so far is written.
     static std::unique_ptr<QSettings> settings();
 
 protected:
@@ -54,6 +55,7 @@ private:
     void buildControls();
     void showChoices(const BacktestChoices &choices);
     BacktestChoices choices() const;
+    // Saved on a thread of its own, in the order of the calls.
     void saveChoices() const;
     void showRuleFolder();
     // The folder whose rules a run plays.

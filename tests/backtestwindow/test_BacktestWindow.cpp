@@ -721,11 +721,16 @@ void TestBacktestWindow::choicesAreRestored()
     QVERIFY(control<QCheckBox>("chkCarryOver")->isChecked());
     QVERIFY(control<QRadioButton>("optTyped")->isChecked());
     QCOMPARE(control<QPlainTextEdit>("txtRoads")->toPlainText(), QStringLiteral("BPBT"));
-    // A run plays the folder chosen, which holds no rule.
+    // A run plays the folder chosen, which holds no rule; it saves the
+    // choices as it starts, with the window still open.
+    control<QPlainTextEdit>("txtRoads")->setFocus(Qt::TabFocusReason);
+    control<QPlainTextEdit>("txtRoads")->moveCursor(QTextCursor::End);
+    QTest::keyClicks(control<QPlainTextEdit>("txtRoads"), QStringLiteral("P"));
     press("cmdStart");
     QVERIFY(waitForAnswer());
     QCOMPARE(messages.count(), 1);
     QVERIFY2(messages.last().contains(QDir::toNativeSeparators(otherRules.path())), qPrintable(messages.last()));
+    QCOMPARE(BacktestWindow::settings()->value(QStringLiteral("backtest/typedRoads")).toString(), QStringLiteral("BPBTP"));
 
     // "用主程序的规则" goes back to the main program's folder, also next time.
     press("cmdRulesDefault");
