@@ -59,6 +59,9 @@ std::unique_ptr<QSettings> openSettings()
 // for it while a run goes on.
 QThreadPool &settingsWriter()
 {
+    // Kept for the program's life: a window waits for it as it closes, and
+    // a pool torn down among the other statics, after the application,
+    // would stop its thread there.
     static QThreadPool *const pool = [] {
         auto *p = new QThreadPool;
         p->setMaxThreadCount(1);
